@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds the project in ./build (or $VARO_BUILD_DIR). Builds take a machine-wide lock
+# so that parallel work on this two-core machine never runs two compilations at once.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VARO_BUILD_DIR:-$root/build}"
+jobs="${VARO_JOBS:-2}"
+exec 9>/tmp/varo-build.lock
+flock 9
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+fi
+cmake --build "$build" -j"$jobs"
