@@ -7,7 +7,6 @@ build="${VARO_BUILD_DIR:-$root/build}"
 jobs="${VARO_JOBS:-2}"
 exec 9>/tmp/varo-build.lock
 flock 9
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-fi
+# Configure every time (cheap): folders added since the last build are picked up.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" -j"$jobs"

@@ -23,13 +23,15 @@ bool StartsNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// The decimal integer just after the first occurrence of `mark`, 0 when absent or not a number.
+// The decimal integer just after the first occurrence of `mark` (leading blanks skipped, as a C
+// library conversion does), 0 when absent or not a number.
 int NumberAfter(std::string_view text, char mark) {
   size_t at = text.find(mark);
   if (at == std::string_view::npos) return 0;
   long long n = 0;
   bool negative = false;
   size_t i = at + 1;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
     n = n * 10 + (text[i] - '0');

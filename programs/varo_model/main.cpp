@@ -1,0 +1,40 @@
+// varo-model: builds, dumps and checks model files.
+#include <cstring>
+#include <iostream>
+
+#include "modeltool/model_commands.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: varo-model COMMAND ...
+
+Commands:
+  build SOURCE.yaml -o FILE.dmd   compile a model source into a model file
+  dump FILE.dmd [--resolved]      write a model file as model source (with --resolved, add the
+                                  fields derived by name resolution)
+  check FILE.dmd                  load and resolve a model file; exit 0 when it is valid
+
+Options:
+  --help                          show this text
+  --version                       show the version
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    std::cout << kUsage;
+    return argc < 2 ? 2 : 0;
+  }
+  if (!std::strcmp(argv[1], "--version")) {
+    std::cout << "varo-model 0.1.0\n";
+    return 0;
+  }
+  const std::string command = argv[1];
+  varo::ToolArgs args(argv + 2, argv + argc);
+  if (command == "build") return varo::ModelBuildCommand(args, std::cout, std::cerr);
+  if (command == "dump") return varo::ModelDumpCommand(args, std::cout, std::cerr);
+  if (command == "check") return varo::ModelCheckCommand(args, std::cout, std::cerr);
+  std::cerr << "varo-model: unknown command '" << command << "'\n" << kUsage;
+  return 2;
+}
