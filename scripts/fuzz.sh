@@ -14,7 +14,11 @@ build="${VARO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
       -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
       -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" >/dev/null
   fi
-  cmake --build "$build" -j2 --target "$name" >/dev/null
+  cmake -S "$root" -B "$build" >/dev/null
+  if ! cmake --build "$build" -j2 --target "$name" >"$build/last-build.log" 2>&1; then
+    tail -n 40 "$build/last-build.log"
+    exit 1
+  fi
 } 9>/tmp/varo-build.lock
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
