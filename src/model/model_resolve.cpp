@@ -10,6 +10,8 @@
 #include <string>
 
 #include "config/ui_hooks.h"
+#include "expr/expr_error.h"
+#include "expr/expression.h"
 #include "values/sql_type.h"
 
 namespace varo {
@@ -19,14 +21,18 @@ std::string Where(const Entity& e, const std::string& member, const std::string&
   return ": " + missing + " (" + e.name + "." + member + ")";
 }
 
-// Compiles one expression of the model in the context of `entity`. The expression language plugs in
-// here; until then the texts are kept uncompiled and always accepted.
-bool CompileModelExpression(DataModel&, Entity&, const std::string&,
-                            std::shared_ptr<TExpression>&, std::string&) {
+// Compiles one expression of the model in the context of `entity`; on failure `error` holds the
+// expression language's message.
+bool CompileModelExpression(DataModel& model, Entity& entity, const std::string& text,
+                            std::shared_ptr<TExpression>& out, std::string& error) {
+  auto expression = std::make_shared<TExpression>();
+  if (!expression->Compile(model, entity.name, text)) {
+    error = FieldExpressionError().text();
+    return false;
+  }
+  out = std::move(expression);
   return true;
 }
-
-void MarkModelDependencies(DataModel&, Entity&, Attribute&, bool /*calculation*/) {}
 
 void PassOne(DataModel& model) {
   for (Entity& e : model.entities) {
@@ -130,7 +136,7 @@ void PassThree(DataModel& model) {
             "Invalid Default at Store for attribute " + a.name + " of entity " + e.name + ": ",
             error);
       }
-      if (a.defaultExpr) MarkModelDependencies(model, e, a, a.calculated && !a.shadow);
+      if (a.defaultExpr) a.defaultExpr->MarkDependencies(a.calculated && !a.shadow);
     }
   }
 }

@@ -136,6 +136,15 @@ TEST_F(ResolveTest, FailureMessages) {
        "Could not find attribute for primattrname: Z (E.A)"},
       {"entities: [{name: E, attributes: [{name: A, sqlType: BIT, shadow: true}]}]",
        "Real attribute non-existent for shadow attribute: A"},
+      {"entities: [{name: E, attributes: [{name: A, sqlType: BIT, validation: 'A +'}]}]",
+       "Invalid Validation for attribute A of entity E: Unfinished expression: "},
+      {"entities: [{name: E, attributes: [{name: A, sqlType: BIT, defaultValue: 'B'}]}]",
+       "Invalid Default Value for attribute A of entity E: Undefined attribute: : B"},
+      {"entities: [{name: E, attributes: [{name: A, sqlType: BIT, defaultAtStore: 'A #'}]}]",
+       "Invalid Default at Store for attribute A of entity E: Invalid symbol encountered: : #"},
+      {"entities: [{name: E, relationships: [{name: R, withent: E, primaryentname: E, "
+       "foreignentname: E, revname: R, whereClause: 'Q = 1'}]}]",
+       "Invalid Validation for where clause of relationship E:R Undefined attribute: : Q"},
   };
   for (const Case& c : cases) {
     std::string text = Resolve(c.yaml);
