@@ -40,7 +40,7 @@ TEST(FormatNumber, Table) {
 
 TEST(FormatNumber, ExtremesStayWellFormed) {
   const std::string big = FormatNumber(1e308, "$2");
-  EXPECT_EQ(big.substr(0, 6), "$1,000");
+  EXPECT_EQ(big.substr(0, 9), "$100,000,");  // 309 digits
   EXPECT_EQ(big.substr(big.size() - 3), ".00");
   EXPECT_EQ(FormatNumber(1.5, "999999").size(), 2u + kMaxPictureDecimals);
   EXPECT_EQ(FormatNumber(std::numeric_limits<double>::infinity(), "2"), "inf");
@@ -57,7 +57,7 @@ TEST(PickerFormat, Translation) {
       {"DD/MM/YY:HH24:MI", "dd'/'MM'/'yy':'HH'24:'M'I"},
       {"Day ", "d'a'y' "},
       {"hh:mm tt", "hh':'mm' 'tt"},
-      {"d'M", "d'''M"},
+      {"d'M", "d''''M"},
       {"ss", "ss"},
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(PickerFormat(in), out) << in;

@@ -65,8 +65,11 @@ TEST(PictureParse, Table) {
     DateTime out{1, 2, 3, 4, 5, 6};
     const bool ok = ParseDateTime(r.text, r.picture, out, PictureKind::Date, kNow);
     EXPECT_EQ(ok, r.ok);
-    if (r.ok && ok) EXPECT_EQ(out, r.expected);
-    if (!ok) EXPECT_EQ(out, (DateTime{1, 2, 3, 4, 5, 6}));
+    if (r.ok && ok) {
+      EXPECT_EQ(out, r.expected);
+    } else if (!ok) {
+      EXPECT_EQ(out, (DateTime{1, 2, 3, 4, 5, 6}));  // untouched on failure
+    }
   }
 }
 
