@@ -69,6 +69,10 @@ std::string Walk(const std::string& name, size_t& resolvedParts, size_t& totalPa
   std::string path = root;
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
+    if (part == "." && !path.empty()) {
+      ++resolvedParts;
+      continue;
+    }
     std::string exact = Join(path, part);
     if (part == "." || part == ".." || Exists(exact)) {
       path = exact;
