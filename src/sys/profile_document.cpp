@@ -84,7 +84,9 @@ ProfileDocument ProfileDocument::Parse(std::string_view content) {
     size_t end = content.find('\n', start);
     if (end == std::string_view::npos) end = content.size();
     std::string_view line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // In a CRLF file the CR belongs to the line end; in a LF file a stray CR stays in its line,
+    // so that the line is written back exactly (look-ups ignore it as trailing blank).
+    if (doc.lineEnd_ == "\r\n" && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     doc.lines_.emplace_back(line);
     start = end + 1;
   }

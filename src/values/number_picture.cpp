@@ -1,6 +1,7 @@
 // Number pictures and the picker format translation.
 #include "values/number_picture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,14 +12,14 @@
 namespace varo {
 namespace {
 
-// "%.*f" of a value into an owned string (a double can need over 300 digits).
+// "%.*f" of a value. With at most kMaxPictureDecimals decimals the longest text is a sign, 309
+// integer digits, the point and the decimals, so the buffer always holds it.
 std::string Fixed(double value, int decimals) {
-  int n = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  char buffer[512];
+  static_assert(sizeof buffer > 1 + 309 + 1 + kMaxPictureDecimals);
+  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   if (n < 0) return {};
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), "%.*f", decimals, value);
-  out.resize(static_cast<size_t>(n));
-  return out;
+  return std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
 int ClampDecimals(int n) {
