@@ -1,6 +1,7 @@
 // Connections: connect forms, transactions, work connections and their pooling.
 #include "db/connection.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "db/diagnostics.h"
@@ -14,6 +15,30 @@ namespace {
 constexpr int kCompletedStringSize = 1024;
 
 SQLPOINTER AttrValue(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(value); }
+
+// True when a connection string names a driver or a data source, so that it can connect again.
+// (The SQLite driver completes a driver string into one with an empty DSN and no driver.)
+bool NamesDriverOrDataSource(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t eq = text.find('=', i);
+    if (eq == std::string_view::npos) break;
+    std::string key;
+    for (char c : text.substr(i, eq - i)) {
+      if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    size_t end = eq + 1;
+    if (end < text.size() && text[end] == '{') {
+      size_t close = text.find('}', end);
+      end = close == std::string_view::npos ? text.size() : close + 1;
+    }
+    size_t semi = text.find(';', end);
+    size_t valueEnd = semi == std::string_view::npos ? text.size() : semi;
+    if ((key == "DRIVER" || key == "DSN" || key == "FILEDSN") && valueEnd > eq + 1) return true;
+    i = valueEnd + 1;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -97,10 +122,14 @@ int32_t TSqlConnection::ConnectDriver(std::string_view connectionString, unsigne
     if ((options & 1u) == 0) {
       SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0);
     }
-    // A completed string cut at the buffer's end would not connect again: keep the one given.
-    bool complete = outLength > 0 && outLength < kCompletedStringSize;
+    // A completed string cut at the buffer's end, or one that names neither a driver nor a data
+    // source, would not connect again: then the string given is remembered.
+    std::string completed;
+    if (outLength > 0 && outLength < kCompletedStringSize) {
+      completed.assign(reinterpret_cast<const char*>(out), outLength);
+    }
     environment_->RememberConnectionString(
-        complete ? std::string(reinterpret_cast<const char*>(out), outLength) : in, options);
+        NamesDriverOrDataSource(completed) ? std::move(completed) : in, options);
   }
   return returnCode_;
 }

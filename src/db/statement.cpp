@@ -15,8 +15,8 @@
 namespace varo {
 namespace {
 
-// The application id a SQLite database file gets from "create database": "VARO".
-constexpr long kSqliteApplicationId = 0x5641524F;
+// The table "create database" leaves in a new SQLite database file.
+constexpr const char* kSqliteMarkTable = "VARO_DATABASE";
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -142,12 +142,7 @@ int32_t TSqlStatement::QueryHasRow(const char* sql, bool* hasRow) {
 
 int32_t TSqlStatement::DatabaseHoldsSchema(bool* holds) {
   if (dialect_ == Dialect::SQLite) {
-    char query[200];
-    std::snprintf(query, sizeof query,
-                  "SELECT 1 WHERE EXISTS (SELECT 1 FROM sqlite_master) OR "
-                  "(SELECT application_id FROM pragma_application_id) = %ld",
-                  kSqliteApplicationId);
-    return QueryHasRow(query, holds);
+    return QueryHasRow("SELECT 1 FROM sqlite_master LIMIT 1", holds);
   }
   return QueryHasRow(
       "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
@@ -206,12 +201,19 @@ int32_t TSqlStatement::RunDatabaseCommand(const DatabaseCommand& command) {
         return RecordOwn(SQL_ERROR, "42P04", message);
       }
       if (dialect_ == Dialect::SQLite) {
-        char mark[64];
-        std::snprintf(mark, sizeof mark, "PRAGMA application_id = %ld", kSqliteApplicationId);
-        std::string text(mark);
-        Finish(SQLExecDirect(handle_, SqlText(text), SQL_NTS));
-        SQLFreeStmt(handle_, SQL_CLOSE);
-        return returnCode_;
+        // A database file exists for "USE" once it holds a schema; a small table of its own gives
+        // the new database one (and says which database the file was created as).
+        std::string create = "CREATE TABLE " + std::string(kSqliteMarkTable) + " (NAME VARCHAR(63))";
+        if (!SqlSucceeded(Finish(SQLExecDirect(handle_, SqlText(create), SQL_NTS)))) {
+          return returnCode_;
+        }
+        std::string insert = "INSERT INTO " + std::string(kSqliteMarkTable) + " (NAME) VALUES ('";
+        for (char c : command.name) {
+          insert += c;
+          if (c == '\'') insert += '\'';
+        }
+        insert += "')";
+        return Finish(SQLExecDirect(handle_, SqlText(insert), SQL_NTS));
       }
       ClearDiagnostics();
       return returnCode_ = SQL_SUCCESS;

@@ -6,10 +6,11 @@
 // every message keep the text as built. On SQLite and PostgreSQL the database commands "USE name",
 // "use master" and "create database name" are answered here:
 //   use master            succeeds and does nothing;
-//   USE name              succeeds once the connection's database holds a schema (SQLite: a table, or
-//                         the mark "create database" leaves), fails with 3D000 before;
-//   create database name  SQLite: marks the connection's database file as created (so "USE" succeeds
-//                         from then on); fails with 42P04 when it already holds a schema.
+//   USE name              succeeds once the connection's database holds a schema (a table or view),
+//                         fails with 3D000 before;
+//   create database name  SQLite: gives the connection's database file its first table,
+//                         VARO_DATABASE (NAME), holding the name, so that "USE" succeeds from then on;
+//                         fails with 42P04 when the file already holds a schema.
 //                         PostgreSQL: for the connection's own database the same check (nothing to
 //                         create); for another name the statement goes to the server.
 #pragma once
