@@ -16,6 +16,19 @@ bool LinkIsDead(SQLHDBC handle) {
 
 }  // namespace
 
+bool ConnectionPool::StillAnswers(const Entry& entry) {
+  if (entry.link.dialect == Dialect::SQLite) return true;
+  if (std::chrono::steady_clock::now() - entry.since < checkAfter_) return true;
+  ++stats_.checked;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (SQLAllocHandle(SQL_HANDLE_STMT, entry.link.handle, &stmt) != SQL_SUCCESS) return false;
+  SQLCHAR query[] = "SELECT 1";
+  SQLRETURN rc = SQLExecDirect(stmt, query, SQL_NTS);
+  bool answered = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  return answered;
+}
+
 void ConnectionPool::CloseLink(SQLHDBC handle) {
   if (handle == SQL_NULL_HANDLE) return;
   SQLDisconnect(handle);
@@ -26,7 +39,7 @@ std::optional<PooledLink> ConnectionPool::Take(const std::string& key) {
   while (!idle_.empty()) {
     Entry entry = std::move(idle_.back());
     idle_.pop_back();
-    if (entry.key != key || LinkIsDead(entry.link.handle)) {
+    if (entry.key != key || LinkIsDead(entry.link.handle) || !StillAnswers(entry)) {
       CloseLink(entry.link.handle);
       ++stats_.dropped;
       continue;
@@ -38,7 +51,7 @@ std::optional<PooledLink> ConnectionPool::Take(const std::string& key) {
 }
 
 void ConnectionPool::Give(const std::string& key, PooledLink link) {
-  idle_.push_back({key, link});
+  idle_.push_back({key, link, std::chrono::steady_clock::now()});
   while (idle_.size() > maxIdle_) {
     CloseLink(idle_.front().link.handle);
     idle_.pop_front();

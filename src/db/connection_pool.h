@@ -6,11 +6,13 @@
 // transaction rolled back, auto-commit back on — and are not known to be broken are given back; a
 // link that the driver reports dead when it is taken is dropped and the next one is tried. Links kept
 // under another key than the one asked for are stale (the remembered connection changed) and are
-// dropped on the way.
+// dropped on the way. Drivers do not notice a server that ended an idle session, so a link to a
+// server that sat idle for a while is asked a trivial query before it is handed out.
 #pragma once
 
 #include <sql.h>
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -43,11 +45,15 @@ class ConnectionPool {
 
   size_t IdleCount() const { return idle_.size(); }
   void SetMaxIdle(size_t n);
+  // Links to a server idle at least this long are checked with a round trip before reuse (SQLite
+  // links never are: there is no server to lose).
+  void SetCheckAfter(std::chrono::milliseconds idle) { checkAfter_ = idle; }
 
   // Counters for tests and the benchmark.
   struct Stats {
     size_t reused = 0;   // links handed out again
     size_t dropped = 0;  // links closed: dead, stale or beyond the limit
+    size_t checked = 0;  // round trips made to check an idle link
   };
   const Stats& GetStats() const { return stats_; }
 
@@ -58,9 +64,12 @@ class ConnectionPool {
   struct Entry {
     std::string key;
     PooledLink link;
+    std::chrono::steady_clock::time_point since;
   };
+  bool StillAnswers(const Entry& entry);
   std::deque<Entry> idle_;  // oldest first
   size_t maxIdle_ = kDefaultMaxIdle;
+  std::chrono::milliseconds checkAfter_{5000};
   Stats stats_;
 };
 

@@ -128,12 +128,12 @@ TEST_F(DbTest, ReadersByIndexAndByName) {
   EXPECT_EQ(s.ColumnIndex("Name"), 1);  // letter case ignored
   EXPECT_EQ(s.ColumnIndex("missing"), 4);
 
+  // Each column is read once, left to right, as ODBC drivers require.
   ASSERT_EQ(s.Fetch(), SQL_SUCCESS);
   char buffer[64] = "junk";
+  EXPECT_EQ(s.GetShort(0), 1);
   EXPECT_EQ(s.GetText(1, buffer, sizeof buffer), 5);
   EXPECT_STREQ(buffer, "first");
-  EXPECT_EQ(s.GetLong("id"), 1);
-  EXPECT_EQ(s.GetShort(0), 1);
   EXPECT_DOUBLE_EQ(s.GetDouble("AMOUNT"), 2.5);
   std::strcpy(buffer, "junk");
   EXPECT_EQ(s.GetText("note", buffer, sizeof buffer), SQL_NULL_DATA);  // null: -1, empty buffer
@@ -146,6 +146,7 @@ TEST_F(DbTest, ReadersByIndexAndByName) {
   EXPECT_STREQ(buffer, "");
 
   ASSERT_EQ(s.Fetch(), SQL_SUCCESS);
+  EXPECT_EQ(s.GetLong("id"), 2);
   std::string name = "old";
   EXPECT_EQ(s.GetText("NAME", name), 6);
   EXPECT_EQ(name, "second");
@@ -531,7 +532,11 @@ TEST_F(DbTest, IdleConnectionEndedByTheServerIsReplaced) {
   ASSERT_EQ(env_->Pool().IdleCount(), 1u);
   EXPECT_EQ(Scalar("SELECT pg_terminate_backend(" + pid + ")"), "1");
   usleep(100 * 1000);
+  // Links idle for a while are checked before reuse; here "a while" is no time at all.
+  env_->Pool().SetCheckAfter(std::chrono::milliseconds(0));
   auto next = OpenWorkConnection(*env_, 1, "varotest");
+  EXPECT_FALSE(next->Reused());
+  EXPECT_EQ(env_->Pool().GetStats().checked, 1u);
   TSqlStatement s(*next);
   EXPECT_TRUE(SqlSucceeded(s.ExecDirect("SELECT 1"))) << s.Message();
 }
