@@ -21,6 +21,14 @@ using namespace sqltype;
 
 bool IsPg() { return ThisBackend() == Backend::PostgreSQL; }
 
+// The suites carry the backend's name (SqliteSession, PostgresSession, ...), so that the tests of
+// the two executables stay apart in CTest.
+#define VARO_CAT2(a, b) a##b
+#define VARO_CAT(a, b) VARO_CAT2(a, b)
+#define SESSION_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, Session)
+#define SPY_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, SpyLog)
+using SESSION_SUITE = DbTest;
+
 // ---- binding ----------------------------------------------------------------------------------
 
 struct BindCase {
@@ -33,7 +41,7 @@ struct BindCase {
   const char* pgStored;
 };
 
-TEST_F(DbTest, BindingFollowsTheTypeRules) {
+TEST_F(SESSION_SUITE, BindingFollowsTheTypeRules) {
   const std::string t = CreateTable(
       "bind", IsPg() ? "(id integer, v varchar(10), c char(5), n numeric(10,2), i integer, "
                        "s smallint, f double precision, r real, d date, tm time, ts timestamp, "
@@ -84,7 +92,7 @@ TEST_F(DbTest, BindingFollowsTheTypeRules) {
   }
 }
 
-TEST_F(DbTest, ParametersAreCreatedOnDemandAndDateIsCutInTheCallersText) {
+TEST_F(SESSION_SUITE, ParametersAreCreatedOnDemandAndDateIsCutInTheCallersText) {
   const std::string t = CreateTable("ondemand", "(a integer, b varchar(10), d date)");
   TSqlStatement insert(*conn_);
   ASSERT_TRUE(SqlSucceeded(insert.Prepare("INSERT INTO " + t + " (a,b,d) VALUES (?,?,?)")));
@@ -115,7 +123,7 @@ TEST_F(DbTest, ParametersAreCreatedOnDemandAndDateIsCutInTheCallersText) {
 
 // ---- readers ----------------------------------------------------------------------------------
 
-TEST_F(DbTest, ReadersByIndexAndByName) {
+TEST_F(SESSION_SUITE, ReadersByIndexAndByName) {
   const std::string t = CreateTable("readers", "(ID integer, NAME varchar(20), AMOUNT double precision, NOTE varchar(20))");
   Exec("INSERT INTO " + t + " (ID,NAME,AMOUNT,NOTE) VALUES (1,'first',2.5,NULL)");
   Exec("INSERT INTO " + t + " (ID,NAME,AMOUNT,NOTE) VALUES (2,'second',-1,'n')");
@@ -155,7 +163,7 @@ TEST_F(DbTest, ReadersByIndexAndByName) {
   EXPECT_TRUE(SqlSucceeded(s.CloseCursor()));
 }
 
-TEST_F(DbTest, NullsReadAsEmptyAndZero) {
+TEST_F(SESSION_SUITE, NullsReadAsEmptyAndZero) {
   const std::string t = CreateTable("nulls", "(a integer, b varchar(5), c double precision)");
   Exec("INSERT INTO " + t + " (a,b,c) VALUES (NULL,NULL,NULL)");
   TSqlStatement s(*conn_);
@@ -170,7 +178,7 @@ TEST_F(DbTest, NullsReadAsEmptyAndZero) {
 
 // ---- diagnostics ------------------------------------------------------------------------------
 
-TEST_F(DbTest, BadStatementLeavesTheDriversDiagnostic) {
+TEST_F(SESSION_SUITE, BadStatementLeavesTheDriversDiagnostic) {
   TSqlStatement s(*conn_);
   int32_t rc = s.ExecDirect("SELECT * FROM no_such_table_anywhere");
   EXPECT_EQ(rc, SQL_ERROR);
@@ -192,7 +200,7 @@ TEST_F(DbTest, BadStatementLeavesTheDriversDiagnostic) {
   EXPECT_STREQ(good.Message(), "");
 }
 
-TEST_F(DbTest, FailedConnectKeepsWhatWasRemembered) {
+TEST_F(SESSION_SUITE, FailedConnectKeepsWhatWasRemembered) {
   const std::string remembered = env_->ConnectionString();
   ASSERT_FALSE(remembered.empty());
   TSqlConnection bad(*env_);
@@ -248,8 +256,9 @@ class SpyLogTest : public DbTest {
   std::filesystem::path previous_;
   std::vector<std::string> boxes_;
 };
+using SPY_SUITE = SpyLogTest;
 
-TEST_F(SpyLogTest, OneLinePerPreparedStatementNoneForDirectExecution) {
+TEST_F(SPY_SUITE, OneLinePerPreparedStatementNoneForDirectExecution) {
   const std::string t = CreateTable("spy", "(id integer, name varchar(10))");
   SqlSpyOn = true;
   auto work = OpenWorkConnection(*env_, 1, "varotest");  // its database selection is not logged
@@ -286,7 +295,7 @@ TEST_F(SpyLogTest, OneLinePerPreparedStatementNoneForDirectExecution) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(SpyLogTest, UnwritableLogShowsTheBoxAndTheStatementStillRuns) {
+TEST_F(SPY_SUITE, UnwritableLogShowsTheBoxAndTheStatementStillRuns) {
   // A directory in the file's place cannot be opened for appending, even by root.
   std::filesystem::create_directory(kSqlSpyLogName);
   SqlSpyOn = true;
@@ -303,7 +312,7 @@ TEST_F(SpyLogTest, UnwritableLogShowsTheBoxAndTheStatementStillRuns) {
 
 // ---- dialect ----------------------------------------------------------------------------------
 
-TEST_F(DbTest, RecordEngineStatementsRunInSqlServerForm) {
+TEST_F(SESSION_SUITE, RecordEngineStatementsRunInSqlServerForm) {
   const std::string t = CreateTable("orders", "(CUSTNO integer, ORDERNO integer, AMOUNT numeric(10,2))");
   const std::string seq = CreateTable("seqnum", "(TABLENAME varchar(30), NEXTID integer)");
   Exec("INSERT INTO " + t + " (CUSTNO,ORDERNO,AMOUNT) VALUES (1,1,10.5)");
@@ -361,7 +370,7 @@ TEST_F(DbTest, RecordEngineStatementsRunInSqlServerForm) {
 
 // ---- database commands ------------------------------------------------------------------------
 
-TEST_F(DbTest, UseMasterAndCreateDatabase) {
+TEST_F(SESSION_SUITE, UseMasterAndCreateDatabase) {
   std::unique_ptr<TSqlConnection> fresh;
   std::string schema;
   std::string database = "varotest";
@@ -403,7 +412,7 @@ TEST_F(DbTest, UseMasterAndCreateDatabase) {
 
 // ---- transactions -----------------------------------------------------------------------------
 
-TEST_F(DbTest, TransactionsCommitAndRollBack) {
+TEST_F(SESSION_SUITE, TransactionsCommitAndRollBack) {
   const std::string t = CreateTable("tx", "(a integer)");
   auto work = OpenWorkConnection(*env_, 1, "varotest");
   ASSERT_TRUE(SqlSucceeded(work->StartTransaction()));
@@ -431,7 +440,7 @@ TEST_F(DbTest, TransactionsCommitAndRollBack) {
 
 // ---- work connections -------------------------------------------------------------------------
 
-TEST_F(DbTest, WorkConnectionsComeFromThePool) {
+TEST_F(SESSION_SUITE, WorkConnectionsComeFromThePool) {
   const std::string t = CreateTable("work", "(a integer)");
   ConnectionPool& pool = env_->Pool();
   EXPECT_EQ(pool.IdleCount(), 0u);
@@ -470,7 +479,7 @@ TEST_F(DbTest, WorkConnectionsComeFromThePool) {
   EXPECT_FALSE(SqlSucceeded(s.ExecDirect("SELECT 1")));
 }
 
-TEST_F(DbTest, PooledConnectionLeftInsideATransactionIsRolledBack) {
+TEST_F(SESSION_SUITE, PooledConnectionLeftInsideATransactionIsRolledBack) {
   const std::string t = CreateTable("leftopen", "(a integer)");
   {
     auto work = OpenWorkConnection(*env_, 1, "varotest");
@@ -493,7 +502,7 @@ TEST_F(DbTest, PooledConnectionLeftInsideATransactionIsRolledBack) {
   EXPECT_EQ(Scalar("SELECT SUM(a) FROM " + t), "5");
 }
 
-TEST_F(DbTest, BrokenConnectionIsNeverHandedOutAgain) {
+TEST_F(SESSION_SUITE, BrokenConnectionIsNeverHandedOutAgain) {
   if (!IsPg()) GTEST_SKIP() << "needs a server whose session can be ended from outside";
   const ConnectionPool::Stats before = env_->Pool().GetStats();
   {
@@ -519,7 +528,7 @@ TEST_F(DbTest, BrokenConnectionIsNeverHandedOutAgain) {
   EXPECT_EQ(env_->Pool().GetStats().reused, before.reused);
 }
 
-TEST_F(DbTest, IdleConnectionEndedByTheServerIsReplaced) {
+TEST_F(SESSION_SUITE, IdleConnectionEndedByTheServerIsReplaced) {
   if (!IsPg()) GTEST_SKIP() << "needs a server whose session can be ended from outside";
   std::string pid;
   {
