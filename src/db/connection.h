@@ -1,0 +1,94 @@
+// TSqlConnection: one ODBC connection, its connect forms, the three transaction calls, and
+// OpenWorkConnection, which gives every unit of work a connection of its own.
+//
+// Work connections come from the environment's pool when one is idle, so a unit of work does not
+// pay a connect; seen from above nothing changes: each operation has its own connection, in
+// auto-commit mode, and destroying it ends its use. A connection given back is reset first (an open
+// transaction rolled back, auto-commit back on); one that lost its link to the server, or whose
+// reset failed, is closed instead and never handed out again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/connection_pool.h"
+#include "db/dialect.h"
+#include "db/sql_handle.h"
+
+namespace varo {
+
+class TSqlEnvironment;
+
+class TSqlConnection : public TSqlHandle {
+ public:
+  // Allocates a connection under the environment (not connected). The environment's return code
+  // and diagnostics tell how the allocation went.
+  explicit TSqlConnection(TSqlEnvironment& environment);
+  // Disconnects when marked connected (a failure is ignored) and frees the handle; a pooled work
+  // connection is reset and given back to the pool instead.
+  ~TSqlConnection();
+
+  // Connects with a data source and credentials. Options bit 0 clear: auto-commit off first. The
+  // environment remembers a successful data source. Marked connected whatever the result.
+  int32_t ConnectDsn(std::string_view dataSource, std::string_view userId,
+                     std::string_view password, unsigned options);
+  // Connects with a connection string, without prompting. The completed string the driver returns
+  // replaces the environment's remembered one. Options bit 0 clear: auto-commit off after the
+  // connect. Marked connected whatever the result.
+  int32_t ConnectDriver(std::string_view connectionString, unsigned options);
+  int32_t Disconnect();
+
+  // Commits pending work and begins a transaction: auto-commit is switched off until the commit or
+  // rollback that ends it, so that the statements in between are one unit.
+  int32_t StartTransaction();
+  // Commit or roll back, then give the connection its auto-commit mode back when StartTransaction
+  // took it away. Each is written to the statement log when it is on.
+  int32_t Commit();
+  int32_t Rollback();
+
+  bool Connected() const { return connected_; }
+  TSqlEnvironment* Environment() const { return environment_; }
+  // The dialect of the DBMS this connection talks to (Unknown before a successful connect).
+  Dialect GetDialect() const { return dialect_; }
+  // True once a call on the connection or one of its statements reported a lost connection.
+  bool Broken() const { return broken_; }
+  // True when this connection was taken from the pool rather than connected for this unit of work.
+  bool Reused() const { return reused_; }
+
+  // Bookkeeping of the statements on this connection (called by TSqlStatement).
+  void NoteStatementOpened() { ++openStatements_; }
+  void NoteStatementClosed() { --openStatements_; }
+  void NoteResult(const char* sqlState);
+
+ private:
+  struct PoolLinkTag {};
+  TSqlConnection(TSqlEnvironment& environment, PooledLink link, std::string key, PoolLinkTag);
+  friend std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment&, int,
+                                                            std::string_view);
+
+  void ReadDialect();
+  int32_t EndTransaction(SQLSMALLINT completion);
+  // Rolls back and restores auto-commit so the link can serve the next unit of work.
+  bool ResetForReuse();
+
+  TSqlEnvironment* environment_;
+  bool connected_ = false;
+  Dialect dialect_ = Dialect::Unknown;
+  bool broken_ = false;
+  bool reused_ = false;
+  bool transactionOwnsAutoCommit_ = false;
+  int openStatements_ = 0;
+  std::string poolKey_;  // set on work connections that may go back to the pool
+};
+
+// Opens the connection of one unit of work. With reconnect 1 it is connected from what the
+// environment remembered (a pooled connection when one is idle); then, when `databaseName` is not
+// empty and the DBMS is one whose databases are chosen by "USE" (not SQLite or PostgreSQL, where the
+// connection names the database), "USE <name>" is executed directly and its result not checked.
+// Never returns null; test SqlSucceeded on the result when the connect matters.
+std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment, int reconnect,
+                                                   std::string_view databaseName);
+
+}  // namespace varo

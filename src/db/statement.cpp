@@ -1,0 +1,311 @@
+// Statements: execution with dialect rewriting, the database commands, parameters and readers.
+//
+// Sections: construction | prepare and execute | database commands | parameters | readers
+#include "db/statement.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "db/connection.h"
+#include "db/diagnostics.h"
+#include "db/spy_log.h"
+#include "values/scratch_string.h"
+
+namespace varo {
+namespace {
+
+// The table "create database" leaves in a new SQLite database file.
+constexpr const char* kSqliteMarkTable = "VARO_DATABASE";
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+SQLCHAR* SqlText(const std::string& text) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+TSqlStatement::TSqlStatement(TSqlConnection& connection)
+    : TSqlHandle(SQL_HANDLE_STMT), connection_(&connection), dialect_(connection.GetDialect()) {
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_);
+  if (SqlSucceeded(rc)) {
+    connection.NoteStatementOpened();
+    Record(rc, DiagnosticsWhen::Always);
+  } else {
+    // Without a statement handle the reason sits on the connection.
+    handle_ = SQL_NULL_HANDLE;
+    returnCode_ = rc;
+    ReadDiagnosticRecord(SQL_HANDLE_DBC, connection.Handle(), sqlState_, &nativeError_, message_,
+                         kMessageSize);
+  }
+}
+
+TSqlStatement::~TSqlStatement() {
+  columns_.clear();
+  if (handle_ != SQL_NULL_HANDLE) {
+    SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+    connection_->NoteStatementClosed();
+  }
+  params_.clear();
+}
+
+int32_t TSqlStatement::Finish(SQLRETURN rc) {
+  Record(rc, DiagnosticsWhen::Always);
+  connection_->NoteResult(sqlState_);
+  return returnCode_;
+}
+
+// ---- prepare and execute --------------------------------------------------------------------
+
+int32_t TSqlStatement::Prepare(std::string_view text) {
+  if (SqlSpyOn) SqlSpyLog("Preparing: %.*s\n", static_cast<int>(text.size()), text.data());
+  preparedCommand_ = {};
+  if (dialect_ != Dialect::Unknown) {
+    DatabaseCommand command = ParseDatabaseCommand(text);
+    if (command.kind != DatabaseCommand::Kind::None) {
+      // Answered at execution; nothing to prepare at the driver.
+      preparedCommand_ = std::move(command);
+      ClearDiagnostics();
+      returnCode_ = SQL_SUCCESS;
+      return returnCode_;
+    }
+  }
+  std::string sent = RewriteForDialect(dialect_, text);
+  return Finish(SQLPrepare(handle_, SqlText(sent), static_cast<SQLINTEGER>(sent.size())));
+}
+
+int32_t TSqlStatement::Execute() {
+  if (preparedCommand_.kind != DatabaseCommand::Kind::None) {
+    return RunDatabaseCommand(preparedCommand_);
+  }
+  Finish(SQLExecute(handle_));
+  if (SqlSucceeded(returnCode_)) DescribeColumns();
+  return returnCode_;
+}
+
+int32_t TSqlStatement::ExecDirect(std::string_view text) {
+  if (dialect_ != Dialect::Unknown) {
+    DatabaseCommand command = ParseDatabaseCommand(text);
+    if (command.kind != DatabaseCommand::Kind::None) return RunDatabaseCommand(command);
+  }
+  std::string sent = RewriteForDialect(dialect_, text);
+  Finish(SQLExecDirect(handle_, SqlText(sent), static_cast<SQLINTEGER>(sent.size())));
+  if (SqlSucceeded(returnCode_)) DescribeColumns();
+  return returnCode_;
+}
+
+void TSqlStatement::DescribeColumns() {
+  // Keep the execution's return code and diagnostics: describing is bookkeeping.
+  columns_.clear();
+  SQLSMALLINT count = 0;
+  if (!SqlSucceeded(SQLNumResultCols(handle_, &count))) return;
+  columns_.reserve(count);
+  for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+    TSqlColumn column;
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeCol(handle_, i, reinterpret_cast<SQLCHAR*>(column.name), TSqlColumn::kNameSize,
+                   &nameLength, &type, &size, &digits, &nullable);
+    column.name[TSqlColumn::kNameSize - 1] = 0;
+    column.sqlType = type;
+    column.columnSize = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    column.decimalDigits = digits;
+    column.nullable = nullable;
+    columns_.push_back(column);
+  }
+}
+
+// ---- database commands ----------------------------------------------------------------------
+
+int32_t TSqlStatement::QueryHasRow(const char* sql, bool* hasRow) {
+  *hasRow = false;
+  SQLFreeStmt(handle_, SQL_CLOSE);
+  std::string text(sql);
+  if (!SqlSucceeded(Finish(SQLExecDirect(handle_, SqlText(text), SQL_NTS)))) return returnCode_;
+  SQLRETURN rc = SQLFetch(handle_);
+  *hasRow = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+  SQLFreeStmt(handle_, SQL_CLOSE);
+  if (!*hasRow && rc != SQL_NO_DATA) return Finish(rc);
+  return returnCode_;
+}
+
+int32_t TSqlStatement::DatabaseHoldsSchema(bool* holds) {
+  if (dialect_ == Dialect::SQLite) {
+    return QueryHasRow("SELECT 1 FROM sqlite_master LIMIT 1", holds);
+  }
+  return QueryHasRow(
+      "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+      " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') LIMIT 1",
+      holds);
+}
+
+int32_t TSqlStatement::RunDatabaseCommand(const DatabaseCommand& command) {
+  columns_.clear();
+  char message[kMessageSize];
+  const char* product = DialectName(dialect_);
+  switch (command.kind) {
+    case DatabaseCommand::Kind::UseMaster:
+      ClearDiagnostics();
+      returnCode_ = SQL_SUCCESS;
+      return returnCode_;
+    case DatabaseCommand::Kind::Use: {
+      bool holds = false;
+      if (!SqlSucceeded(DatabaseHoldsSchema(&holds))) return returnCode_;
+      if (holds) {
+        ClearDiagnostics();
+        return returnCode_ = SQL_SUCCESS;
+      }
+      std::snprintf(message, sizeof message,
+                    "[VARO][%s] Database '%s' does not exist: it holds no tables yet.", product,
+                    command.name.c_str());
+      return RecordOwn(SQL_ERROR, "3D000", message);
+    }
+    case DatabaseCommand::Kind::CreateDatabase: {
+      if (dialect_ == Dialect::PostgreSQL) {
+        // Another database than the connection's own is the server's to create.
+        bool own = false;
+        std::string check = "SELECT 1 WHERE lower(current_database()) = lower('";
+        for (char c : command.name) {
+          check += c;
+          if (c == '\'') check += '\'';
+        }
+        check += "')";
+        if (!SqlSucceeded(QueryHasRow(check.c_str(), &own))) return returnCode_;
+        if (!own) {
+          std::string text = "CREATE DATABASE \"";
+          for (char c : command.name) {
+            text += c;
+            if (c == '"') text += '"';
+          }
+          text += '"';
+          return Finish(SQLExecDirect(handle_, SqlText(text), SQL_NTS));
+        }
+      }
+      bool holds = false;
+      if (!SqlSucceeded(DatabaseHoldsSchema(&holds))) return returnCode_;
+      if (holds) {
+        std::snprintf(message, sizeof message,
+                      "[VARO][%s] Database '%s' already exists. Choose a different database name.",
+                      product, command.name.c_str());
+        return RecordOwn(SQL_ERROR, "42P04", message);
+      }
+      if (dialect_ == Dialect::SQLite) {
+        // A database file exists for "USE" once it holds a schema; a small table of its own gives
+        // the new database one (and says which database the file was created as).
+        std::string create = "CREATE TABLE " + std::string(kSqliteMarkTable) + " (NAME VARCHAR(63))";
+        if (!SqlSucceeded(Finish(SQLExecDirect(handle_, SqlText(create), SQL_NTS)))) {
+          return returnCode_;
+        }
+        std::string insert = "INSERT INTO " + std::string(kSqliteMarkTable) + " (NAME) VALUES ('";
+        for (char c : command.name) {
+          insert += c;
+          if (c == '\'') insert += '\'';
+        }
+        insert += "')";
+        return Finish(SQLExecDirect(handle_, SqlText(insert), SQL_NTS));
+      }
+      ClearDiagnostics();
+      return returnCode_ = SQL_SUCCESS;
+    }
+    case DatabaseCommand::Kind::None:
+      break;
+  }
+  return returnCode_;
+}
+
+// ---- parameters -----------------------------------------------------------------------------
+
+int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize,
+                                     int decimalDigits, std::string& value) {
+  if (index < 0 || index >= 32767) {
+    return RecordOwn(SQL_ERROR, "07009", "[VARO] Invalid parameter number");
+  }
+  while (params_.size() <= static_cast<size_t>(index)) params_.emplace_back();
+  bool unsupported = false;
+  SQLRETURN rc = BindParamNode(handle_, static_cast<SQLUSMALLINT>(index + 1), params_[index],
+                               sqlType, columnSize, decimalDigits, value, &unsupported);
+  if (unsupported) {
+    char message[96];
+    std::snprintf(message, sizeof message, "[VARO] SQL type %d cannot be bound as a parameter",
+                  sqlType);
+    return RecordOwn(SQL_ERROR, "HY004", message);
+  }
+  return Finish(rc);
+}
+
+int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize,
+                                     int decimalDigits, char* value) {
+  std::string text(value ? value : "");
+  int32_t rc = BindParameter(index, sqlType, columnSize, decimalDigits, text);
+  if (value && text.size() < std::strlen(value)) value[text.size()] = 0;  // the DATE cut
+  return rc;
+}
+
+int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize,
+                                     int decimalDigits, std::string_view value) {
+  std::string text(value);
+  return BindParameter(index, sqlType, columnSize, decimalDigits, text);
+}
+
+// ---- readers --------------------------------------------------------------------------------
+
+int32_t TSqlStatement::Fetch() { return Finish(SQLFetch(handle_)); }
+
+int32_t TSqlStatement::CloseCursor() { return Finish(SQLFreeStmt(handle_, SQL_CLOSE)); }
+
+int TSqlStatement::ColumnIndex(std::string_view name) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (EqualsNoCase(columns_[i].name, name)) return static_cast<int>(i);
+  }
+  return static_cast<int>(columns_.size());
+}
+
+int32_t TSqlStatement::GetText(int index, char* buffer, size_t size) {
+  if (size > 0) buffer[0] = 0;
+  SQLLEN indicator = SQL_NO_TOTAL;
+  Finish(SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), SQL_C_CHAR, buffer,
+                    static_cast<SQLLEN>(size), &indicator));
+  if (indicator > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(indicator);
+}
+
+int32_t TSqlStatement::GetText(std::string_view name, char* buffer, size_t size) {
+  return GetText(ColumnIndex(name), buffer, size);
+}
+
+int32_t TSqlStatement::GetText(std::string_view name, std::string& out) {
+  ScratchString text;
+  int32_t indicator = GetText(name, text.data(), ScratchString::capacity());
+  out.assign(indicator == SQL_NULL_DATA ? "" : text.c_str());
+  return indicator;
+}
+
+template <typename T>
+T TSqlStatement::GetNumber(int index, SQLSMALLINT cType) {
+  T value = 0;
+  SQLLEN indicator = 0;
+  Finish(SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), cType, &value, sizeof value,
+                    &indicator));
+  if (!SqlSucceeded(returnCode_) || indicator == SQL_NULL_DATA) return 0;
+  return value;
+}
+
+int32_t TSqlStatement::GetLong(int index) { return GetNumber<SQLINTEGER>(index, SQL_C_LONG); }
+int32_t TSqlStatement::GetLong(std::string_view name) { return GetLong(ColumnIndex(name)); }
+int16_t TSqlStatement::GetShort(int index) { return GetNumber<SQLSMALLINT>(index, SQL_C_SHORT); }
+int16_t TSqlStatement::GetShort(std::string_view name) { return GetShort(ColumnIndex(name)); }
+double TSqlStatement::GetDouble(int index) { return GetNumber<SQLDOUBLE>(index, SQL_C_DOUBLE); }
+double TSqlStatement::GetDouble(std::string_view name) { return GetDouble(ColumnIndex(name)); }
+
+}  // namespace varo

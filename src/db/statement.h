@@ -1,0 +1,98 @@
+// TSqlStatement: one ODBC statement on a connection — prepare or execute directly, bind parameters,
+// fetch, and read columns by index or by name.
+//
+// The SQL text a caller hands over is the system's own (SQL Server dialect); it is rewritten for the
+// connection's DBMS just before it reaches the driver (db/dialect.h), while the statement log and
+// every message keep the text as built. On SQLite and PostgreSQL the database commands "USE name",
+// "use master" and "create database name" are answered here:
+//   use master            succeeds and does nothing;
+//   USE name              succeeds once the connection's database holds a schema (a table or view),
+//                         fails with 3D000 before;
+//   create database name  SQLite: gives the connection's database file its first table,
+//                         VARO_DATABASE (NAME), holding the name, so that "USE" succeeds from then on;
+//                         fails with 42P04 when the file already holds a schema.
+//                         PostgreSQL: for the connection's own database the same check (nothing to
+//                         create); for another name the statement goes to the server.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "db/dialect.h"
+#include "db/params.h"
+#include "db/sql_handle.h"
+
+namespace varo {
+
+class TSqlConnection;
+
+class TSqlStatement : public TSqlHandle {
+ public:
+  // Allocates a statement on the connection; no columns, no parameters.
+  explicit TSqlStatement(TSqlConnection& connection);
+  // Frees the column list, the statement handle and the parameter nodes.
+  ~TSqlStatement();
+
+  // Writes "Preparing: <text>" to the statement log when it is on, then prepares the text.
+  int32_t Prepare(std::string_view text);
+  // Executes the prepared statement; on success the column list describes its result set.
+  int32_t Execute();
+  // Executes the text at once (not logged); on success the column list describes its result set.
+  int32_t ExecDirect(std::string_view text);
+
+  // Binds the value at marker `index` (from 0) by the rules of its SQL type (db/params.h); nodes
+  // up to the index are created on demand. A DATE value longer than 10 characters is cut to 10 in
+  // the caller's own text. A type that cannot be bound gives SQL_ERROR with state HY004.
+  int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits, char* value);
+  int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits,
+                        std::string& value);
+  // The same for a value the caller keeps unchanged (a DATE is still sent as 10 characters).
+  int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits,
+                        std::string_view value);
+
+  // The next row; SQL_NO_DATA (100) after the last.
+  int32_t Fetch();
+  // Closes the cursor of the last execution. Every reader calls it after its last fetch.
+  int32_t CloseCursor();
+
+  // Reads column `index` (from 0) of the current row as text into the buffer (its first byte is 0
+  // when nothing is read). Returns the length or indicator the driver wrote (SQL_NULL_DATA = -1 for a
+  // null), or SQL_NO_TOTAL (-4) when it wrote none (a failed read).
+  int32_t GetText(int index, char* buffer, size_t size);
+  // The same for the first column of that name (letter case ignored); an unknown name reads past
+  // the last column and fails with the driver's invalid-column diagnostic.
+  int32_t GetText(std::string_view name, char* buffer, size_t size);
+  // Reads at most 8191 characters of the named column into `out` (empty for a null).
+  int32_t GetText(std::string_view name, std::string& out);
+  // Numbers of the current row; 0 when nothing was read.
+  int32_t GetLong(int index);
+  int32_t GetLong(std::string_view name);
+  int16_t GetShort(int index);
+  int16_t GetShort(std::string_view name);
+  double GetDouble(int index);
+  double GetDouble(std::string_view name);
+
+  // Index of the first column named `name` (letter case ignored), or the column count.
+  int ColumnIndex(std::string_view name) const;
+
+  TSqlConnection* Connection() const { return connection_; }
+  const std::deque<TSqlParam>& Params() const { return params_; }
+
+ private:
+  int32_t Finish(SQLRETURN rc);  // records rc, notes a lost connection
+  void DescribeColumns();
+  int32_t RunDatabaseCommand(const DatabaseCommand& command);
+  int32_t QueryHasRow(const char* sql, bool* hasRow);
+  int32_t DatabaseHoldsSchema(bool* holds);
+  template <typename T>
+  T GetNumber(int index, SQLSMALLINT cType);
+
+  TSqlConnection* connection_;
+  Dialect dialect_;
+  std::deque<TSqlParam> params_;  // a deque keeps bound nodes in place as it grows
+  DatabaseCommand preparedCommand_;
+};
+
+}  // namespace varo
