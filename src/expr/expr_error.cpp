@@ -24,6 +24,8 @@ const ErrorText kExprErrorTable[] = {
     {216, "Unknown SQL data type: "},
     {217, "SQL execution problem"},
     {218, "Invalid Data Type"},
+    // Not raised by the compiler: a calculated attribute whose value depends on itself.
+    {219, "Calculation refers to itself: "},
 };
 
 }  // namespace

@@ -12,7 +12,8 @@ inline constexpr int kInvalidSymbol = 200, kMisplacedSymbol = 201, kExtraSymbols
                      kUndefinedRelationship = 209, kNotToMany = 210, kNotToOne = 211,
                      kBadRelationshipExpression = 212, kUndefinedEntity = 213,
                      kDivideByZero = 214, kIllegalCall = 215, kUnknownSqlType = 216,
-                     kSqlExecution = 217, kInvalidDataType = 218;
+                     kSqlExecution = 217, kInvalidDataType = 218,
+                     kCircularCalculation = 219;
 }  // namespace exprerr
 
 // The process-wide record of the last expression error (shown as "Field Expression Error:").

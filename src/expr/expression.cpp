@@ -18,6 +18,13 @@ bool TExpression::Compile(DataModel& model, std::string_view entityName, std::st
     FieldExpressionError().Set(exprerr::kUndefinedEntity, entityName);
     return false;
   }
+  return Compile(*entity, source);
+}
+
+bool TExpression::Compile(Entity& target, std::string_view source) {
+  FieldExpressionError().Clear();
+  root.reset();
+  entity = &target;
   std::unique_ptr<TExprNode> tree = ParseExpressionText(source);
   if (!tree || FieldExpressionError().code() != 0) return false;
   if (!BindTree(*tree, *entity)) return false;
