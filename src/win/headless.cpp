@@ -6,6 +6,7 @@
 #include "win/menu.h"
 #include "win/message_queue.h"
 #include "win/observe.h"
+#include "win/queue_internal.h"
 #include "win/window.h"
 #include "win/window_internal.h"
 
@@ -102,6 +103,8 @@ void HeadlessDriver::RunUntilIdle() {
       quitCode_ = static_cast<int>(m.wParam);
       continue;
     }
+    // Inside a modal loop the driver stands in for that loop, so the filter hook sees the message.
+    if (int filter = detail::InnermostModalFilter(); filter >= 0 && CallMsgFilterA(&m, filter)) continue;
     // The loop of a program with modeless dialogs: their keys go through the dialog manager.
     HWND top = GetTopLevel(m.hwnd);
     detail::Window* tw = detail::Find(top);

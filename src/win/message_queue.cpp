@@ -59,6 +59,7 @@ struct QueueState {
   HHOOK nextHook = 1;
   LoopHost host;
   int modalDepth = 0;
+  std::vector<int> filters;  // the filter code of each running modal loop
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -383,10 +384,12 @@ BOOL MessageBeep(UINT type) {
 void SetLoopHost(LoopHost host) { Q().host = std::move(host); }
 void ResetLoopHost() { Q().host = LoopHost{}; }
 int ModalDepth() { return Q().modalDepth; }
+int detail::InnermostModalFilter() { return Q().filters.empty() ? -1 : Q().filters.back(); }
 
 BOOL RunModalLoop(const std::function<bool()>& done, int filterCode, HWND dialog) {
   QueueState& s = Q();
   ++s.modalDepth;
+  s.filters.push_back(filterCode);
   BOOL result = TRUE;
   while (!done()) {
     MSG m;
@@ -405,6 +408,7 @@ BOOL RunModalLoop(const std::function<bool()>& done, int filterCode, HWND dialog
     DispatchMessageA(&m);
   }
   --s.modalDepth;
+  s.filters.pop_back();
   return result;
 }
 

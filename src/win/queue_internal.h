@@ -15,5 +15,7 @@ void PostToFocus(UINT msg, WPARAM wParam, LPARAM lParam);
 // The input messages a disabled window (or a window under a modal dialog) never receives.
 bool IsInputMessage(UINT msg);
 void NoteBeep(UINT type);
+// The message-filter code of the innermost running modal loop, -1 outside modal loops.
+int InnermostModalFilter();
 
 }  // namespace win::detail
