@@ -712,7 +712,11 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 HWND GetActiveWindow() { return T().active; }
-BOOL SetForegroundWindow(HWND hwnd) { return Find(hwnd) && SetActiveWindow(hwnd) >= 0 ? TRUE : FALSE; }
+BOOL SetForegroundWindow(HWND hwnd) {
+  if (!Find(hwnd)) return FALSE;
+  SetActiveWindow(hwnd);
+  return TRUE;
+}
 HWND GetForegroundWindow() { return T().active; }
 
 HWND SetFocus(HWND hwnd) {
