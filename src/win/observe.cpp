@@ -1,0 +1,205 @@
+// Snapshots of the UI state and the posting of display input.
+#include "win/observe.h"
+
+#include "win/control_defs.h"
+#include "win/drawing.h"
+#include "win/message_queue.h"
+#include "win/queue_internal.h"
+#include "win/window.h"
+#include "win/window_internal.h"
+
+namespace win {
+namespace {
+
+struct ObserveState {
+  unsigned long long sequence = 0;
+  std::function<void()> observer;
+  unsigned beeps = 0;
+  UINT lastBeep = 0;
+  bool inObserver = false;
+};
+
+ObserveState& O() {
+  static ObserveState o;
+  return o;
+}
+
+UINT CtlColorMessage(const detail::Window& w) {
+  std::string kind = detail::KindOf(w);
+  if (kind == "edit") return (w.style & ES_READONLY) || (w.style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  if (kind == "combobox") return WM_CTLCOLOREDIT;
+  if (kind == "listbox") return WM_CTLCOLORLISTBOX;
+  if (kind == "static") return WM_CTLCOLORSTATIC;
+  if (kind == "button") {
+    DWORD t = w.style & BS_TYPEMASK;
+    return (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+  }
+  if (kind == "dialog") return WM_CTLCOLORDLG;
+  return 0;
+}
+
+// Asks the parent (or a dialog itself) for the colours, as a paint would.
+ColorsSnapshot PaintColors(HWND h) {
+  ColorsSnapshot c;
+  detail::Window* w = detail::Find(h);
+  if (!w) return c;
+  UINT msg = CtlColorMessage(*w);
+  if (!msg) return c;
+  HWND target = msg == WM_CTLCOLORDLG ? h : w->parent;
+  if (!target) return c;
+  HDC dc = GetDC(h);
+  LRESULT brush = SendMessageA(target, msg, dc, static_cast<LPARAM>(h));
+  if (brush) {
+    c.set = true;
+    detail_drawing::BrushColor(static_cast<HBRUSH>(brush), &c.brush);
+    detail::DcColors(dc, &c.text, &c.background, &c.transparent);
+  }
+  ReleaseDC(h, dc);
+  if (detail::Window* again = detail::Find(h)) again->colors = c;
+  return c;
+}
+
+void Describe(HWND h, HWND top, ControlSnapshot& out) {
+  detail::Window* w = detail::Find(h);
+  if (!w) return;
+  out.hwnd = h;
+  out.className = w->cls->name;
+  out.kind = detail::KindOf(*w);
+  out.id = w->id;
+  RECT r;
+  GetWindowRect(h, &r);
+  POINT o{0, 0};
+  ClientToScreen(top, &o);
+  out.rect = RECT{r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y};
+  out.text = w->text;
+  out.style = w->style;
+  out.exStyle = w->exStyle;
+  out.visible = (w->style & WS_VISIBLE) != 0;
+  out.enabled = !(w->style & WS_DISABLED);
+  out.focused = GetFocus() == h;
+  if (out.kind == "button") out.isDefault = (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  HFONT font = w->font;
+  if (!detail::FontDescription(font, &out.font)) out.font = FontSnapshot{};
+  out.colors = PaintColors(h);
+  w = detail::Find(h);
+  if (w && w->control) w->control->Describe(h, out);
+  w = detail::Find(h);
+  if (!w) return;
+  for (HWND c : std::vector<HWND>(w->children)) {
+    ControlSnapshot child;
+    Describe(c, top, child);
+    if (child.hwnd) out.children.push_back(std::move(child));
+  }
+}
+
+}  // namespace
+
+ControlSnapshot DescribeControl(HWND hwnd) {
+  ControlSnapshot out;
+  Describe(hwnd, GetTopLevel(hwnd), out);
+  return out;
+}
+
+UiSnapshot TakeSnapshot() {
+  UiSnapshot s;
+  s.sequence = O().sequence;
+  s.focus = GetFocus();
+  s.active = GetActiveWindow();
+  s.cursor = CursorName(GetCursor());
+  s.modalDepth = ModalDepth();
+  s.beeps = O().beeps;
+  s.lastBeepType = O().lastBeep;
+  for (HWND top : std::vector<HWND>(detail::T().topLevels)) {
+    detail::Window* w = detail::Find(top);
+    if (!w || w->destroying) continue;
+    WindowSnapshot ws;
+    ws.hwnd = top;
+    ws.className = w->cls->name;
+    ws.title = w->text;
+    GetWindowRect(top, &ws.rect);
+    RECT c;
+    GetClientRect(top, &c);
+    POINT o{0, 0};
+    ClientToScreen(top, &o);
+    ws.client = RECT{o.x, o.y, o.x + c.right, o.y + c.bottom};
+    ws.style = w->style;
+    ws.exStyle = w->exStyle;
+    ws.visible = (w->style & WS_VISIBLE) != 0;
+    ws.enabled = !(w->style & WS_DISABLED);
+    ws.active = top == s.active;
+    ws.minimized = w->minimized;
+    ws.owner = w->owner;
+    ws.modal = w->dialog && w->dialog->modal && !w->dialog->ended;
+    detail::MessageBoxInfo(top, &ws.messageBox);
+    if (w->menu) ws.menuBar = detail::DescribeMenu(w->menu);
+    ws.colors = PaintColors(top);
+    w = detail::Find(top);
+    if (!w) continue;
+    for (HWND child : std::vector<HWND>(w->children)) {
+      ControlSnapshot cs;
+      Describe(child, top, cs);
+      if (cs.hwnd) ws.controls.push_back(std::move(cs));
+    }
+    s.windows.push_back(std::move(ws));
+  }
+  HMENU popup;
+  HWND owner;
+  POINT at;
+  if (detail::TrackedPopup(&popup, &owner, &at)) {
+    s.popupMenu.present = true;
+    s.popupMenu.owner = owner;
+    s.popupMenu.at = at;
+    s.popupMenu.items = detail::DescribeMenu(popup);
+  }
+  return s;
+}
+
+void SetBatchObserver(std::function<void()> observer) { O().observer = std::move(observer); }
+unsigned long long BatchSequence() { return O().sequence; }
+
+namespace detail {
+void NoteBatchDone() {
+  ObserveState& o = O();
+  ++o.sequence;
+  if (o.observer && !o.inObserver) {
+    o.inObserver = true;  // an observer that pumps messages must not re-enter itself
+    o.observer();
+    o.inObserver = false;
+  }
+}
+void NoteBeep(UINT type) {
+  ++O().beeps;
+  O().lastBeep = type;
+}
+}  // namespace detail
+
+// ---- Input -----------------------------------------------------------------------------------
+
+void PostClick(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_CLICK, 0, 0); }
+void PostTextInput(HWND hwnd, const std::string& text) { detail::PostWithText(hwnd, WM_INPUT_TEXT, 0, text); }
+void PostSelect(HWND hwnd, int index, bool doubleClick, bool toggle) {
+  PostMessageA(hwnd, WM_INPUT_SELECT, static_cast<WPARAM>(index),
+               (doubleClick ? INPUT_SELECT_DOUBLE : 0) | (toggle ? INPUT_SELECT_TOGGLE : 0));
+}
+void PostScroll(HWND hwnd, int firstVisibleRow) {
+  PostMessageA(hwnd, WM_INPUT_SCROLL, static_cast<WPARAM>(firstVisibleRow), 0);
+}
+void PostFocus(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_FOCUS, 0, 0); }
+void PostKey(UINT vk, bool down, bool alt) {
+  UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+  detail::PostToFocus(msg, vk, down ? 1 : static_cast<LPARAM>(0xC0000001));
+}
+void PostChar(char c) { detail::PostToFocus(WM_CHAR, static_cast<unsigned char>(c), 1); }
+void PostCloseRequest(HWND hwnd) { PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void PostMove(HWND hwnd, int x, int y) {
+  PostMessageA(hwnd, WM_INPUT_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+void PostMenuHover(HWND hwnd, HMENU menu, UINT item, UINT flags) {
+  PostMessageA(hwnd, WM_INPUT_MENUHOVER, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)), static_cast<LPARAM>(menu));
+}
+void PostMenuChoose(HWND hwnd, HMENU menu, UINT id) {
+  PostMessageA(hwnd, WM_INPUT_MENUCHOOSE, id, static_cast<LPARAM>(menu));
+}
+void PostMenuClose(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_MENUCLOSE, 0, 0); }
+
+}  // namespace win
