@@ -13,6 +13,11 @@ Commands:
   dump FILE.dmd [--resolved]      write a model file as model source (with --resolved, add the
                                   fields derived by name resolution)
   check FILE.dmd                  load and resolve a model file; exit 0 when it is valid
+  eval FILE.dmd ENTITY 'EXPRESSION' [NAME=VALUE ...] [--type SQLTYPE] [--connect STRING]
+                                  evaluate an expression for a record of ENTITY holding the given
+                                  field values; prints the text (default type VARCHAR(8192)).
+                                  Exit 0, 1 when the evaluation fails ("?" is printed), 2 when the
+                                  expression does not compile
 
 Options:
   --help                          show this text
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
   if (command == "build") return varo::ModelBuildCommand(args, std::cout, std::cerr);
   if (command == "dump") return varo::ModelDumpCommand(args, std::cout, std::cerr);
   if (command == "check") return varo::ModelCheckCommand(args, std::cout, std::cerr);
+  if (command == "eval") return varo::ModelEvalCommand(args, std::cout, std::cerr);
   std::cerr << "varo-model: unknown command '" << command << "'\n" << kUsage;
   return 2;
 }

@@ -14,6 +14,8 @@ using ToolArgs = std::vector<std::string>;
 int ModelBuildCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 // dump FILE.dmd [--resolved]
 int ModelDumpCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+// eval FILE.dmd ENTITY 'EXPRESSION' [NAME=VALUE ...] [--type SQLTYPE] [--connect STRING]
+int ModelEvalCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 // check FILE.dmd
 int ModelCheckCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The model tool from the command line: build, check, dump round trip, eval, and the exit codes.
+#   varo_model_cli_test.sh VARO_MODEL SOURCE_DIR
+set -u
+tool="$1"; src="$2"
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+failures=0; passed=0
+check() {  # check NAME EXPECTED_RC EXPECTED_STDOUT -- command...
+  local name="$1" rc_want="$2" out_want="$3"; shift 4
+  local out rc
+  out="$("$@" 2>"$work/stderr")"; rc=$?
+  if [ "$rc" != "$rc_want" ] || [ "$out" != "$out_want" ]; then
+    echo "FAIL $name: rc=$rc (want $rc_want) stdout='$out' (want '$out_want') stderr='$(cat "$work/stderr")'"
+    failures=$((failures + 1))
+  else
+    passed=$((passed + 1))
+  fi
+}
+dmd="$work/orders.dmd"
+"$tool" build "$src/examples/orders/model.yaml" -o "$dmd" >/dev/null || { echo "FAIL build"; exit 1; }
+"$tool" dump "$dmd" > "$work/dump.yaml"
+"$tool" build "$work/dump.yaml" -o "$work/again.dmd" >/dev/null
+cmp -s "$dmd" "$work/again.dmd" && passed=$((passed + 1)) || { echo "FAIL dump/build round trip"; failures=$((failures + 1)); }
+
+E=(eval "$dmd")
+check "arithmetic" 0 "7.50" -- "$tool" "${E[@]}" OrderLines 'Quantity * UnitPrice' Quantity=3 UnitPrice=2.50 --type 'NUMERIC(12,2)'
+check "integer wins" 0 "18" -- "$tool" "${E[@]}" Products 'UnitPrice * 2' UnitPrice=9.99
+check "real comparison" 0 "1" -- "$tool" "${E[@]}" Products '1 = 1.0'
+check "text comparison" 0 "1" -- "$tool" "${E[@]}" Products "'10' < '9'"
+check "like" 0 "0" -- "$tool" "${E[@]}" Products "'abc' LIKE 'A%'"
+check "date function" 0 "6" -- "$tool" "${E[@]}" Orders "DAYOFWEEK('2024-03-15')"
+check "add to date" 0 "2024-03-02" -- "$tool" "${E[@]}" Orders "ADDTODATE('2024-01-31', 0, 1, 0)"
+check "varchar cut" 0 "abc" -- "$tool" "${E[@]}" Orders "'abcdef'" --type 'VARCHAR(3)'
+check "divide by zero" 1 "?" -- "$tool" "${E[@]}" Orders '7 / 0'
+check "compile error" 2 "" -- "$tool" "${E[@]}" Orders 'x IN (1,)'
+check "unknown entity" 2 "" -- "$tool" "${E[@]}" Nobody '1'
+check "bad model" 1 "" -- "$tool" check "$work/stderr"
+printf 'KXDM1.\0\0\x01\x0a' > "$work/trunc.dmd"
+check "truncated model" 1 "" -- "$tool" check "$work/trunc.dmd"
+grep -q "Invalid DMD file format!" "$work/stderr" && passed=$((passed + 1)) || { echo "FAIL truncated message"; failures=$((failures + 1)); }
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
