@@ -80,8 +80,8 @@ std::string RoundRealText(std::string s) {
     return s;
   }
   // Carry out of the leading digit: insert a 1 after any sign.
-  s.insert(static_cast<size_t>(i + 1), "1");
-  return s;
+  const size_t at = static_cast<size_t>(i + 1);
+  return s.substr(0, at) + "1" + s.substr(at);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 // record's error; failures set the code and compose RecordErrorText().
 //
 // The virtual operations are declared in the order of the record's operation table. The database
-// operations (find, navigate, store, delete and the dependent-record handling) are added by the
-// record engine in records/record_sql.cpp.
+// operations live in record_find.cpp (reads and navigation), record_store.cpp (insert, update,
+// dependents) and record_delete.cpp; each runs on a work connection of its own (work_connection.h).
 #pragma once
 
 #include <memory>
@@ -18,13 +18,31 @@
 #include <string_view>
 #include <vector>
 
+#include "db/statement.h"
 #include "records/record_error.h"
+#include "records/work_connection.h"
 
 namespace varo {
 
 struct Entity;
 struct Attribute;
+struct Relationship;
 struct TExpression;
+class TDBRecord;
+
+// Parents loaded before a change, to be recalculated after it.
+using DependentArray = std::vector<std::unique_ptr<TDBRecord>>;
+
+// One column pair of a cascading key update.
+struct KeyPair {
+  const Attribute* primary = nullptr;  // attribute of the changed record's entity
+  const Attribute* foreign = nullptr;  // foreign-key attribute of the related entity (found)
+  std::string oldText;
+  std::string newText;
+};
+
+// Navigation modes.
+enum NavigateMode { kNavigateFirst = 0, kNavigatePrevious = 1, kNavigateNext = 2, kNavigateLast = 3 };
 
 // A field given by index (below 1024) or by name.
 struct FieldRef {
@@ -65,9 +83,17 @@ class TDBObject {
 
  protected:
   TDBObject() = default;
+  // (Re)creates the work connection and statement of an operation; false when no connection could
+  // be had (the caller sets its error).
+  bool OpenOperation();
+  void CloseOperation();
+
   Entity* entity_ = nullptr;
   int error_ = 0;
   bool forUpdate_ = false;
+  // The connection and statement of the operation under way (the statement is destroyed first).
+  WorkConnection connection_;
+  std::unique_ptr<TSqlStatement> statement_;
 };
 
 class TDBRecord : public TDBObject {
@@ -83,9 +109,15 @@ class TDBRecord : public TDBObject {
   void Clear() override;                      // 1
   void SetError(int code) override;           // 8
   virtual void CopyFrom(const TDBRecord& other);  // 10
+  virtual bool Insert(bool checkRelated);         // 11
+  virtual bool Delete(bool cascade);              // 12
+  virtual int ExistsByKey();                      // 13
   virtual int KeyChanged();                   // 14
   virtual int AnyFieldChanged();              // 15
   virtual int SameKeyAs(const TDBRecord& other);  // 16
+  virtual bool Update(bool cascade, bool checkRelated);  // 17
+  virtual bool Reload();                                 // 18
+  virtual bool Navigate(int mode);                       // 19
   virtual void SetNewValue(FieldRef field, std::string_view text);  // 20
   virtual const std::string& Value(FieldRef field);                 // 21
   virtual void SetValue(FieldRef field, std::string_view text);     // 22
@@ -100,9 +132,18 @@ class TDBRecord : public TDBObject {
   virtual void SetError(int code, std::string_view detail);  // 31
   virtual int AttributeIndex(FieldRef field) const;          // 32
   virtual int FieldIndex(FieldRef field) const;              // 33
+  virtual int CheckRelatedExists(const Relationship& relationship);  // 34
+  virtual bool Delete(bool cascade, int depth, const Relationship* via);  // 35
+  virtual bool UpdateForeignKeys(const Entity& related, const Relationship& relationship,
+                                 std::vector<KeyPair>& pairs);  // 36
   virtual bool ApplyDefaults();               // 37
   virtual bool ApplyStoreDefaults();          // 38
   virtual bool Validate();                    // 39
+  virtual bool RecalculateDependents();       // 40
+  virtual void LoadDependents(DependentArray& out);  // 41
+  virtual void RecalculateAndStoreDependents(DependentArray& parents);  // 42
+  virtual void FreeDependents(DependentArray& parents);  // 43
+  virtual bool RefreshCalculatedFields();     // 44
   virtual void BeforeStore() {}               // 45
   virtual void AfterStore() {}                // 46
 
@@ -113,10 +154,14 @@ class TDBRecord : public TDBObject {
   const FieldValue& Slot(int attributeIndex) const;
   size_t FieldCount() const { return fields_.size(); }
 
-  // Hooks of the record engine for the database refresh of calculated fields and the recalculation
-  // of dependent records; they do nothing until the engine provides them.
-  virtual bool RefreshCalculatedFields() { return true; }  // 44
-  virtual bool RecalculateDependents() { return true; }    // 40
+  // Sets `code` with the statement's (or connection's) diagnostic message as detail.
+  void SetSqlError(int code, const TSqlHandle* source);
+  // The value of an attribute's field (current text), by attribute pointer.
+  const std::string& CurrentOf(const Attribute& a) const;
+  // The saved key value: the saved text when set, else the new text.
+  const std::string& SavedKeyOf(const Attribute& a) const;
+  // Clears every field and fills the stored attributes from the statement's current row.
+  void ReadRow(TSqlStatement& statement, bool cutDates);
 
  private:
   void BuildFields();
@@ -126,6 +171,10 @@ class TDBRecord : public TDBObject {
   bool EvaluateFor(const TExpression& expression, int index);
   // Stores the evaluated expression as the new text of attribute `index`; error 114 on failure.
   bool StoreEvaluated(const TExpression& expression, int index);
+  // The checks before insert and update: defaults, mandatory fields, validations.
+  bool CommonStoreChecks();
+  // Check related exists for every relationship this entity refers to; false on the first failure.
+  bool CheckAllReferenced();
 
   std::vector<FieldValue> fields_;
 };

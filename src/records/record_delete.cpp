@@ -1,0 +1,158 @@
+// Deleting records: refusal while referencing rows exist, or a cascade that deletes them first
+// (row by row when they have dependants or parents to recalculate, else one DELETE per
+// relationship), at most ten levels deep; then the parents that summarised the record are
+// recalculated.
+#include "config/ui_hooks.h"
+#include "model/model.h"
+#include "records/record.h"
+#include "records/sql_text.h"
+
+namespace varo {
+
+std::vector<const Relationship*> ReferencingRelationships(const Entity& e);
+
+namespace {
+
+constexpr int kMaxCascadeDepth = 10;
+
+bool HasDependants(const Entity& e) {
+  for (const Relationship& r : e.relationships) {
+    if (r.primaryEntity == &e) return true;
+  }
+  return false;
+}
+
+// True when `e` has recalculation relationships other than exactly the single one `except`.
+bool NeedsRecalculation(const Entity& e, const Relationship* except) {
+  if (e.recalcRelationships.empty()) return false;
+  return !(e.recalcRelationships.size() == 1 && e.recalcRelationships[0] == except);
+}
+
+bool IsRecalcRelationship(const Entity& e, const Relationship* r) {
+  for (const Relationship* x : e.recalcRelationships) {
+    if (x == r) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TDBRecord::Delete(bool cascade) { return Delete(cascade, 0, nullptr); }
+
+bool TDBRecord::Delete(bool cascade, int depth, const Relationship* via) {
+  if (depth >= kMaxCascadeDepth) {
+    SetError(recerr::kCascadeTooDeep, "");
+    return false;
+  }
+  SetError(0);
+  for (const Attribute& a : entity_->attributes) {
+    if (a.foreignRelationship && IsRecalcRelationship(*entity_, a.foreignRelationship) &&
+        Slot(entity_->AttributeIndex(&a)).flags == 0) {
+      SetError(recerr::kFieldNotSet, a.label);
+      return false;
+    }
+  }
+  const bool forUpdate = forUpdate_;
+  forUpdate_ = false;
+  const int exists = ExistsByKey();
+  forUpdate_ = forUpdate;
+  if (!exists) {
+    if (error_ == 0) SetError(recerr::kRecordMissing, "");
+    return false;
+  }
+  if (!OpenOperation()) {
+    SetError(recerr::kSqlExecution, connection_.Message());
+    CloseOperation();
+    return false;
+  }
+  auto fail = [&](int code, std::string_view detail) {
+    SetError(code, detail);
+    CloseOperation();
+    return false;
+  };
+
+  for (const Relationship* r : ReferencingRelationships(*entity_)) {
+    const Entity& related = *r->foreignEntity;
+    AttributeList foreignKeys;
+    std::vector<std::string> values;
+    for (const Attribute& a : related.attributes) {
+      if (!a.foreignRelationship || a.foreignRelationship != r->reverse) continue;
+      const Attribute* primary = a.primaryAttribute;
+      if (!primary || primary < entity_->attributes.data() ||
+          primary >= entity_->attributes.data() + entity_->attributes.size()) {
+        FatalError("Inconsistency - primattr index not found");
+      }
+      foreignKeys.push_back(&a);
+      values.push_back(CurrentOf(*primary));
+    }
+    if (foreignKeys.empty()) continue;
+    const std::string where = " WHERE " + JoinNames(foreignKeys, " AND ", "=?");
+    TSqlStatement statement(*connection_.get());
+    if (!cascade || HasDependants(related) || NeedsRecalculation(related, r->reverse)) {
+      AttributeList selected;
+      for (const Attribute& a : related.attributes) {
+        if (a.key || (a.foreignRelationship && IsRecalcRelationship(related, a.foreignRelationship))) {
+          selected.push_back(&a);
+        }
+      }
+      if (!SqlSucceeded(statement.Prepare("SELECT " + JoinNames(selected, ",") + " FROM " +
+                                          related.name + where))) {
+        SetSqlError(recerr::kSqlExecution, &statement);
+        CloseOperation();
+        return false;
+      }
+      for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
+      if (!SqlSucceeded(statement.Execute())) {
+        SetSqlError(recerr::kSqlExecution, &statement);
+        CloseOperation();
+        return false;
+      }
+      int32_t rc = statement.Fetch();
+      if (!cascade) {
+        statement.CloseCursor();
+        if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return fail(recerr::kRelatedFound, r->name);
+        continue;
+      }
+      TDBRecord child(const_cast<Entity&>(related));
+      while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        for (size_t i = 0; i < selected.size(); ++i) {
+          child.SetNewValue(related.AttributeIndex(selected[i]), ColumnText(statement, static_cast<int>(i)));
+        }
+        rc = statement.Fetch();
+        if (!child.Delete(true, depth + 1, r)) {
+          statement.CloseCursor();
+          if (child.ErrorCode() == recerr::kCascadeTooDeep) return fail(recerr::kCascadeTooDeep, "");
+          return fail(recerr::kCascadeFailed, r->name);
+        }
+        child.Clear();
+      }
+      statement.CloseCursor();
+    } else {
+      if (!SqlSucceeded(statement.Prepare("DELETE FROM " + related.name + where))) {
+        SetSqlError(recerr::kSqlExecution, &statement);
+        CloseOperation();
+        return false;
+      }
+      for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
+      const int32_t rc = statement.Execute();
+      if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) return fail(recerr::kCascadeFailed, r->name);
+    }
+  }
+
+  const AttributeList keys = KeyAttributes(*entity_);
+  if (!SqlSucceeded(statement_->Prepare("DELETE FROM " + entity_->name + " WHERE " +
+                                        JoinNames(keys, " AND ", "=?")))) {
+    SetSqlError(recerr::kSqlExecution, statement_.get());
+    CloseOperation();
+    return false;
+  }
+  for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
+  const int32_t rc = statement_->Execute();
+  if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) return fail(recerr::kDeleteFailed, "");
+  CloseOperation();
+  if (NeedsRecalculation(*entity_, via ? via->reverse : nullptr)) RecalculateDependents();
+  SetError(0);
+  return true;
+}
+
+}  // namespace varo

@@ -1,0 +1,258 @@
+// Reading records: exists by key, reload, navigation in key order, the related-record check and
+// the refresh of calculated fields.
+#include <cstdlib>
+
+#include "model/model.h"
+#include "records/record.h"
+#include "records/sql_text.h"
+#include "values/sql_type.h"
+
+namespace varo {
+
+// ---------------------------------------------------------------- shared pieces
+
+bool TDBObject::OpenOperation() {
+  statement_.reset();
+  connection_ = WorkConnection::Open();
+  if (!connection_.ok()) return false;
+  statement_ = std::make_unique<TSqlStatement>(*connection_.get());
+  return true;
+}
+
+void TDBObject::CloseOperation() {
+  statement_.reset();
+  connection_.Reset();
+}
+
+void TDBRecord::SetSqlError(int code, const TSqlHandle* source) {
+  SetError(code, source ? source->Message() : "no database connection");
+}
+
+const std::string& TDBRecord::CurrentOf(const Attribute& a) const {
+  return Slot(entity_->AttributeIndex(&a)).Current();
+}
+
+const std::string& TDBRecord::SavedKeyOf(const Attribute& a) const {
+  const FieldValue& f = Slot(entity_->AttributeIndex(&a));
+  return (f.flags & FieldValue::kHasValue) ? f.saved : f.changed;
+}
+
+void TDBRecord::ReadRow(TSqlStatement& statement, bool cutDates) {
+  for (FieldValue& f : fields_) {
+    if (f.flags & FieldValue::kLinked) continue;
+    f.flags = 0;
+    f.saved.clear();
+    f.changed.clear();
+  }
+  const AttributeList stored = StoredAttributes(*entity_);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    std::string text = ColumnText(statement, static_cast<int>(i));
+    if (cutDates && stored[i]->typeCode == sqltype::kDate && text.size() > 10) text.resize(10);
+    FieldValue& f = Slot(entity_->AttributeIndex(stored[i]));
+    f.saved = std::move(text);
+    f.flags = FieldValue::kHasValue;
+  }
+}
+
+// ---------------------------------------------------------------- exists and reload
+
+int TDBRecord::ExistsByKey() {
+  SetError(0);
+  const AttributeList keys = KeyAttributes(*entity_);
+  const std::string text = "SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name + " WHERE " +
+                           JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
+  WorkConnection connection = WorkConnection::Open();
+  if (!connection.ok()) {
+    SetError(recerr::kSqlExecution, connection.Message());
+    return 0;
+  }
+  TSqlStatement statement(*connection.get());
+  if (!SqlSucceeded(statement.Prepare(text))) {
+    SetSqlError(recerr::kSqlExecution, &statement);
+    return 0;
+  }
+  for (size_t i = 0; i < keys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
+  if (!SqlSucceeded(statement.Execute())) {
+    SetSqlError(recerr::kSqlExecution, &statement);
+    return 0;
+  }
+  const bool found = statement.Fetch() != SQL_NO_DATA;
+  statement.CloseCursor();
+  return found ? 1 : 0;
+}
+
+bool TDBRecord::Reload() {
+  SetError(0);
+  const AttributeList keys = KeyAttributes(*entity_);
+  const AttributeList stored = StoredAttributes(*entity_);
+  const std::string text = "SELECT " + JoinNames(stored, ", ") + " FROM " + entity_->name +
+                           " WHERE " + JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
+  if (!OpenOperation()) {
+    SetError(recerr::kSqlExecution, connection_.Message());
+    CloseOperation();
+    return false;
+  }
+  bool ok = false;
+  if (!SqlSucceeded(statement_->Prepare(text))) {
+    SetSqlError(recerr::kSqlExecution, statement_.get());
+  } else {
+    for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
+    if (!SqlSucceeded(statement_->Execute())) {
+      SetSqlError(recerr::kSqlExecution, statement_.get());
+    } else if (statement_->Fetch() != SQL_SUCCESS) {
+      SetError(recerr::kRecordMissing, "");
+    } else {
+      ReadRow(*statement_, false);
+      ok = true;
+    }
+    statement_->CloseCursor();
+  }
+  CloseOperation();
+  return ok;
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool TDBRecord::Navigate(int mode) {
+  SetError(0);
+  const AttributeList keys = KeyAttributes(*entity_);
+  const AttributeList stored = StoredAttributes(*entity_);
+  const bool relative = mode == kNavigatePrevious || mode == kNavigateNext;
+  const bool descending = mode == kNavigatePrevious || mode == kNavigateLast;
+  std::string text = "SELECT " + JoinNames(stored, ", ") + " FROM " + entity_->name;
+  std::vector<const Attribute*> bound;
+  if (relative) {
+    const size_t n = keys.size();
+    for (size_t i = 0; i < n; ++i) {
+      text += i == 0 ? " WHERE " : " OR ";
+      const bool enclose = i + 1 < n;
+      if (enclose) text += "(";
+      const size_t parts = n - i;
+      for (size_t k = 0; k < parts; ++k) {
+        if (k) text += " AND ";
+        text += keys[k]->name;
+        text += k + 1 < parts ? "=?" : (mode == kNavigateNext ? ">?" : "<?");
+        bound.push_back(keys[k]);
+      }
+      if (enclose) text += ")";
+    }
+  }
+  text += " ORDER BY " + JoinNames(keys, ",", descending ? " DESC" : "");
+  text += ForUpdateClause(forUpdate_, keys);
+
+  if (!OpenOperation()) {
+    SetError(recerr::kSqlExecution, connection_.Message());
+    CloseOperation();
+    return false;
+  }
+  bool ok = false;
+  if (!SqlSucceeded(statement_->Prepare(text))) {
+    SetSqlError(recerr::kSqlExecution, statement_.get());
+  } else {
+    for (size_t i = 0; i < bound.size(); ++i) {
+      BindAttribute(*statement_, static_cast<int>(i), *bound[i], CurrentOf(*bound[i]));
+    }
+    if (!SqlSucceeded(statement_->Execute())) {
+      SetSqlError(recerr::kSqlExecution, statement_.get());
+    } else if (statement_->Fetch() != SQL_SUCCESS) {
+      SetError(recerr::kRecordMissing, "");
+    } else {
+      ReadRow(*statement_, true);
+      ok = true;
+    }
+    statement_->CloseCursor();
+  }
+  CloseOperation();
+  return ok;
+}
+
+// ---------------------------------------------------------------- related check and refresh
+
+int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
+  SetError(0);
+  AttributeList foreignKeys, primaries;
+  bool allEmpty = true;
+  for (const Attribute& a : entity_->attributes) {
+    if (a.foreignRelationship != &relationship || !a.primaryAttribute) continue;
+    foreignKeys.push_back(&a);
+    primaries.push_back(a.primaryAttribute);
+    allEmpty = allEmpty && CurrentOf(a).empty();
+  }
+  if (foreignKeys.empty()) return 1;
+  if (!relationship.flag85 && allEmpty) return 1;
+  const std::string text = "SELECT " + JoinNames(primaries, ",") + " FROM " +
+                           relationship.primaryEntity->name + " WHERE " +
+                           JoinNames(primaries, " AND ", "=?") + ForUpdateClause(forUpdate_, primaries);
+  // Runs on the statement of the store that asked; on its own when called alone.
+  std::unique_ptr<TSqlStatement> own;
+  WorkConnection ownConnection;
+  TSqlStatement* statement = nullptr;
+  if (connection_.ok()) {
+    own = std::make_unique<TSqlStatement>(*connection_.get());
+  } else {
+    ownConnection = WorkConnection::Open();
+    if (!ownConnection.ok()) {
+      SetError(recerr::kSqlExecution, ownConnection.Message());
+      return 0;
+    }
+    own = std::make_unique<TSqlStatement>(*ownConnection.get());
+  }
+  statement = own.get();
+  if (!SqlSucceeded(statement->Prepare(text))) {
+    SetSqlError(recerr::kSqlExecution, statement);
+    return 0;
+  }
+  for (size_t i = 0; i < foreignKeys.size(); ++i) {
+    BindAttribute(*statement, static_cast<int>(i), *foreignKeys[i], CurrentOf(*foreignKeys[i]));
+  }
+  if (!SqlSucceeded(statement->Execute())) {
+    SetSqlError(recerr::kSqlExecution, statement);
+    return 0;
+  }
+  const int32_t rc = statement->Fetch();
+  statement->CloseCursor();
+  if (rc == SQL_NO_DATA) {
+    SetError(recerr::kNoRelatedRecord, relationship.name);
+    return 0;
+  }
+  if (!SqlSucceeded(rc)) {
+    SetSqlError(recerr::kSqlExecution, statement);
+    return 0;
+  }
+  return 1;
+}
+
+bool TDBRecord::RefreshCalculatedFields() {
+  SetError(0);
+  const AttributeList calculated = CalculatedAttributes(*entity_);
+  if (calculated.empty()) return true;
+  const AttributeList keys = KeyAttributes(*entity_);
+  const std::string text = "SELECT " + JoinNames(calculated, ",") + " FROM " + entity_->name +
+                           " WHERE " + JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
+  WorkConnection connection = WorkConnection::Open();
+  if (!connection.ok()) {
+    SetError(recerr::kSqlExecution, connection.Message());
+    return false;
+  }
+  TSqlStatement statement(*connection.get());
+  if (!SqlSucceeded(statement.Prepare(text))) {
+    SetSqlError(recerr::kSqlExecution, &statement);
+    return false;
+  }
+  for (size_t i = 0; i < keys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
+  if (!SqlSucceeded(statement.Execute())) {
+    SetSqlError(recerr::kSqlExecution, &statement);
+    return false;
+  }
+  if (statement.Fetch() == SQL_SUCCESS) {
+    for (size_t i = 0; i < calculated.size(); ++i) {
+      FieldValue& f = Slot(entity_->AttributeIndex(calculated[i]));
+      f.saved = ColumnText(statement, static_cast<int>(i));
+      f.flags |= FieldValue::kHasValue;
+    }
+  }
+  statement.CloseCursor();
+  return true;
+}
+
+}  // namespace varo

@@ -1,0 +1,346 @@
+// Storing records: insert, update with key changes and cascades, foreign-key updates, and the
+// recalculation of the parent records whose calculated fields depend on the stored one.
+//
+// Contents: relationship roles · common checks · insert · update · foreign keys · dependents.
+#include "config/ui_hooks.h"
+#include "model/model.h"
+#include "records/record.h"
+#include "records/record_list.h"
+#include "records/sql_text.h"
+
+namespace varo {
+
+// ---------------------------------------------------------------- relationship roles
+
+// Relationships through which other rows refer to this entity (it is the primary side); a
+// self-relationship only when shown on the foreign side.
+std::vector<const Relationship*> ReferencingRelationships(const Entity& e) {
+  std::vector<const Relationship*> list;
+  for (const Relationship& r : e.relationships) {
+    const bool self = r.primaryEntity == &e && r.foreignEntity == &e;
+    if (r.primaryEntity == &e && (!self || r.showOnForeignSide)) list.push_back(&r);
+  }
+  return list;
+}
+
+// Relationships through which this entity refers to others (it is the foreign side); a
+// self-relationship only when not shown on the foreign side.
+std::vector<const Relationship*> ReferencedRelationships(const Entity& e) {
+  std::vector<const Relationship*> list;
+  for (const Relationship& r : e.relationships) {
+    const bool self = r.primaryEntity == &e && r.foreignEntity == &e;
+    if (r.foreignEntity == &e && (!self || !r.showOnForeignSide)) list.push_back(&r);
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------- common checks
+
+bool TDBRecord::CommonStoreChecks() {
+  SetError(0);
+  BeforeStore();
+  if (!ApplyDefaults() || !ApplyStoreDefaults()) return false;
+  for (const Attribute* a : StoredAttributes(*entity_)) {
+    if (a->mandatory && CurrentOf(*a).empty()) {
+      SetError(recerr::kMandatory, a->label);
+      return false;
+    }
+  }
+  return Validate();
+}
+
+bool TDBRecord::CheckAllReferenced() {
+  for (const Relationship* r : ReferencedRelationships(*entity_)) {
+    if (!CheckRelatedExists(*r)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- insert
+
+bool TDBRecord::Insert(bool checkRelated) {
+  SetError(0);
+  if (ExistsByKey()) {
+    SetError(recerr::kAlreadyExists, "");
+    return false;
+  }
+  if (error_ != 0) return false;
+  if (!CommonStoreChecks()) return false;
+  if (!OpenOperation()) {
+    SetError(recerr::kInsertFailed, connection_.Message());
+    CloseOperation();
+    return false;
+  }
+  if (checkRelated && !CheckAllReferenced()) {
+    CloseOperation();
+    return false;
+  }
+  AttributeList filled;
+  for (const Attribute* a : StoredAttributes(*entity_)) {
+    if (!CurrentOf(*a).empty()) filled.push_back(a);
+  }
+  std::string marks;
+  for (size_t i = 0; i < filled.size(); ++i) marks += i ? ",?" : "?";
+  const std::string text =
+      "INSERT INTO " + entity_->name + " (" + JoinNames(filled, ",") + ") VALUES (" + marks + ")";
+  bool ok = SqlSucceeded(statement_->Prepare(text));
+  if (ok) {
+    for (size_t i = 0; i < filled.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *filled[i], CurrentOf(*filled[i]));
+    ok = SqlSucceeded(statement_->Execute());
+  }
+  if (!ok) {
+    SetSqlError(recerr::kInsertFailed, statement_.get());
+    CloseOperation();
+    return false;
+  }
+  CommitChanges();
+  CloseOperation();
+  RecalculateDependents();
+  SetError(0);
+  AfterStore();
+  return true;
+}
+
+// ---------------------------------------------------------------- update
+
+namespace {
+
+// Bound values are copied into the statement's parameter nodes, so temporaries are fine here.
+bool RowFound(TSqlStatement& statement, int32_t& rc) {
+  rc = statement.Fetch();
+  statement.CloseCursor();
+  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+}  // namespace
+
+bool TDBRecord::Update(bool cascade, bool checkRelated) {
+  if (!CommonStoreChecks()) return false;
+  const AttributeList keys = KeyAttributes(*entity_);
+  const AttributeList stored = StoredAttributes(*entity_);
+  if (!OpenOperation()) {
+    SetError(recerr::kSqlExecution, connection_.Message());
+    CloseOperation();
+    return false;
+  }
+  auto fail = [&](int code, bool withMessage) {
+    if (withMessage) {
+      SetSqlError(code, statement_.get());
+    } else {
+      SetError(code, "");
+    }
+    CloseOperation();
+    return false;
+  };
+
+  // The row must still exist under its saved key.
+  std::string text = "SELECT " + JoinNames(stored, ",") + " FROM " + entity_->name + " WHERE " +
+                     JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, stored);
+  if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
+  for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], SavedKeyOf(*keys[i]));
+  int32_t rc = statement_->Execute();
+  if (!SqlSucceeded(rc) || !RowFound(*statement_, rc)) return fail(recerr::kRecordMissing, true);
+
+  if (checkRelated && !CheckAllReferenced()) {
+    CloseOperation();
+    return false;
+  }
+
+  DependentArray oldParents;
+  const bool keyChanged = KeyChanged() != 0;
+  if (keyChanged) {
+    if (!cascade) {
+      for (const Relationship* r : ReferencingRelationships(*entity_)) {
+        const Entity& related = *r->foreignEntity;
+        AttributeList foreignKeys;
+        std::vector<std::string> values;
+        for (const Attribute& a : related.attributes) {
+          if (!a.foreignRelationship || a.foreignRelationship != r->reverse) continue;
+          const Attribute* primary = a.primaryAttribute;
+          if (!primary || primary < entity_->attributes.data() ||
+              primary >= entity_->attributes.data() + entity_->attributes.size()) {
+            FatalError("Inconsistency - primattr not found");
+          }
+          foreignKeys.push_back(&a);
+          values.push_back(SavedKeyOf(*primary));
+        }
+        if (foreignKeys.empty()) continue;
+        text = "SELECT " + JoinNames(foreignKeys, ",") + " FROM " + related.name + " WHERE " +
+               JoinNames(foreignKeys, " AND ", "=?");
+        if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
+        for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *foreignKeys[i], values[i]);
+        if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
+        if (RowFound(*statement_, rc)) {
+          SetError(recerr::kRelatedFound, r->name);
+          CloseOperation();
+          return false;
+        }
+      }
+    }
+    // The new key must be free.
+    text = "SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name + " WHERE " +
+           JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
+    if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
+    for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
+    if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
+    if (RowFound(*statement_, rc)) return fail(recerr::kAlreadyExists, false);
+    LoadDependents(oldParents);
+  }
+
+  // UPDATE entity SET a=?,b=null,... WHERE key=? AND ...
+  AttributeList filled;
+  text = "UPDATE " + entity_->name + " SET ";
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (i) text += ",";
+    const bool empty = CurrentOf(*stored[i]).empty();
+    text += stored[i]->name + (empty ? "=null" : "=?");
+    if (!empty) filled.push_back(stored[i]);
+  }
+  text += " WHERE " + JoinNames(keys, " AND ", "=?");
+  if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
+  int position = 0;
+  for (const Attribute* a : filled) BindAttribute(*statement_, position++, *a, CurrentOf(*a));
+  for (const Attribute* k : keys) BindAttribute(*statement_, position++, *k, SavedKeyOf(*k));
+  rc = statement_->Execute();
+  if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) return fail(recerr::kUpdateFailed, true);
+  if (!entity_->recalcRelationships.empty()) RecalculateDependents();
+  SetError(0);
+
+  bool cascadeFailed = false;
+  if (cascade && keyChanged) {
+    for (const Relationship* r : ReferencingRelationships(*entity_)) {
+      if (r->flag86 || !r->reverse) continue;
+      const Entity& related = *r->foreignEntity;
+      // Only when the related entity's key holds a column for every key part of this entity.
+      bool matches = true;
+      for (const Attribute* k : keys) {
+        bool found = false;
+        for (const Attribute& a : related.attributes) {
+          found = found || (a.key && a.primaryAttribute && NamesEqual(a.primaryAttribute->name, k->name));
+        }
+        matches = matches && found;
+      }
+      if (!matches) continue;
+      std::vector<KeyPair> pairs;
+      for (const Attribute* k : keys) pairs.push_back({k, nullptr, SavedKeyOf(*k), CurrentOf(*k)});
+      if (!UpdateForeignKeys(related, *r->reverse, pairs)) {
+        cascadeFailed = true;
+        break;
+      }
+    }
+  }
+  const int cascadeError = error_;
+  const std::string cascadeMessage = RecordErrorText().text();
+  CommitChanges();
+  CloseOperation();
+  RecalculateAndStoreDependents(oldParents);
+  FreeDependents(oldParents);
+  if (cascadeFailed) {
+    SetError(recerr::kDetailOnly, cascadeMessage);  // keep the composed message of the failure
+    error_ = cascadeError;
+    return false;
+  }
+  SetError(0);
+  AfterStore();
+  return true;
+}
+
+// ---------------------------------------------------------------- foreign keys
+
+bool TDBRecord::UpdateForeignKeys(const Entity& related, const Relationship& relationship,
+                                  std::vector<KeyPair>& pairs) {
+  SetError(0);
+  std::vector<KeyPair*> used;
+  for (KeyPair& p : pairs) {
+    p.foreign = nullptr;
+    for (const Attribute& a : related.attributes) {
+      if (a.foreignRelationship == &relationship && a.primaryAttribute == p.primary) {
+        p.foreign = &a;
+        break;
+      }
+    }
+    if (p.foreign) used.push_back(&p);
+  }
+  if (used.empty()) return true;
+  std::string set, where;
+  for (size_t i = 0; i < used.size(); ++i) {
+    set += (i ? "," : "") + used[i]->foreign->name + "=?";
+    where += (i ? " AND " : "") + used[i]->foreign->name + "=?";
+  }
+  const std::string text = "UPDATE " + related.name + " SET " + set + " WHERE " + where;
+  WorkConnection own;
+  TSqlConnection* connection = connection_.get();
+  if (!connection) {
+    own = WorkConnection::Open();
+    if (!own.ok()) {
+      SetError(recerr::kSqlExecution, own.Message());
+      return false;
+    }
+    connection = own.get();
+  }
+  TSqlStatement statement(*connection);
+  if (!SqlSucceeded(statement.Prepare(text))) {
+    SetSqlError(recerr::kSqlExecution, &statement);
+    return false;
+  }
+  const int n = static_cast<int>(used.size());
+  for (int i = 0; i < n; ++i) {
+    BindAttribute(statement, i, *used[i]->foreign, used[i]->newText);
+    BindAttribute(statement, n + i, *used[i]->foreign, used[i]->oldText);
+  }
+  const int32_t rc = statement.Execute();
+  if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) {
+    SetSqlError(recerr::kSqlExecution, &statement);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- dependents
+
+namespace {
+
+// The parent that `master` refers to through `relationship`, as a record of its own, or null.
+std::unique_ptr<TDBRecord> LoadParent(const Relationship& relationship, TDBRecord& master) {
+  if (!relationship.withEntity) return nullptr;
+  TDBRecList list(*relationship.withEntity);
+  list.SetRecordLimit(1);
+  list.SetForUpdate(master.ForUpdate());
+  if (!list.LoadRelated(relationship.name, master)) return nullptr;
+  TDBRecord* first = list.RecordAt(0);
+  return first ? std::make_unique<TDBRecord>(*first) : nullptr;
+}
+
+}  // namespace
+
+bool TDBRecord::RecalculateDependents() {
+  for (Relationship* r : entity_->recalcRelationships) {
+    std::unique_ptr<TDBRecord> parent = LoadParent(*r, *this);
+    if (!parent) continue;
+    // The parent's own failures do not change this record's outcome.
+    if (parent->Recalculate()) parent->Update(false, true);
+  }
+  return true;
+}
+
+void TDBRecord::LoadDependents(DependentArray& out) {
+  TDBRecord before(*this);
+  for (FieldValue& f : before.fields_) {
+    if (f.flags & FieldValue::kLinked) continue;
+    f.changed.clear();
+    f.flags &= ~FieldValue::kHasNewValue;
+  }
+  for (Relationship* r : entity_->recalcRelationships) {
+    if (std::unique_ptr<TDBRecord> parent = LoadParent(*r, before)) out.push_back(std::move(parent));
+  }
+}
+
+void TDBRecord::RecalculateAndStoreDependents(DependentArray& parents) {
+  for (std::unique_ptr<TDBRecord>& parent : parents) {
+    if (parent && parent->Recalculate()) parent->Update(false, true);
+  }
+}
+
+void TDBRecord::FreeDependents(DependentArray& parents) { parents.clear(); }
+
+}  // namespace varo
