@@ -175,6 +175,8 @@ class TDBRecord : public TDBObject {
   bool CommonStoreChecks();
   // Check related exists for every relationship this entity refers to; false on the first failure.
   bool CheckAllReferenced();
+  // The rows referring to this record through `rel`: refuses (no cascade) or deletes them.
+  bool DeleteReferencing(const Relationship& rel, bool cascade, int depth);
 
   std::vector<FieldValue> fields_;
 };

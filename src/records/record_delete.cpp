@@ -37,6 +37,82 @@ bool IsRecalcRelationship(const Entity& e, const Relationship* r) {
 
 }  // namespace
 
+bool TDBRecord::DeleteReferencing(const Relationship& rel, bool cascade, int depth) {
+  const Entity& related = *rel.foreignEntity;
+  AttributeList foreignKeys;
+  std::vector<std::string> values;
+  for (const Attribute& a : related.attributes) {
+    if (!a.foreignRelationship || a.foreignRelationship != rel.reverse) continue;
+    const Attribute* primary = a.primaryAttribute;
+    if (!primary || primary < entity_->attributes.data() ||
+        primary >= entity_->attributes.data() + entity_->attributes.size()) {
+      FatalError("Inconsistency - primattr index not found");
+    }
+    foreignKeys.push_back(&a);
+    values.push_back(CurrentOf(*primary));
+  }
+  if (foreignKeys.empty()) return true;
+  const std::string where = " WHERE " + JoinNames(foreignKeys, " AND ", "=?");
+  TSqlStatement statement(*connection_.get());
+  if (!cascade || HasDependants(related) || NeedsRecalculation(related, rel.reverse)) {
+    AttributeList selected;
+    for (const Attribute& a : related.attributes) {
+      if (a.key || (a.foreignRelationship && IsRecalcRelationship(related, a.foreignRelationship))) {
+        selected.push_back(&a);
+      }
+    }
+    if (!SqlSucceeded(statement.Prepare("SELECT " + JoinNames(selected, ",") + " FROM " +
+                                        related.name + where))) {
+      SetSqlError(recerr::kSqlExecution, &statement);
+      return false;
+    }
+    for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
+    if (!SqlSucceeded(statement.Execute())) {
+      SetSqlError(recerr::kSqlExecution, &statement);
+      return false;
+    }
+    int32_t rc = statement.Fetch();
+    if (!cascade) {
+      statement.CloseCursor();
+      if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        SetError(recerr::kRelatedFound, rel.name);
+        return false;
+      }
+      return true;
+    }
+    TDBRecord child(const_cast<Entity&>(related));
+    while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+      for (size_t i = 0; i < selected.size(); ++i) {
+        child.SetNewValue(related.AttributeIndex(selected[i]), ColumnText(statement, static_cast<int>(i)));
+      }
+      rc = statement.Fetch();
+      if (!child.Delete(true, depth + 1, &rel)) {
+        statement.CloseCursor();
+        if (child.ErrorCode() == recerr::kCascadeTooDeep) {
+          SetError(recerr::kCascadeTooDeep, "");
+        } else {
+          SetError(recerr::kCascadeFailed, rel.name);
+        }
+        return false;
+      }
+      child.Clear();
+    }
+    statement.CloseCursor();
+  } else {
+    if (!SqlSucceeded(statement.Prepare("DELETE FROM " + related.name + where))) {
+      SetSqlError(recerr::kSqlExecution, &statement);
+      return false;
+    }
+    for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
+    const int32_t rc = statement.Execute();
+    if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) {
+      SetError(recerr::kCascadeFailed, rel.name);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool TDBRecord::Delete(bool cascade) { return Delete(cascade, 0, nullptr); }
 
 bool TDBRecord::Delete(bool cascade, int depth, const Relationship* via) {
@@ -72,70 +148,11 @@ bool TDBRecord::Delete(bool cascade, int depth, const Relationship* via) {
   };
 
   for (const Relationship* r : ReferencingRelationships(*entity_)) {
-    const Entity& related = *r->foreignEntity;
-    AttributeList foreignKeys;
-    std::vector<std::string> values;
-    for (const Attribute& a : related.attributes) {
-      if (!a.foreignRelationship || a.foreignRelationship != r->reverse) continue;
-      const Attribute* primary = a.primaryAttribute;
-      if (!primary || primary < entity_->attributes.data() ||
-          primary >= entity_->attributes.data() + entity_->attributes.size()) {
-        FatalError("Inconsistency - primattr index not found");
-      }
-      foreignKeys.push_back(&a);
-      values.push_back(CurrentOf(*primary));
-    }
-    if (foreignKeys.empty()) continue;
-    const std::string where = " WHERE " + JoinNames(foreignKeys, " AND ", "=?");
-    TSqlStatement statement(*connection_.get());
-    if (!cascade || HasDependants(related) || NeedsRecalculation(related, r->reverse)) {
-      AttributeList selected;
-      for (const Attribute& a : related.attributes) {
-        if (a.key || (a.foreignRelationship && IsRecalcRelationship(related, a.foreignRelationship))) {
-          selected.push_back(&a);
-        }
-      }
-      if (!SqlSucceeded(statement.Prepare("SELECT " + JoinNames(selected, ",") + " FROM " +
-                                          related.name + where))) {
-        SetSqlError(recerr::kSqlExecution, &statement);
-        CloseOperation();
-        return false;
-      }
-      for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
-      if (!SqlSucceeded(statement.Execute())) {
-        SetSqlError(recerr::kSqlExecution, &statement);
-        CloseOperation();
-        return false;
-      }
-      int32_t rc = statement.Fetch();
-      if (!cascade) {
-        statement.CloseCursor();
-        if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return fail(recerr::kRelatedFound, r->name);
-        continue;
-      }
-      TDBRecord child(const_cast<Entity&>(related));
-      while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-        for (size_t i = 0; i < selected.size(); ++i) {
-          child.SetNewValue(related.AttributeIndex(selected[i]), ColumnText(statement, static_cast<int>(i)));
-        }
-        rc = statement.Fetch();
-        if (!child.Delete(true, depth + 1, r)) {
-          statement.CloseCursor();
-          if (child.ErrorCode() == recerr::kCascadeTooDeep) return fail(recerr::kCascadeTooDeep, "");
-          return fail(recerr::kCascadeFailed, r->name);
-        }
-        child.Clear();
-      }
-      statement.CloseCursor();
-    } else {
-      if (!SqlSucceeded(statement.Prepare("DELETE FROM " + related.name + where))) {
-        SetSqlError(recerr::kSqlExecution, &statement);
-        CloseOperation();
-        return false;
-      }
-      for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
-      const int32_t rc = statement.Execute();
-      if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) return fail(recerr::kCascadeFailed, r->name);
+    // The statement over the referencing rows lives inside the step, so it is gone before the
+    // operation's connection is given back on failure.
+    if (!DeleteReferencing(*r, cascade, depth)) {
+      CloseOperation();
+      return false;
     }
   }
 

@@ -184,8 +184,8 @@ int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
                            relationship.primaryEntity->name + " WHERE " +
                            JoinNames(primaries, " AND ", "=?") + ForUpdateClause(forUpdate_, primaries);
   // Runs on the statement of the store that asked; on its own when called alone.
+  WorkConnection ownConnection;  // declared first: the statement must go before its connection
   std::unique_ptr<TSqlStatement> own;
-  WorkConnection ownConnection;
   TSqlStatement* statement = nullptr;
   if (connection_.ok()) {
     own = std::make_unique<TSqlStatement>(*connection_.get());
