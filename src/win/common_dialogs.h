@@ -36,8 +36,14 @@ DWORD CommDlgExtendedError();
 // pressed (RegisterWindowMessageA of this name; wParam the dialog, lParam the caller's structure).
 inline constexpr const char* HELPMSGSTRINGA = "commdlg_help";
 
-// Control ids every common dialog uses.
-inline constexpr int pshHelp = 0x040E;  // the Help button (shown with the ..._SHOWHELP flags)
+// Control ids of the common dialogs (the classic ones). The file dialog: edt1 file name, lst1 the
+// files of the current folder that match the filter, lst2 the folders (".." then the sub-folders),
+// stc1 the current folder, cmb1 the file types, chx1 "Read only". The print dialogs: cmb4 the
+// printer, cmb2 the paper size, rad1/rad2 portrait/landscape (set-up) or all/selection (print),
+// rad3 pages, edt1/edt2 from/to page, edt3 copies, chx1 print to file, chx2 collate.
+inline constexpr int chx1 = 0x0410, chx2 = 0x0411, pshHelp = 0x040E, rad1 = 0x0420, rad2 = 0x0421,
+                     rad3 = 0x0422, stc1 = 0x0440, lst1 = 0x0460, lst2 = 0x0461, cmb1 = 0x0470,
+                     cmb2 = 0x0471, cmb4 = 0x0473, edt1 = 0x0480, edt2 = 0x0481, edt3 = 0x0482;
 
 namespace detail {
 // Shared by the common dialogs' sources.

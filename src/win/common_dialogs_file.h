@@ -51,14 +51,6 @@ inline constexpr DWORD OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDERE
                        OFN_ENABLESIZING = 0x800000, OFN_DONTADDTORECENT = 0x2000000,
                        OFN_FORCESHOWHIDDEN = 0x10000000;
 
-// Control ids of the file dialog (the classic ones of the old-style dialog).
-inline constexpr int chx1 = 0x0410,   // "Read only" check box (absent with OFN_HIDEREADONLY)
-    stc1 = 0x0440,                    // the current folder
-    lst1 = 0x0460,                    // files of the current folder that match the filter
-    lst2 = 0x0461,                    // folders: ".." then the sub-folders
-    cmb1 = 0x0470,                    // file types (the filter descriptions)
-    edt1 = 0x0480;                    // file name
-
 // Run the dialog modally over hwndOwner. TRUE with the chosen path in lpstrFile; FALSE on cancel
 // (CommDlgExtendedError 0) or failure (CDERR_STRUCTSIZE, CDERR_INITIALIZATION for a missing
 // buffer, FNERR_BUFFERTOOSMALL with the needed size in the first two bytes of lpstrFile).
