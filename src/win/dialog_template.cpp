@@ -211,6 +211,54 @@ bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate* out
   return true;
 }
 
+// ---- Writing a parsed template back ----------------------------------------------------------
+
+std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t) {
+  std::vector<std::uint8_t> b;
+  auto word = [&](WORD v) {
+    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto dword = [&](DWORD v) { word(LOWORD(v)), word(HIWORD(v)); };
+  auto str = [&](const std::string& s) {
+    for (char16_t c : Utf8ToUtf16(s)) word(static_cast<WORD>(c));
+    word(0);
+  };
+  auto nameOrOrdinal = [&](const std::string& s, WORD ordinal) {
+    if (ordinal) word(0xFFFF), word(ordinal);
+    else str(s);
+  };
+  auto align = [&] {
+    while (b.size() % 4) b.push_back(0);
+  };
+  bool font = (t.style & DS_SETFONT) != 0;
+  dword(t.style);
+  dword(t.exStyle);
+  word(static_cast<WORD>(t.items.size()));
+  word(static_cast<WORD>(t.x)), word(static_cast<WORD>(t.y)), word(static_cast<WORD>(t.cx)), word(static_cast<WORD>(t.cy));
+  nameOrOrdinal(t.menu, t.menuOrdinal);
+  str(t.className);
+  str(t.title);
+  if (font) {
+    word(t.pointSize);
+    str(t.face);
+  }
+  for (const DialogItemTemplate& item : t.items) {
+    align();
+    dword(item.style);
+    dword(item.exStyle);
+    word(static_cast<WORD>(item.x)), word(static_cast<WORD>(item.y)), word(static_cast<WORD>(item.cx)),
+        word(static_cast<WORD>(item.cy));
+    word(static_cast<WORD>(item.id));
+    str(item.className);  // predefined classes by name: the parser resolves both forms alike
+    nameOrOrdinal(item.text, item.textOrdinal);
+    word(static_cast<WORD>(item.creationData.size()));
+    b.insert(b.end(), item.creationData.begin(), item.creationData.end());
+  }
+  align();
+  return b;
+}
+
 // ---- Writer ----------------------------------------------------------------------------------
 
 DialogTemplateWriter::DialogTemplateWriter(DWORD style, int x, int y, int cx, int cy,

@@ -47,6 +47,11 @@ struct DialogTemplate {
 // the item count then bounds the walk). FALSE with a reason when the bytes run out or are invalid.
 bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate* out, std::string* error);
 
+// Writes a parsed template back as a classic template (item extended styles and creation data
+// kept; the extended header's help ids, weight and italic are dropped). Used to adjust a template
+// the program gave before creating it (the property sheet turns pages into child dialogs).
+std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t);
+
 // Name of a predefined class atom (0x80 "Button" ... 0x85 "ComboBox"); nullptr for others.
 const char* PredefinedClassName(WORD atom);
 
