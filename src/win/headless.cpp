@@ -1,11 +1,14 @@
 // The headless test display.
 #include "win/headless.h"
 
+#include "win/common_dialogs_color.h"
+#include "win/common_dialogs_file.h"
 #include "win/control_defs.h"
 #include "win/dialog.h"
 #include "win/menu.h"
 #include "win/message_queue.h"
 #include "win/observe.h"
+#include "win/property_sheet.h"
 #include "win/queue_internal.h"
 #include "win/window.h"
 #include "win/window_internal.h"
@@ -179,6 +182,69 @@ void HeadlessDriver::CancelInnermostModal() {
   }
   errors_.push_back("a modal loop waited with nothing to end it");
   PostQuitMessage(0);
+}
+
+// ---- Common dialogs and property sheets ------------------------------------------------------
+
+HWND HeadlessDriver::TopModalDialog() const {
+  for (HWND top : detail::T().topLevels) {
+    detail::Window* w = detail::Find(top);
+    if (w && w->dialog && w->dialog->modal && !w->dialog->ended) return top;
+  }
+  return 0;
+}
+
+std::string HeadlessDriver::FileDialogFolder(HWND dialog) const { return GetWindowTextString(GetDlgItem(dialog, stc1)); }
+std::vector<std::string> HeadlessDriver::FileDialogFiles(HWND dialog) const { return Control(GetDlgItem(dialog, lst1)).items; }
+std::vector<std::string> HeadlessDriver::FileDialogFolders(HWND dialog) const { return Control(GetDlgItem(dialog, lst2)).items; }
+
+void HeadlessDriver::FileDialogOpenFolder(HWND dialog, const std::string& name) {
+  HWND list = GetDlgItem(dialog, lst2);
+  LRESULT i = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+  if (!list || i < 0) {
+    errors_.push_back("the file dialog lists no folder \"" + name + "\"");
+    return;
+  }
+  Select(list, static_cast<int>(i), /*doubleClick=*/true);
+}
+
+void HeadlessDriver::FileDialogSelectType(HWND dialog, int index) { Select(GetDlgItem(dialog, cmb1), index); }
+
+void HeadlessDriver::FileDialogChoose(HWND dialog, const std::string& name) {
+  SetText(GetDlgItem(dialog, edt1), name);
+  Click(GetDlgItem(dialog, IDOK));
+}
+
+void HeadlessDriver::PickColor(HWND dialog, COLORREF color) {
+  for (int id = kColorBasicFirst; id < kColorCustomFirst + 16; ++id) {
+    HWND swatch = GetDlgItem(dialog, id);
+    ControlSnapshot c = Control(swatch);
+    if (swatch && c.colors.set && c.colors.brush == color) {
+      Click(swatch);
+      return;
+    }
+  }
+  HWND red = GetDlgItem(dialog, kColorRedEdit);
+  if (!red || !IsWindowVisible(red)) {
+    errors_.push_back("the colour chooser offers no swatch of colour " + std::to_string(color));
+    return;
+  }
+  SetText(red, std::to_string(GetRValue(color)));
+  SetText(GetDlgItem(dialog, kColorGreenEdit), std::to_string(GetGValue(color)));
+  SetText(GetDlgItem(dialog, kColorBlueEdit), std::to_string(GetBValue(color)));
+}
+
+void HeadlessDriver::SelectPrinter(HWND dialog, const std::string& name) { SelectText(GetDlgItem(dialog, cmb4), name); }
+
+HWND HeadlessDriver::WizardPage(HWND sheet) const { return PropSheet_GetCurrentPageHwnd(sheet); }
+
+void HeadlessDriver::PressWizardButton(HWND sheet, int buttonId) {
+  HWND b = GetDlgItem(sheet, buttonId);
+  if (!b || !IsWindowVisible(b)) {
+    errors_.push_back("the property sheet shows no button " + std::to_string(buttonId));
+    return;
+  }
+  Click(b);
 }
 
 ControlSnapshot HeadlessDriver::Control(HWND control) const { return DescribeControl(control); }

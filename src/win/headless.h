@@ -60,6 +60,20 @@ class HeadlessDriver {
   const std::vector<AnsweredBox>& Answered() const { return answered_; }
   const std::vector<std::string>& Errors() const { return errors_; }
 
+  // ---- Common dialogs and property sheets (typically inside WhenModal actions) ----
+  HWND TopModalDialog() const;  // the innermost modal dialog still running; 0 when none
+  std::string FileDialogFolder(HWND dialog) const;
+  std::vector<std::string> FileDialogFiles(HWND dialog) const;    // the files listed
+  std::vector<std::string> FileDialogFolders(HWND dialog) const;  // ".." and the sub-folders
+  void FileDialogOpenFolder(HWND dialog, const std::string& name);  // double click; ".." goes up
+  void FileDialogSelectType(HWND dialog, int index);
+  void FileDialogChoose(HWND dialog, const std::string& name);      // types the name, presses OK
+  // Clicks the swatch that holds the colour, or types it when the definition part is open.
+  void PickColor(HWND dialog, COLORREF color);
+  void SelectPrinter(HWND dialog, const std::string& name);
+  HWND WizardPage(HWND sheet) const;                  // the page shown
+  void PressWizardButton(HWND sheet, int buttonId);   // ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL
+
   // ---- Reading ----
   ControlSnapshot Control(HWND control) const;
   std::string Text(HWND control) const;
