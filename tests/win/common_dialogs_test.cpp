@@ -332,4 +332,23 @@ TEST_F(PrintDialogTest, WithoutQueuesOffersAPdfFileAndChecksThePageRange) {
   GlobalFree(pd.hDevNames);
 }
 
+// The real queue lister runs `lpstat` from PATH: a stand-in script shows that the queues are read,
+// the system default comes first, and a missing print system leaves the PDF file destination.
+TEST_F(PrintDialogTest, ReadsTheQueuesFromLpstatOrFallsBackToAPdfFile) {
+  char dir[] = "/tmp/varo-lpstat-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", dir, 1);
+  Names none = ListPrintDestinations();
+  std::string script = std::string(dir) + "/lpstat";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "if [ \"$1\" = -e ]; then printf 'office\\nlab\\n'; else echo 'system default destination: lab'; fi\n";
+  fs::permissions(script, fs::perms::owner_all);
+  Names queues = ListPrintDestinations();
+  setenv("PATH", oldPath.c_str(), 1);
+  fs::remove_all(dir);
+  EXPECT_EQ(none, (Names{kPdfFileDestination}));
+  EXPECT_EQ(queues, (Names{"lab", "office"}));
+}
+
 }  // namespace
