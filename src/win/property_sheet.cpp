@@ -214,7 +214,6 @@ void UpdateDefault(Sheet& s) {
       break;
     }
   }
-  if (!s.hasFinish && id == ID_WIZFINISH && !IsWindowVisible(GetDlgItem(s.frame, ID_WIZFINISH))) id = ID_WIZNEXT;
   if (id) SendMessageA(s.frame, DM_SETDEFID, static_cast<WPARAM>(id), 0);
   HWND focus = GetFocus();
   if (focus && GetParent(focus) == s.frame && (!IsWindowVisible(focus) || !IsWindowEnabled(focus)))
@@ -268,7 +267,7 @@ void Press(Sheet& s, int button) {
       LRESULT r = Notify(s, cur, button == ID_WIZNEXT ? PSN_WIZNEXT : PSN_WIZBACK);
       if (r == -1 || s.ended || !IsWindow(s.frame)) return;
       int target = r == 0 ? s.current + dir : IndexOfId(s, r);
-      if (target >= 0) ChangePage(s, target, dir);
+      if (target >= 0 && target < static_cast<int>(s.pages.size())) ChangePage(s, target, dir);
       return;
     }
     case ID_WIZFINISH: {
