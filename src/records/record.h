@@ -162,6 +162,8 @@ class TDBRecord : public TDBObject {
   const std::string& SavedKeyOf(const Attribute& a) const;
   // Clears every field and fills the stored attributes from the statement's current row.
   void ReadRow(TSqlStatement& statement, bool cutDates);
+  // Reads one row with `text`, binding the current values of `bound`; errors 102 and 105.
+  bool ReadSingleRow(const std::string& text, const std::vector<const Attribute*>& bound, bool cutDates);
 
  private:
   void BuildFields();

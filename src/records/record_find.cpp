@@ -54,6 +54,36 @@ void TDBRecord::ReadRow(TSqlStatement& statement, bool cutDates) {
   }
 }
 
+// Runs a read of one row on the record's own statement: binds the current values of `bound` in
+// order, and loads the first row (error 105 when there is none, 102 when the statement fails).
+bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const Attribute*>& bound,
+                              bool cutDates) {
+  if (!OpenOperation()) {
+    SetError(recerr::kSqlExecution, connection_.Message());
+    CloseOperation();
+    return false;
+  }
+  bool ok = false;
+  if (!SqlSucceeded(statement_->Prepare(text))) {
+    SetSqlError(recerr::kSqlExecution, statement_.get());
+  } else {
+    for (size_t i = 0; i < bound.size(); ++i) {
+      BindAttribute(*statement_, static_cast<int>(i), *bound[i], CurrentOf(*bound[i]));
+    }
+    if (!SqlSucceeded(statement_->Execute())) {
+      SetSqlError(recerr::kSqlExecution, statement_.get());
+    } else if (statement_->Fetch() != SQL_SUCCESS) {
+      SetError(recerr::kRecordMissing, "");
+    } else {
+      ReadRow(*statement_, cutDates);
+      ok = true;
+    }
+    statement_->CloseCursor();
+  }
+  CloseOperation();
+  return ok;
+}
+
 // ---------------------------------------------------------------- exists and reload
 
 int TDBRecord::ExistsByKey() {
@@ -87,28 +117,7 @@ bool TDBRecord::Reload() {
   const AttributeList stored = StoredAttributes(*entity_);
   const std::string text = "SELECT " + JoinNames(stored, ", ") + " FROM " + entity_->name +
                            " WHERE " + JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
-  if (!OpenOperation()) {
-    SetError(recerr::kSqlExecution, connection_.Message());
-    CloseOperation();
-    return false;
-  }
-  bool ok = false;
-  if (!SqlSucceeded(statement_->Prepare(text))) {
-    SetSqlError(recerr::kSqlExecution, statement_.get());
-  } else {
-    for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
-    if (!SqlSucceeded(statement_->Execute())) {
-      SetSqlError(recerr::kSqlExecution, statement_.get());
-    } else if (statement_->Fetch() != SQL_SUCCESS) {
-      SetError(recerr::kRecordMissing, "");
-    } else {
-      ReadRow(*statement_, false);
-      ok = true;
-    }
-    statement_->CloseCursor();
-  }
-  CloseOperation();
-  return ok;
+  return ReadSingleRow(text, keys, false);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -140,30 +149,7 @@ bool TDBRecord::Navigate(int mode) {
   text += " ORDER BY " + JoinNames(keys, ",", descending ? " DESC" : "");
   text += ForUpdateClause(forUpdate_, keys);
 
-  if (!OpenOperation()) {
-    SetError(recerr::kSqlExecution, connection_.Message());
-    CloseOperation();
-    return false;
-  }
-  bool ok = false;
-  if (!SqlSucceeded(statement_->Prepare(text))) {
-    SetSqlError(recerr::kSqlExecution, statement_.get());
-  } else {
-    for (size_t i = 0; i < bound.size(); ++i) {
-      BindAttribute(*statement_, static_cast<int>(i), *bound[i], CurrentOf(*bound[i]));
-    }
-    if (!SqlSucceeded(statement_->Execute())) {
-      SetSqlError(recerr::kSqlExecution, statement_.get());
-    } else if (statement_->Fetch() != SQL_SUCCESS) {
-      SetError(recerr::kRecordMissing, "");
-    } else {
-      ReadRow(*statement_, true);
-      ok = true;
-    }
-    statement_->CloseCursor();
-  }
-  CloseOperation();
-  return ok;
+  return ReadSingleRow(text, bound, true);
 }
 
 // ---------------------------------------------------------------- related check and refresh

@@ -3,6 +3,7 @@
 // Sections: picture prefix and defaults; name tables; FormatDateTime (one element per step, the
 // first element of the table that matches at the position wins); storage texts to display.
 #include "values/picture.h"
+#include "values/picture_scan.h"
 
 #include <cctype>
 #include <cstdio>
@@ -51,19 +52,8 @@ namespace {
 
 enum class Casing { AsIs, Upper, Lower };
 
-bool At(std::string_view p, size_t i, std::string_view element) {
-  if (p.size() - i < element.size()) return false;
-  for (size_t k = 0; k < element.size(); ++k) {
-    if (std::toupper(static_cast<unsigned char>(p[i + k])) !=
-        std::toupper(static_cast<unsigned char>(element[k])))
-      return false;
-  }
-  return true;
-}
-
-bool AtExact(std::string_view p, size_t i, std::string_view element) {
-  return p.substr(i, element.size()) == element;
-}
+using picture_scan::At;
+using picture_scan::AtExact;
 
 // Casing chosen by how the element's first `n` letters are written: all upper or all lower.
 Casing CasingOf(std::string_view p, size_t i, std::string_view upper, size_t n) {

@@ -8,23 +8,13 @@
 #include <cctype>
 
 #include "values/picture.h"
+#include "values/picture_scan.h"
 
 namespace varo {
 namespace {
 
-bool At(std::string_view p, size_t i, std::string_view element) {
-  if (p.size() - i < element.size()) return false;
-  for (size_t k = 0; k < element.size(); ++k) {
-    if (std::toupper(static_cast<unsigned char>(p[i + k])) !=
-        std::toupper(static_cast<unsigned char>(element[k])))
-      return false;
-  }
-  return true;
-}
-
-bool AtExact(std::string_view p, size_t i, std::string_view element) {
-  return p.substr(i, element.size()) == element;
-}
+using picture_scan::At;
+using picture_scan::AtExact;
 
 class Parser {
  public:
