@@ -1,8 +1,11 @@
 // Snapshots of the UI state and the posting of display input.
 #include "win/observe.h"
 
+#include <cstdint>
+
 #include "win/control_defs.h"
 #include "win/drawing.h"
+#include "win/menu.h"
 #include "win/message_queue.h"
 #include "win/queue_internal.h"
 #include "win/window.h"
@@ -17,6 +20,8 @@ struct ObserveState {
   unsigned beeps = 0;
   UINT lastBeep = 0;
   bool inObserver = false;
+  bool pumped = false;
+  DWORD lastPump = 0;
 };
 
 ObserveState& O() {
@@ -131,7 +136,10 @@ UiSnapshot TakeSnapshot() {
     ws.owner = w->owner;
     ws.modal = w->dialog && w->dialog->modal && !w->dialog->ended;
     detail::MessageBoxInfo(top, &ws.messageBox);
-    if (w->menu) ws.menuBar = detail::DescribeMenu(w->menu);
+    if (HMENU bar = GetMenu(top)) {
+      ws.menu = bar;
+      ws.menuBar = detail::DescribeMenu(bar);
+    }
     ws.colors = PaintColors(top);
     w = detail::Find(top);
     if (!w) continue;
@@ -148,6 +156,7 @@ UiSnapshot TakeSnapshot() {
   if (detail::TrackedPopup(&popup, &owner, &at)) {
     s.popupMenu.present = true;
     s.popupMenu.owner = owner;
+    s.popupMenu.menu = popup;
     s.popupMenu.at = at;
     s.popupMenu.items = detail::DescribeMenu(popup);
   }
@@ -155,6 +164,17 @@ UiSnapshot TakeSnapshot() {
 }
 
 void SetBatchObserver(std::function<void()> observer) { O().observer = std::move(observer); }
+
+void PumpDisplays() {
+  // A long operation may pump thousands of times a second; displays need a frame now and then.
+  constexpr DWORD kInterval = 20;
+  ObserveState& o = O();
+  DWORD now = GetTickCount();
+  if (o.pumped && static_cast<std::int32_t>(now - o.lastPump) < static_cast<std::int32_t>(kInterval)) return;
+  o.pumped = true;
+  o.lastPump = now;
+  detail::NoteBatchDone();
+}
 unsigned long long BatchSequence() { return O().sequence; }
 
 namespace detail {

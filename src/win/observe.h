@@ -16,6 +16,10 @@ ControlSnapshot DescribeControl(HWND hwnd);
 // Called on the UI thread whenever the loop has emptied its queue (a batch ended).
 void SetBatchObserver(std::function<void()> observer);
 unsigned long long BatchSequence();
+// UI thread. A long operation that pumps its own messages (PeekMessageA) and so never waits calls
+// this after pumping: the displays get a batch end (a new snapshot) at most every 20 ms, so that
+// progress bars and status texts move while it runs.
+void PumpDisplays();
 
 // ---- Input (any thread) ----------------------------------------------------------------------
 void PostClick(HWND hwnd);

@@ -83,6 +83,7 @@ struct WindowSnapshot {
   bool modal = false;           // a modal loop runs for this window
   HWND owner = 0;
   MessageBoxSnapshot messageBox;
+  HMENU menu = 0;               // the menu bar (a display names it when the user opens a menu)
   std::vector<MenuItemSnapshot> menuBar;
   ColorsSnapshot colors;
   std::vector<ControlSnapshot> controls;
@@ -91,6 +92,7 @@ struct WindowSnapshot {
 struct PopupMenuSnapshot {
   bool present = false;
   HWND owner = 0;
+  HMENU menu = 0;
   POINT at;
   std::vector<MenuItemSnapshot> items;
 };

@@ -78,16 +78,31 @@ TEST_F(LoopTest, MenuBarSelectionAndCommandsAndPopupMenus) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"select 0/16", "select 0/65535", "command 101"}));
   ASSERT_EQ(driver.Snapshot().windows[0].menuBar.size(), 1u);
   EXPECT_TRUE(driver.Snapshot().windows[0].menuBar[0].items[0].checked);
+  EXPECT_EQ(driver.Snapshot().windows[0].menu, bar);  // a display names the bar in its input
 
   HMENU popup = CreatePopupMenu();
   AppendMenuA(popup, MF_STRING, 7, "Seven");
   driver.WhenModal([&](HeadlessDriver& d) {
     EXPECT_TRUE(d.Snapshot().popupMenu.present);
+    EXPECT_EQ(d.Snapshot().popupMenu.menu, popup);
     PostMenuChoose(w, popup, 7);
     d.RunUntilIdle();
   });
   EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, w, nullptr), 7);
   DestroyMenu(popup);
+}
+
+TEST_F(LoopTest, PumpDisplaysEndsABatchAtMostEveryTwentyMilliseconds) {
+  int batches = 0;
+  SetBatchObserver([&] { ++batches; });
+  PumpDisplays();
+  PumpDisplays();  // same virtual instant: no second frame
+  EXPECT_EQ(batches, 1);
+  driver.AdvanceTime(25);
+  batches = 0;
+  PumpDisplays();
+  EXPECT_EQ(batches, 1);
+  SetBatchObserver(nullptr);
 }
 
 LRESULT CALLBACK_Hook(int code, WPARAM, LPARAM lParam) {

@@ -1,0 +1,62 @@
+// The display's input protocol: the page sends a JSON batch {"events": [...]} and each event is
+// checked against the windows of the latest published snapshot before it becomes a message in the
+// UI thread's queue. Nothing the page sends reaches a window procedure unchecked: unknown windows,
+// events that do not fit the control, wrong types, out-of-range numbers and oversized texts are
+// refused with a reason. Decoding is pure (the fuzz target drives it); posting is separate.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/snapshot.h"
+
+namespace web {
+
+inline constexpr size_t kMaxBodyBytes = 1 << 20;   // the server refuses larger bodies
+inline constexpr size_t kMaxEvents = 2000;          // per batch
+inline constexpr size_t kMaxTextBytes = 64 * 1024;  // one edit's text
+inline constexpr size_t kMaxCharBytes = 256;        // one "char" event
+
+// What the checks need to know of a window, taken from a snapshot on the UI thread.
+struct InputTarget {
+  std::string kind;         // "button", "edit", ..., "dialog", "window" (top-level)
+  win::DWORD style = 0;
+  bool topLevel = false;
+  int count = 0;            // items of a list, combo or tab; rows of a list view
+  win::HMENU menu = 0;      // top-level: the menu bar
+  std::vector<bool> menuPopups;  // top-level: which bar items open a popup
+};
+
+struct InputIndex {
+  std::map<win::HWND, InputTarget> windows;
+  win::HWND popupOwner = 0;  // the window whose popup menu is open
+  win::HMENU popupMenu = 0;
+};
+InputIndex BuildInputIndex(const win::UiSnapshot& snapshot);
+
+struct InputEvent {
+  enum class Type { kClick, kFocus, kText, kSelect, kScroll, kKey, kChar, kClose, kMove,
+                    kMenuHover, kMenuChoose, kMenuClose };
+  Type type = Type::kClick;
+  win::HWND hwnd = 0;
+  win::HMENU menu = 0;
+  int index = 0, x = 0, y = 0;
+  win::UINT vk = 0, id = 0, flags = 0;
+  bool shift = false, alt = false, ctrl = false, doubleClick = false, toggle = false;
+  std::string text;
+};
+
+struct DecodeResult {
+  bool ok = false;            // false: the body itself was refused (nothing is posted)
+  std::string error;          // why the body was refused
+  std::vector<InputEvent> events;                        // the accepted events, in order
+  std::vector<std::pair<size_t, std::string>> rejected;  // index in the batch, reason
+};
+DecodeResult DecodeInput(std::string_view body, const InputIndex& index);
+
+// Posts accepted events into the UI thread's queue (any thread), in order.
+void PostInput(const std::vector<InputEvent>& events);
+
+}  // namespace web

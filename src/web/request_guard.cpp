@@ -1,0 +1,100 @@
+// Token, Host and Origin checks of the display's requests.
+#include "web/request_guard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <random>
+
+namespace web {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsLoopback(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
+}
+
+std::string WithPort(const std::string& host, int port) {
+  bool v6 = host.find(':') != std::string::npos;
+  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+std::string MakeToken() {
+  std::random_device rd;  // /dev/urandom on Linux
+  std::string out;
+  char hex[9];
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(rd()));
+    out += hex;
+  }
+  return out;
+}
+
+bool TokenEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+GuardConfig MakeGuardConfig(const std::string& address, int port, const std::string& token) {
+  GuardConfig c;
+  c.token = token;
+  c.port = port;
+  c.allowedHosts.push_back(Lower(WithPort(address, port)));
+  if (IsLoopback(address) || address == "0.0.0.0" || address == "::") {
+    for (const char* h : {"127.0.0.1", "localhost", "::1"}) c.allowedHosts.push_back(WithPort(h, port));
+  }
+  return c;
+}
+
+std::string TokenCookieName(int port) { return "varo_display_" + std::to_string(port); }
+
+std::string_view CookieValue(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    size_t end = header.find(';');
+    std::string_view part = header.substr(0, end);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    size_t eq = part.find('=');
+    if (eq != std::string_view::npos && part.substr(0, eq) == name) return part.substr(eq + 1);
+    if (end == std::string_view::npos) break;
+    header.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+Verdict CheckRequest(const GuardConfig& config, const RequestFacts& r) {
+  std::string host = Lower(r.host);
+  if (std::find(config.allowedHosts.begin(), config.allowedHosts.end(), host) == config.allowedHosts.end())
+    return Verdict::kBadHost;
+  if (r.origin) {
+    std::string origin = Lower(*r.origin);
+    bool ok = origin.rfind("http://", 0) == 0 &&
+              std::find(config.allowedHosts.begin(), config.allowedHosts.end(), origin.substr(7)) !=
+                  config.allowedHosts.end();
+    if (!ok) return Verdict::kBadOrigin;
+  }
+  if (r.queryToken && TokenEquals(*r.queryToken, config.token)) return Verdict::kAllowed;
+  if (r.headerToken && TokenEquals(*r.headerToken, config.token)) return Verdict::kAllowed;
+  if (TokenEquals(CookieValue(r.cookieHeader, TokenCookieName(config.port)), config.token)) return Verdict::kAllowed;
+  return Verdict::kNoToken;
+}
+
+const char* VerdictText(Verdict v) {
+  switch (v) {
+    case Verdict::kAllowed: return "allowed";
+    case Verdict::kBadHost: return "the Host header does not name this display";
+    case Verdict::kBadOrigin: return "requests from other sites are refused";
+    case Verdict::kNoToken: return "the display's token is missing or wrong";
+  }
+  return "";
+}
+
+}  // namespace web

@@ -1,0 +1,45 @@
+// Who may talk to the display: every request must carry the secret token made at start (in the
+// query, the X-Varo-Token header or the page's cookie) and name the server itself in Host (and in
+// Origin when the browser sends one). This keeps other local users' pages, DNS-rebinding pages
+// and cross-site forms away from the program's windows. Pure functions, no sockets.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+// A fresh random token: 32 hex digits from the system's random source.
+std::string MakeToken();
+// Equal strings, compared in time independent of where they differ.
+bool TokenEquals(std::string_view a, std::string_view b);
+
+struct GuardConfig {
+  std::string token;
+  int port = 0;
+  // "host:port" forms the Host header may take (the bound address, and the loopback names when
+  // the server listens on loopback).
+  std::vector<std::string> allowedHosts;
+};
+// The Host forms for a server bound to `address` on `port`.
+GuardConfig MakeGuardConfig(const std::string& address, int port, const std::string& token);
+// The cookie the page gets when it is opened with the token (one per port: cookies ignore ports).
+std::string TokenCookieName(int port);
+
+struct RequestFacts {
+  std::string_view host;
+  std::optional<std::string_view> origin;  // absent when the browser sent none
+  std::optional<std::string_view> queryToken, headerToken;
+  std::string_view cookieHeader;
+};
+
+enum class Verdict { kAllowed, kBadHost, kBadOrigin, kNoToken };
+Verdict CheckRequest(const GuardConfig& config, const RequestFacts& request);
+const char* VerdictText(Verdict v);
+
+// The value of one cookie in a Cookie header; empty when absent.
+std::string_view CookieValue(std::string_view cookieHeader, std::string_view name);
+
+}  // namespace web
