@@ -102,6 +102,7 @@ function connect() {
   const events = new EventSource('/events');
   events.onopen = () => showBanner('');
   events.onmessage = e => {
+    window.__varoBytes = (window.__varoBytes || 0) + e.data.length;  // for the benchmark
     try { apply(JSON.parse(e.data)); } catch (err) { console.error('bad state message', err); }
   };
   events.onerror = () => {
