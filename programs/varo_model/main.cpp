@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "modeltool/model_commands.h"
+#include "modeltool/model_preview.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ Commands:
                                   field values; prints the text (default type VARCHAR(8192)).
                                   Exit 0, 1 when the evaluation fails ("?" is printed), 2 when the
                                   expression does not compile
+  preview FILE.dmd [ENTITY] [--text]
+                                  open the generated edit forms of a model file (every entity,
+                                  or one) without a database; --text writes their windows and
+                                  controls as text
 
 Options:
   --help                          show this text
@@ -41,6 +46,7 @@ int main(int argc, char** argv) {
   if (command == "dump") return varo::ModelDumpCommand(args, std::cout, std::cerr);
   if (command == "check") return varo::ModelCheckCommand(args, std::cout, std::cerr);
   if (command == "eval") return varo::ModelEvalCommand(args, std::cout, std::cerr);
+  if (command == "preview") return varo::ModelPreviewCommand(args, std::cout, std::cerr);
   std::cerr << "varo-model: unknown command '" << command << "'\n" << kUsage;
   return 2;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "config/security_settings.h"
+
 namespace varo {
 
 // The "Screen Design" metrics of the form layout, in dialog units.
@@ -32,8 +34,10 @@ struct ScreenDesign {
   int normChWidth = 4, radioButtChExtra = 4, editCtrlChExtra = 2, edtblComboBoxChExtra = 6,
       checkBoxChExtra = 4;
   int vcrButtWidth = 12, vcrButtHeight = 12, interVcrButtGap = 2;
-  // The width of the "Browse" button has no key.
+  // The width of the "Browse" button and the extra characters of a drop-list combo box have no
+  // key; the drop-list gets the editable combo box's default room for its arrow.
   int browseButtWidth = 48;
+  int comboBoxChExtra = 6;
 };
 
 // One "Screen Design" key and the metric it sets, in the order the keys are read.
@@ -77,6 +81,8 @@ struct Settings {
   int runShow = 1;
   // "Screen Design"
   ScreenDesign screen;
+  // "Security"
+  SecuritySettings security;
 
   // Model options
   bool useForUpdateClause = false;

@@ -1,0 +1,175 @@
+// The base dialog object, its dispatch, the help state, the colouring of static texts and the
+// status bar.
+#include "forms/base_dlg.h"
+
+#include "config/settings.h"
+#include "config/ui_hooks.h"
+#include "forms/window_manager.h"
+#include "sys/process.h"
+#include "win/win.h"
+
+namespace varo {
+namespace {
+
+std::string g_helpFile;
+int g_helpContext = 0;
+win::HBRUSH g_specialBrush = 0;
+
+// WM_COMMAND notification codes of the focus hints (TAVButton posts 15 on focus).
+constexpr win::WORD kFocusCodeA = 15, kFocusCodeB = 16, kBlurCodeA = 17, kBlurCodeB = 18;
+
+}  // namespace
+
+TBaseDlg::TBaseDlg() : dlgProc_(&TBaseDlg::BaseDlgProc) {}
+TBaseDlg::~TBaseDlg() = default;
+
+win::INT_PTR TBaseDlg::OnDestroy(win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM) {
+  WindowManager().DestroyOwned(hwnd);
+  return 0;
+}
+
+win::INT_PTR TBaseDlg::OnActivate(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM) {
+  const win::WORD state = win::LOWORD(wParam);
+  if (state == win::WA_ACTIVE || state == win::WA_CLICKACTIVE) SetHelpContext(101);
+  return 1;
+}
+
+// A modal dialog ends with 0. A modeless one is destroyed: ending it would only hide it and keep
+// its slot for the rest of the run. Either way the message is handled here, so the default
+// procedure does not turn it into a Cancel command that would post the close again.
+win::INT_PTR TBaseDlg::OnClose(win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM) {
+  if (WindowManager().IsModal(hwnd))
+    win::EndDialog(hwnd, 0);
+  else
+    win::DestroyWindow(hwnd);
+  return 1;
+}
+
+win::INT_PTR TBaseDlg::OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM lParam) {
+  return BaseColourStatic(static_cast<win::HDC>(wParam), static_cast<win::HWND>(lParam));
+}
+
+win::INT_PTR TBaseDlg::OnOK(win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM) {
+  win::EndDialog(hwnd, 1);
+  return 1;
+}
+
+win::INT_PTR TBaseDlg::OnCancel(win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM) {
+  win::PostMessageA(hwnd, win::WM_CLOSE, 0, 0);
+  return 1;
+}
+
+// There is no compiled help viewer here: the help file opens in the desktop's program for it.
+win::INT_PTR TBaseDlg::OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+  if (!g_helpFile.empty()) sys::OpenWithAssociatedProgram(g_helpFile);
+  return 1;
+}
+
+win::INT_PTR TBaseDlg::OnWinHelp(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+  return TBaseDlg::OnHelp(h, m, w, l);
+}
+
+win::INT_PTR TBaseDlg::OnControlFocus(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+  if (!GlobalSettings().fieldHelp) return 0;
+  SetStatusText("%s", "Click here to close window");
+  return 1;
+}
+
+win::INT_PTR TBaseDlg::BaseDlgProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+  using namespace win;
+  if (msg == WM_INITDIALOG) WindowManager().RegisterWindow(hwnd);
+  TBaseDlg* self = WindowManager().ObjectOf(hwnd);
+  if (!self) return 0;
+  switch (msg) {
+    case WM_INITDIALOG: return self->OnInitDialog(hwnd, msg, wParam, lParam);
+    case WM_DESTROY: return FinishDialogDestroy(self, hwnd, msg, wParam, lParam);
+    case WM_ACTIVATE: return self->OnActivate(hwnd, msg, wParam, lParam);
+    case WM_CLOSE: return self->OnClose(hwnd, msg, wParam, lParam);
+    case WM_CTLCOLORSTATIC: return self->OnCtlColorStatic(hwnd, msg, wParam, lParam);
+    case WM_COMMAND: {
+      const WORD code = HIWORD(wParam), id = LOWORD(wParam);
+      if (GlobalSettings().fieldHelp) {
+        if (code == kFocusCodeA || code == kFocusCodeB) return self->OnControlFocus(hwnd, msg, wParam, lParam);
+        if (code == kBlurCodeA || code == kBlurCodeB) return self->OnControlBlur(hwnd, msg, wParam, lParam);
+      }
+      if (id == IDOK) return self->OnOK(hwnd, msg, wParam, lParam);
+      if (id == IDCANCEL) return self->OnCancel(hwnd, msg, wParam, lParam);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+win::INT_PTR FinishDialogDestroy(TBaseDlg* object, win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                 win::LPARAM lParam) {
+  const win::INT_PTR r = object->OnDestroy(hwnd, msg, wParam, lParam);
+  WindowManager().RestoreFocus(hwnd);
+  WindowManager().ReleaseWindow(hwnd);
+  if (object->DeleteWithWindow()) delete object;
+  return r;
+}
+
+// ---- Help state ------------------------------------------------------------------------------
+void SetHelpFile(const std::string& path) { g_helpFile = path; }
+const std::string& HelpFile() { return g_helpFile; }
+void SetHelpContext(int context) { g_helpContext = context; }
+int HelpContext() { return g_helpContext; }
+
+// ---- Colouring -------------------------------------------------------------------------------
+void SetSpecialFieldsBrush(win::HBRUSH brush) { g_specialBrush = brush; }
+win::HBRUSH SpecialFieldsBrush() {
+  if (!g_specialBrush) g_specialBrush = win::CreateSolidBrush(kReadOnlyBackColour);
+  return g_specialBrush;
+}
+
+namespace {
+bool IsReadOnly(win::HWND control) {
+  return (win::GetWindowLongA(control, win::GWL_STYLE) & win::ES_READONLY) != 0;
+}
+}  // namespace
+
+win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control) {
+  using namespace win;
+  SetBkMode(dc, TRANSPARENT);
+  if (GetDlgCtrlID(control) == 140) {
+    SetTextColor(dc, kMessageLineColour);
+  } else if (IsReadOnly(control)) {
+    SetBkColor(dc, kReadOnlyBackColour);
+    return static_cast<INT_PTR>(SpecialFieldsBrush());
+  } else {
+    SetTextColor(dc, kLabelColour);
+  }
+  return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+}
+
+win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control) {
+  using namespace win;
+  const int id = GetDlgCtrlID(control);
+  COLORREF text;
+  if (id == 140) text = kMessageLineColour;
+  else if (id >= 2201 && id <= 2209) text = RGB(0, 9, 128);
+  else if (id >= 2211 && id <= 2219) text = RGB(0, 128, 64);
+  else if (IsReadOnly(control)) {
+    SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, kReadOnlyBackColour);
+    return static_cast<INT_PTR>(SpecialFieldsBrush());
+  } else {
+    return 0;
+  }
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, text);
+  return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+}
+
+// ---- Status bar ------------------------------------------------------------------------------
+win::HWND CreateStatusBar(win::HWND parent, int id) {
+  using namespace win;
+  HWND bar = CreateWindowExA(0, STATUSCLASSNAME, "", WS_CHILD | SBARS_SIZEGRIP, 0, 0, 0, 0, parent,
+                             static_cast<HMENU>(id), 0, nullptr);
+  if (!bar) return 0;
+  int parts[2] = {200, -1};
+  SendMessageA(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  return bar;
+}
+
+}  // namespace varo

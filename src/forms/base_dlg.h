@@ -1,0 +1,82 @@
+// TBaseDlg: the object behind every program dialog. Its dialog procedure finds the object through
+// the window manager and hands each message to a virtual handler; subclasses (edit forms, view,
+// lookup, find and expand windows, the frame's dialogs) override handlers and extend the dispatch.
+// Also here: the help state, the shared colouring of static texts, and the status bar.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace varo {
+
+namespace dlgkind {
+inline constexpr int kBase = 0, kEdit = 2, kView = 3, kLookup = 4, kFind = 5, kExpand = 6;
+}
+
+class TBaseDlg {
+ public:
+  TBaseDlg();
+  virtual ~TBaseDlg();
+  TBaseDlg(const TBaseDlg&) = delete;
+  TBaseDlg& operator=(const TBaseDlg&) = delete;
+
+  virtual void Create() {}
+  virtual int GetKind() const { return kind_; }
+  virtual win::INT_PTR OnInitDialog(win::HWND, win::UINT, win::WPARAM, win::LPARAM) { return 1; }
+  virtual win::INT_PTR OnDestroy(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnActivate(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnClose(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnOK(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnCancel(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnWinHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnControlFocus(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  virtual win::INT_PTR OnControlBlur(win::HWND, win::UINT, win::WPARAM, win::LPARAM) { return 0; }
+
+  // The procedure the creation calls install for this object.
+  win::DLGPROC DialogProc() const { return dlgProc_; }
+  // A dialog object created with new that its window deletes at WM_DESTROY.
+  void SetDeleteWithWindow(bool on) { deleteWithWindow_ = on; }
+  bool DeleteWithWindow() const { return deleteWithWindow_; }
+
+  // The base dialog procedure; subclasses' procedures follow the same pattern.
+  static win::INT_PTR BaseDlgProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+
+ protected:
+  int kind_ = dlgkind::kBase;
+  win::DLGPROC dlgProc_;
+
+ private:
+  bool deleteWithWindow_ = false;
+};
+
+// The WM_DESTROY path every program dialog procedure ends with: the object's OnDestroy, the focus
+// given back, the slot released, and the object deleted when its window owns it.
+win::INT_PTR FinishDialogDestroy(TBaseDlg* object, win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+
+// ---- Help state ------------------------------------------------------------------------------
+void SetHelpFile(const std::string& path);
+const std::string& HelpFile();
+void SetHelpContext(int context);
+int HelpContext();
+
+// ---- Colouring -------------------------------------------------------------------------------
+inline constexpr win::COLORREF kMessageLineColour = 0x0000C0;  // RGB(192, 0, 0)
+inline constexpr win::COLORREF kReadOnlyBackColour = 0x80FFFF;  // RGB(255, 255, 128)
+inline constexpr win::COLORREF kLabelColour = 0x800000;         // RGB(0, 0, 128)
+// The brush of read-only fields ("Special_Fields_Color" preference; pale yellow by default).
+void SetSpecialFieldsBrush(win::HBRUSH brush);
+win::HBRUSH SpecialFieldsBrush();
+// The base dialog's rule: message line red, read-only fields on yellow, other statics navy.
+win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control);
+// The rule resource dialogs share: as above, plus ids 2201-2209 and 2211-2219 in their own
+// colours; any other control that is not read-only is left to the system (0).
+win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control);
+
+// ---- Status bar ------------------------------------------------------------------------------
+// Creates the main window's status bar: two parts, the first ending at x = 200.
+win::HWND CreateStatusBar(win::HWND parent, int id);
+
+}  // namespace varo
