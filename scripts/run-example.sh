@@ -7,4 +7,5 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 build="${VARO_BUILD_DIR:-$root/build}"
 "$build/programs/varo_model/varo-model" build examples/orders/model.yaml -o examples/orders/varo.dmd
-"$build/programs/varo_model/varo-model" dump examples/orders/varo.dmd --resolved
+# Until the application exists, open the example's edit forms in the form previewer.
+"$build/programs/varo_model/varo-model" preview examples/orders/varo.dmd

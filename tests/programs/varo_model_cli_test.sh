@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The model tool from the command line: build, check, dump round trip, eval, and the exit codes.
+# The model tool from the command line: build, check, dump round trip, eval, preview, exit codes.
 #   varo_model_cli_test.sh VARO_MODEL SOURCE_DIR
 set -u
 tool="$1"; src="$2"
@@ -38,5 +38,18 @@ check "bad model" 1 "" -- "$tool" check "$work/stderr"
 printf 'KXDM1.\0\0\x01\x0a' > "$work/trunc.dmd"
 check "truncated model" 1 "" -- "$tool" check "$work/trunc.dmd"
 grep -q "Invalid DMD file format!" "$work/stderr" && passed=$((passed + 1)) || { echo "FAIL truncated message"; failures=$((failures + 1)); }
+
+# preview: the example's forms on the headless display, written as text.
+expect_in() {  # expect_in NAME FILE PATTERN
+  grep -qF -- "$3" "$2" && passed=$((passed + 1)) || { echo "FAIL $1: no '$3'"; failures=$((failures + 1)); }
+}
+"$tool" preview "$dmd" --text > "$work/all.txt" 2>"$work/stderr" || { echo "FAIL preview rc"; failures=$((failures + 1)); }
+expect_in "preview customer" "$work/all.txt" 'window "Customer"'
+expect_in "preview tabs" "$work/all.txt" 'SysTabControl32 #21000'
+expect_in "preview order lines" "$work/all.txt" 'window "Order Line"'
+"$tool" preview "$dmd" Orders --text > "$work/one.txt" 2>"$work/stderr"
+expect_in "preview one" "$work/one.txt" 'window "Order"'
+[ "$(grep -c '^window' "$work/one.txt")" = 1 ] && passed=$((passed + 1)) || { echo "FAIL preview one window"; failures=$((failures + 1)); }
+check "preview unknown entity" 1 "" -- "$tool" preview "$dmd" Nobody --text
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
