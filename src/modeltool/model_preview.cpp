@@ -1,9 +1,11 @@
 // The preview command: loads a model file, lays out its forms as the program does at start-up and
-// opens them (all, or one entity's) with empty controls and no database. With --text, or while no
-// browser display is built in, the forms are opened on the headless display and written out as a
-// text account of their windows and controls.
+// opens them (all, or one entity's) with empty controls and no database. By default the forms are
+// shown in the browser by the web display, and the loop runs until the last form is closed (or the
+// tool is interrupted). With --text, or in a build without the web display, they are opened on the
+// headless display and written out as a text account of their windows and controls.
 #include "modeltool/model_preview.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -17,6 +19,9 @@
 #include "model/model_loader.h"
 #include "win/headless.h"
 #include "win/win.h"
+#ifdef VARO_HAVE_WEB_DISPLAY
+#include "web/display_server.h"
+#endif
 
 namespace varo {
 namespace {
@@ -32,6 +37,29 @@ void CloseAll() {
     win::DestroyWindow(h);
   }
 }
+
+#ifdef VARO_HAVE_WEB_DISPLAY
+// The program's ordinary loop: dialog keys go to the open forms, everything else is dispatched.
+int RunWebPreview(std::ostream& out, std::ostream& err) {
+  web::DisplayOptions options;
+  options.announce = &out;
+  std::string error;
+  std::unique_ptr<web::DisplayServer> display = web::StartDisplay(options, &error);
+  if (!display) {
+    err << "varo-model preview: " << error << '\n';
+    return 1;
+  }
+  display->PublishNow();
+  win::MSG msg;
+  while (win::GetMessageA(&msg, 0, 0, 0)) {
+    if (WindowManager().RouteDialogMessage(&msg)) continue;
+    win::TranslateMessage(&msg);
+    win::DispatchMessageA(&msg);
+  }
+  CloseAll();
+  return 0;
+}
+#endif
 
 }  // namespace
 
@@ -67,11 +95,20 @@ int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& e
   if (!RegisterFormClasses()) return 1;
   BuildFormCatalogue(model);
 
-  (void)text;  // the headless display is the only one built in so far
-  win::HeadlessDriver driver;
   std::string error;
-  const int opened = OpenPreviewForms(model, entity, &error);
-  if (!opened) {
+#ifdef VARO_HAVE_WEB_DISPLAY
+  if (!text) {
+    if (!OpenPreviewForms(model, entity, &error)) {
+      err << "varo-model preview: " << error << '\n';
+      return 1;
+    }
+    return RunWebPreview(out, err);
+  }
+#else
+  (void)text;  // without the web display the text account is the only way to show the forms
+#endif
+  win::HeadlessDriver driver;
+  if (!OpenPreviewForms(model, entity, &error)) {
     err << "varo-model preview: " << error << '\n';
     return 1;
   }
