@@ -1,6 +1,7 @@
 // The previewer's form object, opening the forms, and the text account of the open windows.
 #include "forms/form_preview.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "forms/attribute_layout.h"
@@ -51,7 +52,10 @@ win::INT_PTR TPreviewForm::PreviewDlgProc(win::HWND hwnd, win::UINT msg, win::WP
 }
 
 int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::string* error) {
-  int opened = 0, cascade = 0;
+  // The forms are tiled left to right, in rows, so that each can be seen whole.
+  constexpr int kMargin = 8;
+  const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
+  int opened = 0, x = kMargin, y = kMargin, rowHeight = 0;
   for (const Entity& e : model.entities) {
     if (!entityName.empty() && !NamesEqual(e.name, entityName)) continue;
     if (!e.formKind.empty()) {
@@ -65,12 +69,18 @@ int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::s
       delete form;
       continue;
     }
-    // Cascade the forms so that each one's title bar stays visible.
+    ++opened;
+    if (!entityName.empty()) continue;  // one form keeps the position its model gives it
     win::RECT r;
     win::GetWindowRect(h, &r);
-    win::SetWindowPos(h, 0, r.left + 24 * cascade, r.top + 24 * cascade, 0, 0,
-                      win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
-    ++cascade, ++opened;
+    if (x > kMargin && x + r.Width() > screenWidth) {
+      x = kMargin;
+      y += rowHeight + kMargin;
+      rowHeight = 0;
+    }
+    win::SetWindowPos(h, 0, x, y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+    x += r.Width() + kMargin;
+    rowHeight = std::max(rowHeight, static_cast<int>(r.Height()));
   }
   if (!opened && error && error->empty())
     *error = entityName.empty() ? "the model has no generated forms"

@@ -30,7 +30,7 @@ class TPreviewForm : public TBaseDlg {
   std::unique_ptr<TPageSet> pages_;
 };
 
-// Opens the forms of every entity that has generated forms (or only `entityName`), cascading them
+// Opens the forms of every entity that has generated forms (or only `entityName`), tiling them
 // across the screen. The catalogue must have been built. Returns the number of forms opened; an
 // unknown entity or one without generated forms is reported in *error.
 int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::string* error);
