@@ -428,7 +428,8 @@ function update(el, c, key, w) {
       const shows = type <= 2 || type === 0xB || type === 0xC;
       const src = shows ? c.text : '';
       if (el.textSource !== src) { el.textSource = src; el.replaceChildren(...mnemonicNodes(src, c.style & SS_NOPREFIX)); }
-      if (c.colors && c.colors.transparent) s.backgroundColor = '';
+      // The brush a WM_CTLCOLORSTATIC handler returns fills the control; a transparent mode only
+      // leaves the text's own background unpainted.
       break;
     }
     case 'listbox': {
