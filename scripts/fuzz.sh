@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang (address and undefined-behaviour sanitizers) in
-# build-fuzz/ and runs it for a number of seconds on its corpus folder fuzz/corpus/NAME (seeds are
+# build-fuzz/ and runs it for a number of seconds on its corpus folder fuzz/corpus/NAME (its starting inputs are
 # copied to a scratch folder, so runs never change the repository).
 #   scripts/fuzz.sh NAME [SECONDS] [extra libFuzzer flags...]
 set -euo pipefail

@@ -1,6 +1,6 @@
 // Fuzzes the date-time and number pictures with arbitrary pictures and texts.
 //
-// Input: one byte of numbers' seed, then the picture, a NUL byte, and the text. Besides running
+// Input: one selector byte for the numbers, then the picture, a NUL byte, and the text. Besides running
 // clean under the sanitizers, a successful parse must give values in their ranges, and quoting
 // must double exactly the quotes.
 #include <cstdint>
@@ -23,7 +23,7 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint8_t seed = data[0];
+  const uint8_t pick = data[0];
   std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t nul = input.find('\0');
   std::string_view picture = input.substr(0, nul);
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace varo;
   static const int kYears[] = {2024, 1901, 0, -1, 999, 1000, 9999, 65535, -2147483647 - 1, 2147483647};
   static const int kSmall[] = {0, 1, 5, 12, 13, -1, 31, 59, 2147483647, -2147483647 - 1};
-  DateTime dt{kYears[seed % 10], kSmall[(seed / 10) % 10], kSmall[(seed / 3) % 10],
-              kSmall[(seed / 7) % 10], kSmall[(seed / 11) % 10], kSmall[(seed / 13) % 10]};
+  DateTime dt{kYears[pick % 10], kSmall[(pick / 10) % 10], kSmall[(pick / 3) % 10],
+              kSmall[(pick / 7) % 10], kSmall[(pick / 11) % 10], kSmall[(pick / 13) % 10]};
   std::string formatted = FormatDateTime(picture, dt);
   (void)formatted;
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (text.size() >= sizeof value) {
     std::memcpy(&value, text.data(), sizeof value);
   } else {
-    value = static_cast<double>(static_cast<int8_t>(seed)) * 1234.5678;
+    value = static_cast<double>(static_cast<int8_t>(pick)) * 1234.5678;
   }
   (void)FormatNumber(value, picture);
   (void)PickerFormat(picture);
