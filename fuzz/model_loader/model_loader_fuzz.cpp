@@ -16,8 +16,10 @@ namespace {
 
 struct FatalExit {};
 
+// The loader reads a file; a memory-backed folder keeps each run cheap where there is one.
 std::string ScratchPath() {
-  static std::string path = "/tmp/varo-fuzz-model-" + std::to_string(::getpid()) + ".dmd";
+  static std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                            "/varo-fuzz-model-" + std::to_string(::getpid()) + ".dmd";
   return path;
 }
 
