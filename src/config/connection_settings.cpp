@@ -1,5 +1,6 @@
 // The connection settings and the connection strings built from them.
 #include "config/connection_settings.h"
+#include "sys/text_compare.h"
 
 #include <cctype>
 
@@ -8,15 +9,7 @@
 namespace varo {
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+using sys::EqualsNoCase;
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
   for (size_t i = 0; i + part.size() <= text.size(); ++i) {

@@ -3,6 +3,7 @@
 // depth; the rewrite then works on the top-level tokens only, so quoted texts and subqueries are
 // never touched.
 #include "db/dialect.h"
+#include "sys/text_compare.h"
 
 #include <cctype>
 #include <vector>
@@ -10,15 +11,7 @@
 namespace varo {
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+using sys::EqualsNoCase;
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
   if (part.size() > text.size()) return false;

@@ -2,6 +2,7 @@
 //
 // Sections: construction | prepare and execute | database commands | parameters | readers
 #include "db/statement.h"
+#include "sys/text_compare.h"
 
 #include <cctype>
 #include <cstdio>
@@ -18,15 +19,7 @@ namespace {
 // The table "create database" leaves in a new SQLite database file.
 constexpr const char* kSqliteMarkTable = "VARO_DATABASE";
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+using sys::EqualsNoCase;
 
 SQLCHAR* SqlText(const std::string& text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));

@@ -13,14 +13,13 @@
 #include "expr/symbols.h"
 #include "model/model.h"
 #include "sys/process.h"
+#include "sys/text_compare.h"
 #include "values/scratch_string.h"
 
 namespace varo {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && NamesEqual(text.substr(0, prefix.size()), prefix);
-}
+using sys::StartsWithNoCase;
 
 // CONVERT(a, type): the type is a name, with an optional "SQL_" or "MSQL_" prefix.
 bool Convert(TExprValue& a, const std::string& written, TExprValue& out) {

@@ -1,23 +1,13 @@
 // Lookups by name and the small operations on model objects.
 #include "model/model.h"
 
+#include "sys/text_compare.h"
+
 #include <algorithm>
 
 namespace varo {
 
-// Names are compared with ASCII case folding, as the C locale does; the fold is written out because
-// name lookups are hot during model resolution and the library call is not inlined.
-bool NamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x == y) continue;
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool NamesEqual(std::string_view a, std::string_view b) { return sys::EqualsNoCase(a, b); }
 
 namespace {
 template <class Vec>

@@ -1,5 +1,6 @@
 // Case-tolerant file lookup: separators normalised, parts matched folder by folder.
 #include "sys/file_lookup.h"
+#include "sys/text_compare.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,15 +17,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // The entry of `folder` whose name equals `part` ignoring case (first in byte order).
 std::optional<std::string> MatchInFolder(const std::string& folder, std::string_view part) {

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "sys/profile.h"
+#include "sys/text_compare.h"
 
 namespace varo::sys {
 namespace {
@@ -20,15 +21,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 enum class LineKind { Other, Header, Key };
 

@@ -7,20 +7,15 @@
 #include <cstring>
 
 #include "model/model.h"
+#include "sys/text_compare.h"
 
 namespace varo {
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
+using sys::EqualsNoCase;
 
 bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return sys::StartsWithNoCase(text, prefix);
 }
 
 // The decimal integer just after the first occurrence of `mark` (leading blanks skipped, as a C

@@ -1,5 +1,6 @@
 // Storage texts of field values: quoting, clock texts, control values, typed dates, ORDER BY parts.
 #include "values/storage_text.h"
+#include "sys/text_compare.h"
 
 #include <cctype>
 #include <climits>
@@ -21,15 +22,7 @@ std::string Format(const char* format, Args... args) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+using sys::EqualsNoCase;
 
 }  // namespace
 
