@@ -181,12 +181,16 @@ bool TDBRecList::ExecuteAndReadFirst() {
     SetError(listerr::kSqlExecution, "");
     return false;
   }
+  ReadFirstRow();
+  return true;
+}
+
+void TDBRecList::ReadFirstRow() {
   if (statement_->Fetch() == SQL_SUCCESS) {
     ReadRowIntoList();
   } else {
     EndCursor();
   }
-  return true;
 }
 
 // ---------------------------------------------------------------- positions

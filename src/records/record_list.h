@@ -67,6 +67,8 @@ class TDBRecList : public TDBObject {
  private:
   // Executes the prepared statement and reads the first row (with one fetched ahead).
   bool ExecuteAndReadFirst();
+  // After an execution: reads the first row (with one fetched ahead), or ends the cursor.
+  void ReadFirstRow();
   // Reads the current row of the statement as a new record at the end, then fetches ahead.
   void ReadRowIntoList();
   void FetchAhead();

@@ -175,11 +175,7 @@ bool TDBRecList::LoadWhere(std::string_view clause, std::string_view expressionT
     return false;
   }
   directText_ = text;
-  if (statement_->Fetch() == SQL_SUCCESS) {
-    ReadRowIntoList();
-  } else {
-    EndCursor();
-  }
+  ReadFirstRow();
   return true;
 }
 
@@ -197,11 +193,7 @@ bool TDBRecList::ReloadList() {
     SetError(listerr::kSqlExecution, "");
     return false;
   }
-  if (statement_->Fetch() == SQL_SUCCESS) {
-    ReadRowIntoList();
-  } else {
-    EndCursor();
-  }
+  ReadFirstRow();
   return true;
 }
 
