@@ -31,6 +31,7 @@ check "like" 0 "0" -- "$tool" "${E[@]}" Products "'abc' LIKE 'A%'"
 check "date function" 0 "6" -- "$tool" "${E[@]}" Orders "DAYOFWEEK('2024-03-15')"
 check "add to date" 0 "2024-03-02" -- "$tool" "${E[@]}" Orders "ADDTODATE('2024-01-31', 0, 1, 0)"
 check "varchar cut" 0 "abc" -- "$tool" "${E[@]}" Orders "'abcdef'" --type 'VARCHAR(3)'
+check "query on a database" 0 "X42" -- "$tool" "${E[@]}" Orders "UCASE('x') || QUERY('SELECT 41 + 1')" --connect "Driver=SQLite3;Database=$work/query.db"
 check "divide by zero" 1 "?" -- "$tool" "${E[@]}" Orders '7 / 0'
 check "compile error" 2 "" -- "$tool" "${E[@]}" Orders 'x IN (1,)'
 check "unknown entity" 2 "" -- "$tool" "${E[@]}" Nobody '1'
