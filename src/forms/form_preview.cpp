@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "forms/attribute_layout.h"
-#include "forms/dialog_creation.h"
-#include "forms/window_manager.h"
+#include "forms/templates/attribute_layout.h"
+#include "forms/dialogs/dialog_creation.h"
+#include "forms/dialogs/window_manager.h"
 #include "win/observe.h"
 #include "win/win.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "forms/base_dlg.h"
-#include "forms/page_set.h"
+#include "forms/dialogs/base_dlg.h"
+#include "forms/dialogs/page_set.h"
 #include "model/model.h"
 
 namespace varo {

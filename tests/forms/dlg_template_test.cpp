@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/dlg_template.h"
+#include "forms/templates/dlg_template.h"
 #include "support/ui_capture.h"
 #include "win/dialog_template.h"
 

@@ -8,9 +8,9 @@
 
 #include "config/model_options.h"
 #include "config/settings.h"
-#include "forms/attribute_layout.h"
-#include "forms/form_catalogue.h"
-#include "forms/form_layout.h"
+#include "forms/templates/attribute_layout.h"
+#include "forms/templates/form_catalogue.h"
+#include "forms/templates/form_layout.h"
 #include "support/global_model.h"
 #include "support/ui_capture.h"
 #include "win/control_defs.h"

@@ -2,7 +2,7 @@
 // field; OK is enabled only while the field holds the access code (the "Security" setting).
 #pragma once
 
-#include "forms/base_dlg.h"
+#include "forms/dialogs/base_dlg.h"
 
 namespace varo {
 

@@ -1,8 +1,8 @@
 // Registration of the forms' window classes and the edit and button superclasses.
-#include "forms/form_classes.h"
+#include "forms/dialogs/form_classes.h"
 
 #include "config/ui_hooks.h"
-#include "forms/pin_dialog.h"
+#include "forms/dialogs/pin_dialog.h"
 #include "win/win.h"
 
 namespace varo {

@@ -4,7 +4,7 @@
 // entity is PIN-protected).
 #pragma once
 
-#include "forms/dlg_template.h"
+#include "forms/templates/dlg_template.h"
 #include "win/types.h"
 
 namespace varo {

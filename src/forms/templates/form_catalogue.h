@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "forms/dlg_template.h"
+#include "forms/templates/dlg_template.h"
 #include "model/model.h"
 
 namespace varo {

@@ -1,12 +1,12 @@
 // The template catalogue of the generated forms.
-#include "forms/form_catalogue.h"
+#include "forms/templates/form_catalogue.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "forms/form_layout.h"
+#include "forms/templates/form_layout.h"
 
 namespace varo {
 namespace {

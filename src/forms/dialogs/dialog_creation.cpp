@@ -1,13 +1,13 @@
 // The creation calls of program dialogs and OpenEntityForm.
-#include "forms/dialog_creation.h"
+#include "forms/dialogs/dialog_creation.h"
 
 #include <string>
 
-#include "forms/base_dlg.h"
-#include "forms/form_catalogue.h"
-#include "forms/page_set.h"
-#include "forms/pin_dialog.h"
-#include "forms/window_manager.h"
+#include "forms/dialogs/base_dlg.h"
+#include "forms/templates/form_catalogue.h"
+#include "forms/dialogs/page_set.h"
+#include "forms/dialogs/pin_dialog.h"
+#include "forms/dialogs/window_manager.h"
 #include "model/model.h"
 #include "win/win.h"
 

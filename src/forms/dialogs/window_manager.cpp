@@ -1,5 +1,5 @@
 // The slot table of the program's dialogs.
-#include "forms/window_manager.h"
+#include "forms/dialogs/window_manager.h"
 
 #include "config/ui_hooks.h"
 #include "win/dialog.h"

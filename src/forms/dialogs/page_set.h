@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "forms/dlg_template.h"
+#include "forms/templates/dlg_template.h"
 #include "win/types.h"
 
 namespace varo {

@@ -1,5 +1,5 @@
 // Writing the classic dialog template, byte for byte.
-#include "forms/dlg_template.h"
+#include "forms/templates/dlg_template.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 // The base dialog object, its dispatch, the help state, the colouring of static texts and the
 // status bar.
-#include "forms/base_dlg.h"
+#include "forms/dialogs/base_dlg.h"
 
 #include "config/settings.h"
 #include "config/ui_hooks.h"
-#include "forms/window_manager.h"
+#include "forms/dialogs/window_manager.h"
 #include "sys/process.h"
 #include "win/win.h"
 

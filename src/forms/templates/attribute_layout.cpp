@@ -2,7 +2,7 @@
 //
 //   1. kinds and flags   2. widths   3. items   4. labelled attributes   5. check boxes
 //   6. radio groups      7. PlaceAttribute
-#include "forms/attribute_layout.h"
+#include "forms/templates/attribute_layout.h"
 
 #include <algorithm>
 #include <cstdio>

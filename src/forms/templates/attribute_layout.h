@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/dlg_template.h"
+#include "forms/templates/dlg_template.h"
 #include "model/model.h"
 
 namespace varo {

@@ -1,13 +1,13 @@
 // Pages of tabbed forms: creation on first use, switching, and control access through the page.
-#include "forms/page_set.h"
+#include "forms/dialogs/page_set.h"
 
 #include <algorithm>
 
-#include "forms/base_dlg.h"
-#include "forms/attribute_layout.h"
-#include "forms/form_catalogue.h"
-#include "forms/form_layout.h"
-#include "forms/window_manager.h"
+#include "forms/dialogs/base_dlg.h"
+#include "forms/templates/attribute_layout.h"
+#include "forms/templates/form_catalogue.h"
+#include "forms/templates/form_layout.h"
+#include "forms/dialogs/window_manager.h"
 #include "model/model.h"
 #include "win/win.h"
 

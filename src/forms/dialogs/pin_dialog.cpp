@@ -1,12 +1,12 @@
 // The PIN dialog and its resource.
-#include "forms/pin_dialog.h"
+#include "forms/dialogs/pin_dialog.h"
 
 #include <cstring>
 #include <string>
 
 #include "config/settings.h"
-#include "forms/dialog_creation.h"
-#include "forms/window_manager.h"
+#include "forms/dialogs/dialog_creation.h"
+#include "forms/dialogs/window_manager.h"
 #include "win/win.h"
 
 namespace varo {

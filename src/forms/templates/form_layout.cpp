@@ -3,7 +3,7 @@
 //
 //   1. model options   2. position and title   3. attribute groups   4. relationship area
 //   5. command area    6. BuildFormPage         7. MeasureFormPage
-#include "forms/form_layout.h"
+#include "forms/templates/form_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "forms/attribute_layout.h"
+#include "forms/templates/attribute_layout.h"
 #include "win/control_defs.h"
 
 namespace varo {
