@@ -1,0 +1,128 @@
+// Record list boxes: a report-style list view in owner-data mode bound to a record list.
+//
+// The list view never stores rows: its item count follows the records fetched so far, and the
+// window that owns it answers LVN_GETDISPINFOA with a piece of RowText (HandleRecListNotify does
+// that for any registered box). TPartialRecListBox fetches a long result a page at a time: a first
+// page when it is filled, a further page whenever the list view asks for rows at its end
+// (LVN_ODCACHEHINT), so a list of 100,000 records costs the visible rows and a page, not the whole
+// result. The view, lookup and find boxes decide what their list holds (typed_list_boxes.h).
+//
+// A process-wide registry of 20 boxes lets a window find the box of a list view.
+//
+// Sections: 1. the base box  2. paged boxes  3. the registry and the owner-data answers
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/lists/list_columns.h"
+#include "win/control_defs.h"
+#include "win/types.h"
+
+namespace varo {
+
+class TDBRecord;
+class TDBRecList;
+
+// ---- 1. The base box -------------------------------------------------------------------------
+class TRecListBox {
+ public:
+  // `listView` is the list view (owner data), `columnSpec` the model's column text, `leaveOut` the
+  // relationship whose foreign-key columns are not shown (may be null), `list` a record list of the
+  // entity to show (may be null: the box creates and owns an empty one).
+  TRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec,
+              const Relationship* leaveOut, TDBRecList* list);
+  virtual ~TRecListBox();  // 0: unregisters the window
+  TRecListBox(const TRecListBox&) = delete;
+  TRecListBox& operator=(const TRecListBox&) = delete;
+
+  virtual int Count();                                       // 1
+  virtual int SelectedIndex();                               // 2
+  virtual TDBRecord* SelectedRecord();                       // 3
+  virtual std::string RowText(int index, bool includeHidden);  // 4
+  virtual void Select(int index);                            // 5
+  virtual void Remove(int index);                            // 6
+  virtual void Reload();                                     // 7
+  virtual win::HWND Window() const { return window_; }       // 8
+  virtual TDBRecList* List() const { return list_; }         // 9
+
+  Entity& GetEntity() const { return *entity_; }
+  const std::vector<ListColumn>& Columns() const { return columns_; }
+  // The attribute indexes of the columns the list view shows, in order ("&Report").
+  std::vector<int> ShownAttributes() const;
+  // The text of list-view column `column` of row `index`: its piece of RowText.
+  std::string CellText(int index, int column);
+  // The list view's rows asked for (LVN_ODCACHEHINT); paged boxes fetch what is missing.
+  virtual void OnCacheHint(int from, int to);
+  // Tells the list view how many rows there are now (LVM_SETITEMCOUNT).
+  void SyncItemCount();
+
+ protected:
+  // Forgets the remembered row text (after the list changed).
+  void ForgetRow() { cachedIndex_ = -1; }
+
+  win::HWND window_ = 0;
+  TDBRecList* list_ = nullptr;
+  std::unique_ptr<TDBRecList> ownedList_;
+  std::vector<ListColumn> columns_;
+  Entity* entity_ = nullptr;
+  // Set to false when the box dies, so a loop that let messages run can tell it is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+ private:
+  int cachedIndex_ = -1;
+  std::vector<std::string> cachedCells_;
+};
+
+// ---- 2. Paged boxes --------------------------------------------------------------------------
+class TPartialRecListBox : public TRecListBox {
+ public:
+  TPartialRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec,
+                     const Relationship* leaveOut, TDBRecList* list, int initialCount, int pageSize);
+
+  virtual int InitialCount() const { return initialCount_; }  // 10
+  virtual int PageSize() const { return pageSize_; }          // 11
+  // Fetches up to one page more (wait cursor meanwhile); true when at least one record came.
+  virtual bool FetchMore();                                   // 12
+  virtual bool IsComplete();                                  // 13
+  // Fetches until complete, letting pending window messages run between records. False when it
+  // stopped early (the box was destroyed meanwhile, or a fetch is already running).
+  virtual bool FetchAll();                                    // 14
+  // "No records found", "1 record found" or "%ld records found", then ", more to come" or
+  // ", search complete"; a view box inside an edit form gives "(%ld...)" or "(%ld)".
+  virtual void CountText(std::string& text);                  // 15
+
+  void OnCacheHint(int from, int to) override;
+
+ protected:
+  // Reads records until `count` are in the list or none are pending; true when any came.
+  bool FetchUpTo(int count);
+  // The steps shared by every fill: remembers the selection and empties list view and record list
+  // (returns the remembered index); after the query, FinishFill fetches the first page and selects
+  // the remembered row again.
+  int BeginFill();
+  void FinishFill(int remembered);
+
+ private:
+  int initialCount_;
+  int pageSize_;
+  bool fetching_ = false;
+};
+
+// ---- 3. The registry and the owner-data answers ------------------------------------------
+inline constexpr int kRecListBoxRegistrySize = 20;
+// Registers a box's list view; a full registry shows "Cannot register any more RecListBoxes!"
+// (caption "Registration") and the box stays unregistered. False then.
+bool RegisterRecListBox(win::HWND listView, TRecListBox* box);
+void UnregisterRecListBox(win::HWND listView, const TRecListBox* box);
+TRecListBox* FindRecListBox(win::HWND listView);
+int RegisteredRecListBoxes();
+
+// Answers the owner-data notifications of a registered box's list view: LVN_GETDISPINFOA with the
+// cell's text, LVN_ODCACHEHINT by fetching what the rows need. True when it was one of them.
+bool HandleRecListNotify(win::NMHDR* header);
+// The same for a box the caller holds (it answers whether or not the registry had room for it).
+bool AnswerRecListNotify(TRecListBox* box, win::NMHDR* header);
+
+}  // namespace varo

@@ -1,0 +1,72 @@
+// The three record list boxes that decide what their list holds:
+// * TViewRecListBox: the records related to a parent record through a relationship (an edit
+//   form's relationship lists and the view window), or all records of an entity;
+// * TLookupRecListBox: the records a foreign key may refer to, narrowed by what is already typed;
+// * TFindRecListBox: the records that match an example record.
+// Each fills itself when constructed and again on Reload.
+#pragma once
+
+#include "forms/lists/rec_list_box.h"
+
+namespace varo {
+
+class TViewRecListBox : public TPartialRecListBox {
+ public:
+  // With a relationship: the records of its with-entity related to `parent` (the relationship's
+  // foreign-key columns are not shown). Without: every record of `entity` (ignored otherwise).
+  TViewRecListBox(win::HWND listView, const Relationship* relationship, TDBRecord* parent,
+                  TDBRecList* list, Entity* entity = nullptr);
+
+  void Reload() override;                                         // 7
+  void CountText(std::string& text) override;                     // 15
+  virtual const Relationship* GetRelationship() const { return relationship_; }  // 16
+  virtual TDBRecord* ParentRecord() const { return parent_; }     // 17
+
+  // True when the list view sits in an edit form (its parent or, on a tabbed form, grandparent).
+  bool InsideEditForm() const;
+
+ private:
+  void Fill();
+  const Relationship* relationship_;
+  TDBRecord* parent_;
+};
+
+class TLookupRecListBox : public TPartialRecListBox {
+ public:
+  // The records of the relationship's with-entity, for the foreign key of `calling` (the record
+  // of the form whose "?" button opened the lookup).
+  TLookupRecListBox(win::HWND listView, const Relationship& relationship, TDBRecord* calling);
+
+  void Reload() override;                                         // 7
+  virtual const Relationship* GetRelationship() const { return relationship_; }  // 16
+  virtual TDBRecord* CallingRecord() const { return calling_; }   // 17
+  // The condition on what the calling record already holds, and the relationship's order:
+  // "Name LIKE 'AB%' AND Born = '1970-01-01' AND No=12 ORDER BY Name". A value that would change
+  // the statement cannot: quotes inside quoted values are doubled, and an unquoted value that is
+  // not a number gives no condition.
+  virtual void BuildFilter(std::string& text);                    // 18
+
+ private:
+  void Fill();
+  const Relationship* relationship_;
+  TDBRecord* calling_;
+};
+
+class TFindRecListBox : public TPartialRecListBox {
+ public:
+  // The records of the example's entity that match the example record.
+  TFindRecListBox(win::HWND listView, TDBRecord* example, TDBRecList* list);
+
+  void Reload() override;                                         // 7
+  virtual TDBRecord* ExampleRecord() const { return example_; }   // 16
+
+ private:
+  void Fill();
+  TDBRecord* example_;
+};
+
+// The marker of a foreign-key attribute that a lookup copies from the chosen record (see
+// docs/forms.md for the model field that carries it).
+bool CopiedByLookup(const Attribute& attribute);
+
+}  // namespace varo
