@@ -226,7 +226,8 @@ inline constexpr UINT DTM_GETSYSTEMTIME = DTM_FIRST + 1, DTM_SETSYSTEMTIME = DTM
                       DTM_GETRANGE = DTM_FIRST + 3, DTM_SETRANGE = DTM_FIRST + 4,
                       DTM_SETFORMATA = DTM_FIRST + 5;
 inline constexpr LRESULT GDT_ERROR = -1, GDT_VALID = 0, GDT_NONE = 1;
-inline constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759);
+inline constexpr UINT DTN_DATETIMECHANGE = static_cast<UINT>(-759),
+                      DTN_DROPDOWN = static_cast<UINT>(-754), DTN_CLOSEUP = static_cast<UINT>(-753);
 struct NMDATETIMECHANGE {
   NMHDR nmhdr;
   DWORD dwFlags = 0;

@@ -47,16 +47,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4) PostMessageA(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
-    case WM_INPUT_MOVE: {
-      HWND top = GetTopLevel(hwnd);
-      SetWindowPos(top, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      return 0;
-    }
+    case WM_INPUT_MOVE: case WM_INPUT_RESIZE: case WM_INPUT_SHOW: case WM_INPUT_ACTIVATE:
+      return detail::FrameInput(hwnd, msg, wParam, lParam);
     case WM_INPUT_FOCUS: SetFocus(hwnd); return 0;
-    case WM_INPUT_CLICK:
-      if (!(w->style & WS_CHILD)) SetActiveWindow(hwnd);
+    case WM_INPUT_CLICK:  // a click on a window's background activates (and raises) it
+      SetActiveWindow(GetTopLevel(hwnd));
       return 0;
-    case WM_INPUT_MENUHOVER: case WM_INPUT_MENUCHOOSE: case WM_INPUT_MENUCLOSE:
+    case WM_INPUT_CLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return 0;
+    case WM_SYSCHAR:  // Alt+letter opens the menu bar's popup that the letter marks
+      if (!detail::MenuMnemonic(GetTopLevel(hwnd), static_cast<char>(wParam))) MessageBeep(0);
+      return 0;
+    case WM_INPUT_MENUHOVER: case WM_INPUT_MENUCHOOSE: case WM_INPUT_MENUCLOSE: case WM_INPUT_MENUKEY:
       return detail::MenuInput(hwnd, msg, wParam, lParam);
   }
   return 0;

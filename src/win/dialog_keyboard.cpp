@@ -108,7 +108,9 @@ BOOL IsDialogMessageA(HWND dlg, MSG* msg) {
     return TRUE;
   }
   if (m == WM_SYSCHAR) {
-    if (!HandleMnemonic(dlg, static_cast<char>(msg->wParam))) MessageBeep(0);
+    if (!HandleMnemonic(dlg, static_cast<char>(msg->wParam)) &&
+        !detail::MenuMnemonic(GetTopLevel(dlg), static_cast<char>(msg->wParam)))
+      MessageBeep(0);
     return TRUE;
   }
   if (m == WM_CHAR) {

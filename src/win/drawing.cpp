@@ -7,22 +7,21 @@
 #include <string>
 
 #include "win/messages.h"
+#include "win/drawing_internal.h"
+#include "win/images.h"
+#include "win/printing_internal.h"
 #include "win/window_internal.h"
 
 namespace win {
+namespace detail_drawing {
+DcState* FindDc(HDC dc);
+}
 namespace {
-
-struct DcState {
-  HWND hwnd = 0;
-  COLORREF text = 0, back = 0xFFFFFF;
-  bool textSet = false, backSet = false;
-  int bkMode = OPAQUE;
-  HFONT font = 0;
-};
+using detail_drawing::DcState;
 
 struct DrawingTables {
   std::map<HBRUSH, COLORREF> brushes;  // solid brushes; null brush absent
-  HBRUSH nextBrush = 0x100;
+  HBRUSH nextBrush = 0x00100000;  // apart from the fonts: SelectObject tells them apart
   std::map<HFONT, LOGFONTA> fonts;
   HFONT nextFont = 0x100;
   std::map<HDC, DcState> dcs;
@@ -66,6 +65,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 HGDIOBJ GetStockObject(int index) {
   if (index >= 0 && index <= NULL_BRUSH) return kStockBrushBase + static_cast<HGDIOBJ>(index);
+  if (index >= 6 && index <= 8) return 0x02000000 + static_cast<HGDIOBJ>(index);  // the stock pens
   if (index == ANSI_VAR_FONT || index == SYSTEM_FONT || index == DEFAULT_GUI_FONT)
     return kStockFontBase + static_cast<HGDIOBJ>(index);
   return 0;
@@ -118,10 +118,35 @@ int GetObjectA(HGDIOBJ object, int size, void* out) {
 HDC GetDC(HWND hwnd) {
   HDC h = D().nextDc++;
   D().dcs[h].hwnd = hwnd;
+  D().dcs[h].recording = hwnd != 0;
   return h;
 }
 
-int ReleaseDC(HWND, HDC dc) { return D().dcs.erase(dc) ? 1 : 0; }
+// What was drawn on a window's DC outside WM_PAINT stays until the window paints again.
+int ReleaseDC(HWND, HDC dc) {
+  auto it = D().dcs.find(dc);
+  if (it == D().dcs.end()) return 0;
+  if (detail::Window* w = detail::Find(it->second.hwnd); w && !it->second.recorded.empty())
+    for (PaintOp& op : it->second.recorded) w->paint.push_back(std::move(op));
+  D().dcs.erase(it);
+  return 1;
+}
+
+namespace detail_drawing {
+DcState* FindDc(HDC dc) {
+  auto it = D().dcs.find(dc);
+  return it == D().dcs.end() ? nullptr : &it->second;
+}
+HDC NewDc(DcState state) {
+  HDC h = D().nextDc++;
+  D().dcs[h] = std::move(state);
+  return h;
+}
+bool ForgetDc(HDC dc) { return D().dcs.erase(dc) != 0; }
+bool IsFont(HGDIOBJ object) {
+  return D().fonts.count(object) || (object >= kStockFontBase && object < kStockFontBase + 0x20);
+}
+}  // namespace detail_drawing
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
   auto it = D().dcs.find(dc);
@@ -150,17 +175,25 @@ int SetBkMode(HDC dc, int mode) {
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   auto it = D().dcs.find(dc);
   if (it == D().dcs.end()) return 0;
-  if (D().fonts.count(object) || (object >= kStockFontBase && object < kStockFontBase + 0x20)) {
-    HFONT old = it->second.font;
-    it->second.font = object;
-    return old;
+  DcState& s = it->second;
+  HGDIOBJ old = 0;
+  if (detail_drawing::IsFont(object)) {
+    old = s.font, s.font = object;
+  } else if (detail_drawing::IsPen(object)) {
+    old = s.pen, s.pen = object;
+  } else if (detail::IsImageHandle(object)) {
+    old = s.bitmap, s.bitmap = object;
+  } else if (detail_drawing::BrushColor(object, nullptr) || object == kStockBrushBase + NULL_BRUSH) {
+    old = s.brush, s.brush = object;
   }
-  return 0;
+  return old;
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size) {
   if (!size) return FALSE;
   auto it = D().dcs.find(dc);
+  if (it != D().dcs.end() && it->second.printer && text)  // measured with the page's fonts
+    return detail_print::Measure(it->second, std::string(text, static_cast<size_t>(std::max(0, length))), size) ? TRUE : FALSE;
   int cx = 6, cy = 13;
   if (it != D().dcs.end()) {
     auto f = D().fonts.find(it->second.font);
@@ -171,7 +204,6 @@ BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size) {
   }
   size->cx = cx * std::max(0, length);
   size->cy = cy;
-  (void)text;
   return TRUE;
 }
 
@@ -278,6 +310,7 @@ bool FontDescription(HFONT font, FontSnapshot* out) {
   out->bold = f.lfWeight >= FW_BOLD;
   out->italic = f.lfItalic != 0;
   out->underline = f.lfUnderline != 0;
+  out->strikeOut = f.lfStrikeOut != 0;
   return true;
 }
 

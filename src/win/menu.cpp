@@ -6,34 +6,11 @@
 
 #include "win/message_queue.h"
 #include "win/window.h"
+#include "win/menu_internal.h"
 #include "win/window_internal.h"
 
 namespace win {
-namespace {
-
-struct MenuItem {
-  UINT flags = 0;
-  UINT id = 0;
-  HMENU popup = 0;
-  std::string text;
-};
-
-struct Menu {
-  bool popup = false;
-  std::vector<MenuItem> items;
-};
-
-struct MenuTables {
-  std::map<HMENU, Menu> menus;
-  HMENU next = 1;
-  std::map<HWND, HMENU> bars;
-  // The popup being tracked.
-  HMENU tracked = 0;
-  HWND trackOwner = 0;
-  POINT trackAt;
-  bool trackDone = false;
-  UINT trackResult = 0;
-};
+namespace detail_menu {
 
 MenuTables& M() {
   static MenuTables m;
@@ -44,6 +21,11 @@ Menu* Get(HMENU h) {
   auto it = M().menus.find(h);
   return it == M().menus.end() ? nullptr : &it->second;
 }
+
+}  // namespace detail_menu
+
+namespace {
+using namespace detail_menu;
 
 // Finds an item by position or by command (searching popups too).
 MenuItem* Locate(HMENU h, UINT item, UINT flags, HMENU* owner = nullptr, int* pos = nullptr) {
@@ -223,7 +205,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
     SendMessageA(hwnd, WM_ENTERMENULOOP, TRUE, 0);
     SendMessageA(hwnd, WM_INITMENUPOPUP, menu, 0);
   }
+  if (!IsWindow(hwnd)) {
+    t.tracked = 0, t.trackOwner = 0;
+    return FALSE;
+  }
+  detail_menu::EnterMode(hwnd, menu, false);
   RunModalLoop([] { return M().trackDone; }, MSGF_MENU, 0);
+  if (t.mode.owner == hwnd && !t.mode.bar) detail_menu::LeaveMode(false);
   UINT result = t.trackResult;
   t.tracked = 0;
   t.trackOwner = 0;
@@ -239,12 +227,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
 namespace detail {
 
 void ForgetMenuOwner(HWND hwnd) {
+  if (M().trackOwner == hwnd) M().trackDone = true;
+  if (M().mode.owner == hwnd) detail_menu::LeaveMode(false);
   auto it = M().bars.find(hwnd);
   if (it == M().bars.end()) return;
   HMENU bar = it->second;
   M().bars.erase(it);
   if (bar) DestroyMenu(bar);  // a window's menu bar dies with it
-  if (M().trackOwner == hwnd) M().trackDone = true;
 }
 
 LRESULT MenuInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -252,14 +241,9 @@ LRESULT MenuInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HMENU menu = static_cast<HMENU>(lParam);
   bool tracking = t.tracked && t.trackOwner == hwnd;
   switch (msg) {
-    case WM_INPUT_MENUHOVER: {
-      if (!tracking && GetMenu(hwnd) && menu == GetMenu(hwnd) && (HIWORD(wParam) & MF_POPUP)) {
-        SendMessageA(hwnd, WM_INITMENU, GetMenu(hwnd), 0);
-        SendMessageA(hwnd, WM_INITMENUPOPUP, GetSubMenu(menu, LOWORD(wParam)), LOWORD(wParam));
-      }
-      SendMessageA(hwnd, WM_MENUSELECT, wParam, lParam);
+    case WM_INPUT_MENUHOVER:
+      detail_menu::Hover(hwnd, menu, LOWORD(wParam));
       return 0;
-    }
     case WM_INPUT_MENUCHOOSE: {
       UINT id = static_cast<UINT>(wParam);
       HMENU root = tracking ? t.tracked : GetMenu(hwnd);
@@ -268,19 +252,27 @@ LRESULT MenuInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (tracking) {
         t.trackResult = id;
         t.trackDone = true;
+        detail_menu::LeaveMode(false);
         return 0;
       }
-      SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+      if (t.mode.owner == hwnd) {
+        detail_menu::LeaveMode(true);
+      } else {
+        SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+      }
       if (IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
       return 0;
     }
     case WM_INPUT_MENUCLOSE:
       if (tracking) {
         t.trackDone = true;
+        detail_menu::LeaveMode(false);
         return 0;
       }
-      SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+      if (t.mode.owner == hwnd) detail_menu::LeaveMode(true);
+      else SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
       return 0;
+    case WM_INPUT_MENUKEY: return MenuKey(hwnd, wParam, lParam);
   }
   return 0;
 }

@@ -138,7 +138,7 @@ void PostToFocus(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool IsInputMessage(UINT msg) {
   return (msg >= WM_KEYDOWN && msg <= WM_SYSCHAR) || (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONUP) ||
-         (msg >= WM_INPUT_CLICK && msg <= WM_INPUT_FOCUS);
+         (msg >= WM_INPUT_CLICK && msg <= WM_INPUT_CLOSE && msg != WM_INPUT_SCREEN);
 }
 
 }  // namespace detail
@@ -195,6 +195,12 @@ BOOL PeekMessageA(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
           if (it == s.posted.end()) break;
           continue;
         }
+      }
+      // Keys for a menu in use go to the menu, not to the focus window.
+      if ((flags & PM_REMOVE) && (it->toFocus || m.message == WM_CHAR || m.message == WM_SYSCHAR) &&
+          !(lo || hi) && !hwnd) {
+        MSG probe = m;
+        if (detail::MenuKeyFilter(probe)) m = probe;
       }
       if (!MatchesFilter(m, hwnd, lo, hi)) continue;
       if (it->text) m.lParam = reinterpret_cast<LPARAM>(it->text->c_str());
@@ -267,12 +273,23 @@ LRESULT DispatchMessageA(const MSG* msg) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
+  if (msg->message == WM_INPUT_SCREEN && !msg->hwnd) {
+    SetScreenSize(LOWORD(msg->lParam), HIWORD(msg->lParam));
+    return 0;
+  }
   if (!msg->hwnd) return 0;  // thread messages have no window to go to
   if (detail::IsInputMessage(msg->message)) {
+    UINT m = msg->message;
+    if ((m == WM_INPUT_CLICK || m == WM_INPUT_ACTIVATE) && (msg->wParam & INPUT_HAS_POSITION))
+      detail::SetCursorPosition(POINT{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)});
+    // Showing, activating and closing a minimised window is allowed; the rest needs it shown.
+    bool frame = m == WM_INPUT_SHOW || m == WM_INPUT_ACTIVATE || m == WM_INPUT_CLOSE;
     HWND top = GetTopLevel(msg->hwnd);
-    if (!IsWindowEnabled(msg->hwnd) || !IsWindowEnabled(top)) {
-      // A click on a window under a modal dialog: the classic answer is a beep.
-      if (msg->message != WM_MOUSEMOVE && msg->message != WM_KEYUP) MessageBeep(0);
+    bool takes = frame ? (IsWindowVisible(top) && IsWindowEnabled(top) && !detail::UnderModal(top))
+                       : detail::TakesInput(msg->hwnd);
+    if (!takes) {
+      // Input to a hidden, disabled or blocked window: the classic answer is a beep.
+      if (m != WM_MOUSEMOVE && m != WM_KEYUP && m != WM_SYSKEYUP && m != WM_INPUT_SCROLL) MessageBeep(0);
       return 0;
     }
   }

@@ -17,7 +17,7 @@ inline constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002,
                       WM_ERASEBKGND = 0x0014, WM_SHOWWINDOW = 0x0018, WM_CANCELMODE = 0x001F,
                       WM_SETCURSOR = 0x0020, WM_MOUSEACTIVATE = 0x0021, WM_GETMINMAXINFO = 0x0024,
                       WM_NEXTDLGCTL = 0x0028, WM_DRAWITEM = 0x002B, WM_SETFONT = 0x0030,
-                      WM_GETFONT = 0x0031, WM_WINDOWPOSCHANGED = 0x0047, WM_NOTIFY = 0x004E,
+                      WM_GETFONT = 0x0031, WM_MEASUREITEM = 0x002C, WM_WINDOWPOSCHANGED = 0x0047, WM_NOTIFY = 0x004E,
                       WM_HELP = 0x0053, WM_CONTEXTMENU = 0x007B, WM_NCCREATE = 0x0081,
                       WM_NCDESTROY = 0x0082, WM_GETDLGCODE = 0x0087, WM_KEYDOWN = 0x0100,
                       WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
@@ -33,7 +33,7 @@ inline constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002,
                       WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_ENTERMENULOOP = 0x0211,
                       WM_EXITMENULOOP = 0x0212, WM_USER = 0x0400, WM_APP = 0x8000;
 
-// Input from a display. The layer reserves 0x0380-0x038F (an obsolete system range) for the user's
+// Input from a display. The layer reserves 0x0380-0x0390 (an obsolete system range) for the user's
 // actions that have no classic message of their own; controls handle them like the mouse and
 // keyboard actions they stand for (see docs/windowing.md).
 inline constexpr UINT WM_INPUT_CLICK = 0x0380;       // press and release on the window
@@ -45,6 +45,21 @@ inline constexpr UINT WM_INPUT_MENUCHOOSE = 0x0385;  // wParam: command id; lPar
 inline constexpr UINT WM_INPUT_MENUCLOSE = 0x0386;   // the user left the menus
 inline constexpr UINT WM_INPUT_SCROLL = 0x0387;      // wParam: first visible row of a list
 inline constexpr UINT WM_INPUT_FOCUS = 0x0388;       // the user put the focus on the window
+inline constexpr UINT WM_INPUT_RESIZE = 0x0389;      // lParam: MAKELPARAM(width, height) new frame size
+inline constexpr UINT WM_INPUT_SHOW = 0x038A;        // wParam: SW_MINIMIZE, SW_SHOWMAXIMIZED or SW_RESTORE
+inline constexpr UINT WM_INPUT_ACTIVATE = 0x038B;    // a click on the caption or the background
+inline constexpr UINT WM_INPUT_COLUMNWIDTH = 0x038C; // wParam: column; lParam: width
+inline constexpr UINT WM_INPUT_CALENDAR = 0x038D;    // wParam: INPUT_CALENDAR_...; lParam: yyyymmdd
+inline constexpr UINT WM_INPUT_SCREEN = 0x038E;      // thread message; lParam: MAKELPARAM(width, height)
+inline constexpr UINT WM_INPUT_CLOSE = 0x038F;       // the close box
+// A key taken from the queue while a menu is in use (or one that starts using the menu bar: Alt
+// released alone, F10): wParam the key or character, lParam the message it came as.
+inline constexpr UINT WM_INPUT_MENUKEY = 0x0390;
+inline constexpr WPARAM INPUT_CALENDAR_CLOSE = 0, INPUT_CALENDAR_OPEN = 1, INPUT_CALENDAR_MONTH = 2,
+                        INPUT_CALENDAR_PICK = 3;
+// WM_INPUT_CLICK and WM_INPUT_ACTIVATE: wParam INPUT_HAS_POSITION when lParam holds the pointer's
+// screen position (MAKELPARAM(x, y)), which GetCursorPos then reports.
+inline constexpr WPARAM INPUT_HAS_POSITION = 1;
 inline constexpr LPARAM INPUT_SELECT_DOUBLE = 1;     // a double click on the item
 inline constexpr LPARAM INPUT_SELECT_TOGGLE = 2;     // control-click: toggle in a multi-selection
 
@@ -61,7 +76,8 @@ inline constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT 
                       VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
                       VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
                       VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-                      VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F4 = 0x73;
+                      VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F4 = 0x73,
+                      VK_F10 = 0x79;
 
 // ---- Window styles ---------------------------------------------------------------------------
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
@@ -122,6 +138,7 @@ inline constexpr UINT PM_NOREMOVE = 0x0, PM_REMOVE = 0x1;
 
 // System metrics.
 inline constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CYCAPTION = 4, SM_CXBORDER = 5,
-                     SM_CYBORDER = 6, SM_CXDLGFRAME = 7, SM_CYDLGFRAME = 8, SM_CYMENU = 15;
+                     SM_CYBORDER = 6, SM_CXDLGFRAME = 7, SM_CYDLGFRAME = 8, SM_CYMENU = 15,
+                     SM_CXMINTRACK = 34, SM_CYMINTRACK = 35;
 
 }  // namespace win

@@ -1,11 +1,13 @@
 // Snapshots of the UI state and the posting of display input.
 #include "win/observe.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "win/control_defs.h"
 #include "win/drawing.h"
 #include "win/menu.h"
+#include "win/menu_internal.h"
 #include "win/message_queue.h"
 #include "win/queue_internal.h"
 #include "win/window.h"
@@ -64,7 +66,7 @@ ColorsSnapshot PaintColors(HWND h) {
   return c;
 }
 
-void Describe(HWND h, HWND top, ControlSnapshot& out) {
+void Describe(HWND h, HWND top, ControlSnapshot& out, bool parentVisible = true, bool parentEnabled = true) {
   detail::Window* w = detail::Find(h);
   if (!w) return;
   out.hwnd = h;
@@ -79,8 +81,9 @@ void Describe(HWND h, HWND top, ControlSnapshot& out) {
   out.text = w->text;
   out.style = w->style;
   out.exStyle = w->exStyle;
-  out.visible = (w->style & WS_VISIBLE) != 0;
-  out.enabled = !(w->style & WS_DISABLED);
+  out.visible = parentVisible && (w->style & WS_VISIBLE) != 0;
+  out.enabled = parentEnabled && !(w->style & WS_DISABLED);
+  detail::DescribeSemantics(*w, out);
   out.focused = GetFocus() == h;
   if (out.kind == "button") out.isDefault = (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   HFONT font = w->font;
@@ -92,7 +95,7 @@ void Describe(HWND h, HWND top, ControlSnapshot& out) {
   if (!w) return;
   for (HWND c : std::vector<HWND>(w->children)) {
     ControlSnapshot child;
-    Describe(c, top, child);
+    Describe(c, top, child, out.visible, out.enabled);
     if (child.hwnd) out.children.push_back(std::move(child));
   }
 }
@@ -101,7 +104,9 @@ void Describe(HWND h, HWND top, ControlSnapshot& out) {
 
 ControlSnapshot DescribeControl(HWND hwnd) {
   ControlSnapshot out;
-  Describe(hwnd, GetTopLevel(hwnd), out);
+  detail::Window* w = detail::Find(hwnd);
+  HWND parent = w && (w->style & WS_CHILD) ? w->parent : 0;
+  Describe(hwnd, GetTopLevel(hwnd), out, !parent || IsWindowVisible(parent), !parent || detail::EffectivelyEnabled(parent));
   return out;
 }
 
@@ -114,6 +119,10 @@ UiSnapshot TakeSnapshot() {
   s.modalDepth = ModalDepth();
   s.beeps = O().beeps;
   s.lastBeepType = O().lastBeep;
+  s.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  s.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &s.workArea, 0);
+  GetCursorPos(&s.cursorPos);
   for (HWND top : std::vector<HWND>(detail::T().topLevels)) {
     detail::Window* w = detail::Find(top);
     if (!w || w->destroying) continue;
@@ -135,17 +144,27 @@ UiSnapshot TakeSnapshot() {
     ws.minimized = w->minimized;
     ws.owner = w->owner;
     ws.modal = w->dialog && w->dialog->modal && !w->dialog->ended;
+    ws.blocked = !ws.enabled || detail::UnderModal(top);
+    detail::DescribeFrame(*w, ws);
+    {
+      MINMAXINFO mm = detail::MinMaxInfo(top);
+      ws.minTrack = mm.ptMinTrackSize;
+      ws.maxTrack = mm.ptMaxTrackSize;
+      if (!(w = detail::Find(top))) continue;
+    }
     detail::MessageBoxInfo(top, &ws.messageBox);
     if (HMENU bar = GetMenu(top)) {
       ws.menu = bar;
       ws.menuBar = detail::DescribeMenu(bar);
+      detail_menu::MarkState(bar, ws.menuBar);
+      detail::MenuBarState(top, &ws.menuOpen, &ws.menuActive);
     }
     ws.colors = PaintColors(top);
     w = detail::Find(top);
     if (!w) continue;
     for (HWND child : std::vector<HWND>(w->children)) {
       ControlSnapshot cs;
-      Describe(child, top, cs);
+      Describe(child, top, cs, ws.visible, ws.enabled);
       if (cs.hwnd) ws.controls.push_back(std::move(cs));
     }
     s.windows.push_back(std::move(ws));
@@ -159,6 +178,7 @@ UiSnapshot TakeSnapshot() {
     s.popupMenu.menu = popup;
     s.popupMenu.at = at;
     s.popupMenu.items = detail::DescribeMenu(popup);
+    detail_menu::MarkState(popup, s.popupMenu.items);
   }
   return s;
 }
@@ -195,7 +215,12 @@ void NoteBeep(UINT type) {
 
 // ---- Input -----------------------------------------------------------------------------------
 
-void PostClick(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_CLICK, 0, 0); }
+namespace {
+LPARAM Position(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+WPARAM HasPosition(int x, int y) { return x >= 0 && y >= 0 ? INPUT_HAS_POSITION : 0; }
+}  // namespace
+
+void PostClick(HWND hwnd, int x, int y) { PostMessageA(hwnd, WM_INPUT_CLICK, HasPosition(x, y), Position(x, y)); }
 void PostTextInput(HWND hwnd, const std::string& text) { detail::PostWithText(hwnd, WM_INPUT_TEXT, 0, text); }
 void PostSelect(HWND hwnd, int index, bool doubleClick, bool toggle) {
   PostMessageA(hwnd, WM_INPUT_SELECT, static_cast<WPARAM>(index),
@@ -210,9 +235,33 @@ void PostKey(UINT vk, bool down, bool alt) {
   detail::PostToFocus(msg, vk, down ? 1 : static_cast<LPARAM>(0xC0000001));
 }
 void PostChar(char c) { detail::PostToFocus(WM_CHAR, static_cast<unsigned char>(c), 1); }
-void PostCloseRequest(HWND hwnd) { PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void PostCloseRequest(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_CLOSE, 0, 0); }
 void PostMove(HWND hwnd, int x, int y) {
   PostMessageA(hwnd, WM_INPUT_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+void PostResize(HWND hwnd, int width, int height) {
+  PostMessageA(hwnd, WM_INPUT_RESIZE, 0, Position(std::max(0, width), std::max(0, height)));
+}
+void PostMinimize(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_SHOW, SW_MINIMIZE, 0); }
+void PostMaximize(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_SHOW, SW_SHOWMAXIMIZED, 0); }
+void PostRestore(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_SHOW, SW_RESTORE, 0); }
+void PostActivate(HWND hwnd, int x, int y) {
+  PostMessageA(hwnd, WM_INPUT_ACTIVATE, HasPosition(x, y), Position(x, y));
+}
+void PostScreenSize(int width, int height) {
+  PostMessageA(0, WM_INPUT_SCREEN, 0, Position(std::clamp(width, 200, 0x7FFF), std::clamp(height, 150, 0x7FFF)));
+}
+void PostColumnWidth(HWND listView, int column, int width) {
+  PostMessageA(listView, WM_INPUT_COLUMNWIDTH, static_cast<WPARAM>(std::max(0, column)), std::max(0, width));
+}
+void PostCalendar(HWND picker, bool open) {
+  PostMessageA(picker, WM_INPUT_CALENDAR, open ? INPUT_CALENDAR_OPEN : INPUT_CALENDAR_CLOSE, 0);
+}
+void PostCalendarMonth(HWND picker, int year, int month) {
+  PostMessageA(picker, WM_INPUT_CALENDAR, INPUT_CALENDAR_MONTH, static_cast<LPARAM>(year) * 10000 + month * 100 + 1);
+}
+void PostCalendarPick(HWND picker, int year, int month, int day) {
+  PostMessageA(picker, WM_INPUT_CALENDAR, INPUT_CALENDAR_PICK, static_cast<LPARAM>(year) * 10000 + month * 100 + day);
 }
 void PostMenuHover(HWND hwnd, HMENU menu, UINT item, UINT flags) {
   PostMessageA(hwnd, WM_INPUT_MENUHOVER, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)), static_cast<LPARAM>(menu));

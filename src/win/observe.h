@@ -21,8 +21,19 @@ unsigned long long BatchSequence();
 // progress bars and status texts move while it runs.
 void PumpDisplays();
 
+// The PNG bytes of an image a snapshot refers to (any thread). False for an unknown id.
+bool ImagePng(int id, std::string* png);
+
 // ---- Input (any thread) ----------------------------------------------------------------------
-void PostClick(HWND hwnd);
+// Every input call is refused (dropped with a beep when it is a press) for a window that is not
+// effectively visible and enabled, or whose top-level window is under a running modal window.
+// Pointer calls take the pointer's screen position (x, y), which GetCursorPos then reports; -1
+// leaves the last position.
+void PostClick(HWND hwnd, int x = -1, int y = -1);
+// "The user's text is now `text`": the layer works out what was typed against the current text
+// (common prefix and suffix kept, the middle replaced) and applies the new characters one by one
+// as WM_CHAR (so subclass filters see them; a refused character beeps and is dropped). Edits,
+// combo edit fields, and date-time pickers (typed in their display format).
 void PostTextInput(HWND hwnd, const std::string& text);
 void PostSelect(HWND hwnd, int index, bool doubleClick = false, bool toggle = false);
 void PostScroll(HWND hwnd, int firstVisibleRow);
@@ -32,7 +43,23 @@ void PostFocus(HWND hwnd);
 void PostKey(UINT vk, bool down, bool alt = false);
 void PostChar(char c);
 void PostCloseRequest(HWND hwnd);
-void PostMove(HWND hwnd, int x, int y);
+// Window operations on a top-level window (or the top-level window of a control).
+void PostMove(HWND hwnd, int x, int y);            // frame's new top-left (dragged caption)
+void PostResize(HWND hwnd, int width, int height); // frame's new size (dragged border), clamped
+                                                   // to WM_GETMINMAXINFO's tracking sizes
+void PostMinimize(HWND hwnd);
+void PostMaximize(HWND hwnd);
+void PostRestore(HWND hwnd);
+void PostActivate(HWND hwnd, int x = -1, int y = -1);  // click on a caption or background
+// The display's viewport (screen size; the work area follows, maximised windows are resized).
+void PostScreenSize(int width, int height);
+// List view: the user dragged a column divider.
+void PostColumnWidth(HWND listView, int column, int width);
+// Date-time picker drop-down: open or close the calendar, show another month, pick a day (which
+// sets the value, notifies DTN_DATETIMECHANGE and closes the calendar).
+void PostCalendar(HWND picker, bool open);
+void PostCalendarMonth(HWND picker, int year, int month);
+void PostCalendarPick(HWND picker, int year, int month, int day);
 void PostMenuHover(HWND hwnd, HMENU menu, UINT item, UINT flags);
 void PostMenuChoose(HWND hwnd, HMENU menu, UINT id);
 void PostMenuClose(HWND hwnd);

@@ -126,8 +126,10 @@ LRESULT NotifyParent(HWND control, NMHDR& header, UINT code) {
 using namespace detail;
 
 void SetScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == g_screenW && height == g_screenH)) return;
   g_screenW = width;
   g_screenH = height;
+  if (IsUiThread()) ScreenResized();
 }
 
 // ---- 1. Classes ------------------------------------------------------------------------------
@@ -606,6 +608,8 @@ int GetSystemMetrics(int index) {
     case SM_CXBORDER: case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
     case SM_CYMENU: return 19;
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMINTRACK: return 27;
   }
   return 0;
 }
@@ -634,17 +638,15 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   w->style |= WS_VISIBLE;
   if (!was) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
   if ((w = Find(hwnd)) == nullptr) return was;
-  if (minimize && !w->minimized) {
-    w->minimized = true;
-    w->style |= WS_MINIMIZE;
-    SendMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-    if (t.active == hwnd && t.focus && IsDescendant(hwnd, t.focus)) SetFocus(0);
-  } else if (restore && w->minimized) {
-    w->minimized = false;
-    w->style &= ~WS_MINIMIZE;
-    RECT c;
-    GetClientRect(hwnd, &c);
-    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
+  if (!(w->style & WS_CHILD)) {
+    if (minimize)
+      Minimize(hwnd);
+    else if (cmd == SW_SHOWMAXIMIZED)
+      Maximize(hwnd);
+    else if (cmd == SW_SHOWNORMAL && w->minimized && (w->style & WS_MAXIMIZE))
+      w->style &= ~WS_MAXIMIZE, Restore(hwnd);  // "normal" means neither minimised nor maximised
+    else if (restore)
+      Restore(hwnd);
   }
   w = Find(hwnd);
   bool activate = cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE &&
@@ -703,11 +705,19 @@ HWND SetActiveWindow(HWND hwnd) {
   HWND top = GetTopLevel(hwnd);
   HWND old = t.active;
   if (!top || top == old) return old;
+  // A dialog remembers where its focus was, whatever its procedure does with WM_ACTIVATE.
+  if (Window* ow = Find(old); ow && ow->dialog && t.focus && t.focus != old && IsDescendant(old, t.focus))
+    ow->dialog->lastFocus = t.focus;
   t.active = top;
   BringWindowToTop(top);
-  if (Find(old)) SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(top));
+  if (Find(old)) SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), static_cast<LPARAM>(old == top ? 0 : top));
   if (Window* w = Find(top); w && t.active == top)
     SendMessageA(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->minimized ? 1 : 0), static_cast<LPARAM>(old));
+  // The window activated takes the keyboard focus unless its procedure placed it already (a
+  // dialog then gives it to the control that had it last, or to its first tab stop).
+  if (Window* w = Find(top); w && t.active == top && !w->minimized && (w->style & WS_VISIBLE) &&
+                             !(t.focus && IsDescendant(top, t.focus)))
+    SetFocus(top);
   return old;
 }
 
@@ -736,6 +746,10 @@ HWND SetFocus(HWND hwnd) {
   if (Find(old)) SendMessageA(old, WM_KILLFOCUS, static_cast<WPARAM>(hwnd), 0);
   if (hwnd && !Find(hwnd)) return old;
   t.focus = hwnd;
+  if (hwnd) {  // the dialog holding the focus remembers it for its next activation
+    Window* top = Find(GetTopLevel(hwnd));
+    if (top && top->dialog && top->handle != hwnd) top->dialog->lastFocus = hwnd;
+  }
   if (hwnd) SendMessageA(hwnd, WM_SETFOCUS, static_cast<WPARAM>(Find(old) ? old : 0), 0);
   return old;
 }

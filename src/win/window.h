@@ -93,8 +93,13 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD exStyle);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 int GetSystemMetrics(int index);
-// The size of the screen the display shows (default 1280 x 1024).
+// The size of the screen the display shows (default 1280 x 1024; a display sets its viewport's
+// size through PostScreenSize). The work area is the whole screen; maximised windows fill it.
 void SetScreenSize(int width, int height);
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT winIni);  // SPI_GETWORKAREA
+// The screen position of the last pointer event a display reported.
+BOOL GetCursorPos(POINT* pt);
 
 // ---- State -----------------------------------------------------------------------------------
 BOOL ShowWindow(HWND hwnd, int cmd);  // returns whether it was visible before

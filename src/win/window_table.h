@@ -73,6 +73,10 @@ struct Window {
   RECT restoreRect;
   // Colours the parent's WM_CTLCOLOR... handler gave last time the window was drawn.
   ColorsSnapshot colors;
+  // What the window procedure painted last (WM_PAINT), and whether it must paint again.
+  std::vector<PaintOp> paint;
+  bool needsPaint = true;
+  HICON icon = 0, smallIcon = 0;  // WM_SETICON
 };
 
 struct Table {

@@ -75,7 +75,7 @@ TEST_F(LoopTest, MenuBarSelectionAndCommandsAndPopupMenus) {
   driver.HoverMenu(w, 0, MF_POPUP);
   driver.ChooseMenu(w, 102);  // grayed: nothing
   driver.ChooseMenu(w, 101);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"select 0/16", "select 0/65535", "command 101"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"select 0/144", "select 0/65535", "command 101"}));  // MF_POPUP | MF_HILITE
   ASSERT_EQ(driver.Snapshot().windows[0].menuBar.size(), 1u);
   EXPECT_TRUE(driver.Snapshot().windows[0].menuBar[0].items[0].checked);
   EXPECT_EQ(driver.Snapshot().windows[0].menu, bar);  // a display names the bar in its input

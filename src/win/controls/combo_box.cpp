@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "win/controls/string_list.h"
+#include "win/controls/text_input.h"
 
 namespace win::detail {
 namespace {
@@ -12,7 +13,9 @@ namespace {
 struct ComboState : ControlState {
   StringList list;
   int cur = -1;
-  size_t limit = 0;
+  size_t limit = 0;        // characters of the edit field; 0: none
+  size_t selStart = 0, selEnd = 0;  // the edit field's selection (bytes)
+  bool full = false;       // the last typed character did not fit
   bool dropped = false;
   const char* Kind() const override { return "combobox"; }
   void Describe(HWND, ControlSnapshot& out) const override {
@@ -102,8 +105,21 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
-    case CB_GETEDITSEL: return static_cast<LRESULT>(MAKELONG(0, static_cast<WORD>(w->text.size())));
-    case CB_SETEDITSEL: return DropList(h) ? CB_ERR : TRUE;
+    case CB_GETEDITSEL: {
+      DWORD a = static_cast<DWORD>(std::min(s->selStart, s->selEnd)), b = static_cast<DWORD>(std::max(s->selStart, s->selEnd));
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(b, 0xFFFF))));
+    }
+    case CB_SETEDITSEL: {
+      if (DropList(h)) return CB_ERR;
+      auto a = static_cast<std::int16_t>(LOWORD(lParam)), b = static_cast<std::int16_t>(HIWORD(lParam));
+      size_t n = w->text.size();
+      s->selStart = a < 0 ? n : Utf8Floor(w->text, static_cast<size_t>(a));
+      s->selEnd = b < 0 ? n : Utf8Floor(w->text, static_cast<size_t>(b));
+      if (a < 0) s->selStart = s->selEnd;
+      return TRUE;
+    }
     case WM_SETTEXT: {
       if (DropList(h)) {  // a drop-list shows only its items
         int i = l.Find(-1, TextArg(lParam), true);
@@ -112,20 +128,18 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       w->text = TextArg(lParam);
+      s->selStart = s->selEnd = 0;
       return TRUE;
     }
-    case WM_INPUT_TEXT: {  // typed into the edit field of a drop-down
+    case WM_INPUT_TEXT: {  // the edit field's text is now this: applied as typed characters
       if (DropList(h)) return 0;
-      std::string text = TextArg(lParam);
-      if (s->limit && text.size() > s->limit) {
-        text.resize(s->limit);
-        MessageBeep(0);
-      }
-      if (text == w->text) return 0;
-      w->text = text;
-      s->cur = -1;
-      NotifyParentCommand(h, CBN_EDITUPDATE);
-      if (IsWindow(h)) NotifyParentCommand(h, CBN_EDITCHANGE);
+      ApplyAsTyped(
+          h, w->text, TextArg(lParam), false, 0,
+          [h](size_t a, size_t b) { SendMessageA(h, CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(std::min<size_t>(a, 0xFFFF)), static_cast<WORD>(std::min<size_t>(b, 0xFFFF)))); },
+          [h] {
+            ComboState* again = StateOf<ComboState>(h);
+            return again && again->full;
+          });
       return 0;
     }
     case WM_INPUT_SELECT:
@@ -137,7 +151,26 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetFocus(h);
       if (ComboState* again = StateOf<ComboState>(h)) SendMessageA(h, CB_SHOWDROPDOWN, !again->dropped, 0);
       return 0;
+    case WM_SYSKEYDOWN:  // Alt+Down / Alt+Up open and close the list
+      if (wParam == VK_DOWN || wParam == VK_UP) {
+        SendMessageA(h, CB_SHOWDROPDOWN, !s->dropped, 0);
+        return 0;
+      }
+      break;
     case WM_KEYDOWN: {
+      if (wParam == VK_F4) {
+        SendMessageA(h, CB_SHOWDROPDOWN, !s->dropped, 0);
+        return 0;
+      }
+      if (s->dropped && (wParam == VK_ESCAPE || wParam == VK_RETURN)) {
+        // The open list takes Esc (closes it, the choice cancelled) and Enter (closes it, chosen).
+        NotifyParentCommand(h, wParam == VK_RETURN ? CBN_SELENDOK : CBN_SELENDCANCEL);
+        if (ComboState* again = StateOf<ComboState>(h); again && again->dropped) {
+          again->dropped = false;
+          NotifyParentCommand(h, CBN_CLOSEUP);
+        }
+        return 0;
+      }
       if (l.Count() == 0) return 0;
       int i = s->cur;
       if (wParam == VK_DOWN) i = std::min(l.Count() - 1, i + 1);
@@ -152,7 +185,32 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CHAR:
-      if (DropList(h) && std::isprint(static_cast<unsigned char>(wParam))) {
+      if (!DropList(h)) {  // typing into the edit field
+        s->full = false;
+        size_t a = std::min(s->selStart, s->selEnd), b = std::max(s->selStart, s->selEnd);
+        a = std::min(a, w->text.size()), b = std::min(b, w->text.size());
+        std::string ch;
+        if (wParam == '\b') {
+          if (a == b && a > 0) a = Utf8Floor(w->text, a - 1);
+        } else {
+          ch = wParam >= 0x20 ? Utf8Encode(wParam) : std::string();
+          if (ch.empty()) return 0;
+          size_t kept = Utf8Length(w->text) - Utf8Length(w->text.substr(a, b - a));
+          if (s->limit && kept + 1 > s->limit) {
+            s->full = true;
+            MessageBeep(0);
+            return 0;
+          }
+        }
+        if (a == b && ch.empty()) return 0;
+        w->text.replace(a, b - a, ch);
+        s->selStart = s->selEnd = a + ch.size();
+        s->cur = -1;
+        NotifyParentCommand(h, CBN_EDITUPDATE);
+        if (IsWindow(h)) NotifyParentCommand(h, CBN_EDITCHANGE);
+        return 0;
+      }
+      if (std::isprint(static_cast<int>(wParam < 0x80 ? wParam : 0))) {
         // A letter selects the next item that starts with it.
         int i = l.Find(s->cur, std::string(1, static_cast<char>(wParam)), false);
         if (i >= 0 && i != s->cur) {
@@ -161,7 +219,13 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (DropList(h) ? 0 : DLGC_HASSETSEL);
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | (DropList(h) ? 0 : DLGC_HASSETSEL);
+      const MSG* m = reinterpret_cast<const MSG*>(lParam);
+      if (s->dropped && m && m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE || m->wParam == VK_RETURN))
+        code |= DLGC_WANTALLKEYS;  // Esc and Enter close the list, not the dialog
+      return code;
+    }
     case WM_SETFOCUS: NotifyParentCommand(h, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS:
       if (s->dropped) {

@@ -1,11 +1,14 @@
 // The date-time picker: a date (or time, DTS_TIMEFORMAT) shown through a format string, with the
 // "none" check box of DTS_SHOWNONE. User changes notify DTN_DATETIMECHANGE; DTM_SETSYSTEMTIME
-// does not. Format letters: d dd ddd dddd M MM MMM MMMM y yy yyyy h hh H HH m mm s ss t tt, and
-// 'quoted' literal text. Without a format the date shows as yyyy-MM-dd and the time as HH:mm:ss.
-#include <cstdio>
+// does not. Without a format the date shows as yyyy-MM-dd and the time as HH:mm:ss.
+// The user types the text in the format shown (ISO text is taken too); Left/Right move the caret
+// between fields, Up/Down step the field under the caret. A date picker has a calendar drop-down
+// (F4, Alt+Down, its button): the arrows move the day, Page Up/Down the month, Enter picks, Esc
+// closes; DTN_DROPDOWN and DTN_CLOSEUP tell the parent.
 #include <ctime>
 
 #include "win/controls/control_base.h"
+#include "win/controls/date_format.h"
 
 namespace win::detail {
 namespace {
@@ -14,90 +17,18 @@ struct DateTimeState : ControlState {
   SYSTEMTIME value;
   bool hasValue = true;
   std::string format;
+  std::vector<DateField> fields;  // of the text shown
+  int caretField = 0;             // index into the editable fields
+  bool calendarOpen = false;
+  SYSTEMTIME shown;               // the calendar's cursor day (its month is the month shown)
   const char* Kind() const override { return "datetime"; }
-  void Describe(HWND, ControlSnapshot& out) const override {
-    out.hasValue = hasValue;
-    out.format = format;
-  }
+  void Describe(HWND, ControlSnapshot& out) const override;
 };
 
-const char* kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                         "August", "September", "October", "November", "December"};
-const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+bool TimeOnly(HWND h) { return (StyleOf(h) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT; }
 
-int DayOfWeek(int y, int m, int d) {
-  static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  return (y + y / 4 - y / 100 + y / 400 + t[(m - 1) % 12] + d) % 7;
-}
-
-bool Valid(const SYSTEMTIME& t) {
-  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1) return false;
-  bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
-  if (t.wDay > days[t.wMonth - 1] || (t.wMonth == 2 && !leap && t.wDay > 28)) return false;
-  return t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60;
-}
-
-std::string Format(const SYSTEMTIME& t, std::string fmt, bool timeOnly) {
-  if (fmt.empty()) fmt = timeOnly ? "HH:mm:ss" : "yyyy-MM-dd";
-  std::string out;
-  char buf[16];
-  for (size_t i = 0; i < fmt.size();) {
-    char c = fmt[i];
-    if (c == '\'') {
-      size_t end = fmt.find('\'', i + 1);
-      out += fmt.substr(i + 1, (end == std::string::npos ? fmt.size() : end) - i - 1);
-      i = end == std::string::npos ? fmt.size() : end + 1;
-      continue;
-    }
-    size_t n = 1;
-    while (i + n < fmt.size() && fmt[i + n] == c) ++n;
-    auto num = [&](int v, int width) {
-      std::snprintf(buf, sizeof buf, "%0*d", width, v);
-      out += buf;
-    };
-    switch (c) {
-      case 'd':
-        if (n <= 2) num(t.wDay, static_cast<int>(n));
-        else out += n == 3 ? std::string(kDays[t.wDayOfWeek % 7]).substr(0, 3) : kDays[t.wDayOfWeek % 7];
-        break;
-      case 'M':
-        if (n <= 2) num(t.wMonth, static_cast<int>(n));
-        else out += n == 3 ? std::string(kMonths[(t.wMonth + 11) % 12]).substr(0, 3) : kMonths[(t.wMonth + 11) % 12];
-        break;
-      case 'y':
-        if (n <= 2) num(t.wYear % 100, static_cast<int>(n)); else num(t.wYear, 4);
-        break;
-      case 'h': num(t.wHour % 12 == 0 ? 12 : t.wHour % 12, static_cast<int>(std::min<size_t>(n, 2))); break;
-      case 'H': num(t.wHour, static_cast<int>(std::min<size_t>(n, 2))); break;
-      case 'm': num(t.wMinute, static_cast<int>(std::min<size_t>(n, 2))); break;
-      case 's': num(t.wSecond, static_cast<int>(std::min<size_t>(n, 2))); break;
-      case 't': out += n == 1 ? (t.wHour < 12 ? "A" : "P") : (t.wHour < 12 ? "AM" : "PM"); break;
-      default: out += std::string(n, c);
-    }
-    i += n;
-  }
-  return out;
-}
-
-// The display's input: "yyyy-mm-dd", "hh:mm[:ss]", or both separated by a blank; "" is none.
-bool Parse(const std::string& text, SYSTEMTIME base, SYSTEMTIME* out) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  SYSTEMTIME t = base;
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
-    t.wYear = static_cast<WORD>(y), t.wMonth = static_cast<WORD>(mo), t.wDay = static_cast<WORD>(d);
-    t.wHour = static_cast<WORD>(h), t.wMinute = static_cast<WORD>(mi), t.wSecond = static_cast<WORD>(s);
-  } else if (std::sscanf(text.c_str(), "%d:%d:%d", &h, &mi, &s) >= 2) {
-    t.wHour = static_cast<WORD>(h), t.wMinute = static_cast<WORD>(mi), t.wSecond = static_cast<WORD>(s);
-  } else {
-    return false;
-  }
-  t.wMilliseconds = 0;
-  if (!Valid(t)) return false;
-  t.wDayOfWeek = static_cast<WORD>(DayOfWeek(t.wYear, t.wMonth, t.wDay));
-  *out = t;
-  return true;
+std::string EffectiveFormat(HWND h, const DateTimeState& s) {
+  return s.format.empty() ? (TimeOnly(h) ? "HH:mm:ss" : "yyyy-MM-dd") : s.format;
 }
 
 SYSTEMTIME Today() {
@@ -111,8 +42,30 @@ SYSTEMTIME Today() {
   return t;
 }
 
-void UpdateText(HWND h, const DateTimeState& s) {
-  Find(h)->text = s.hasValue ? Format(s.value, s.format, (StyleOf(h) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) : "";
+void DateTimeState::Describe(HWND, ControlSnapshot& out) const {
+  out.hasValue = hasValue;
+  out.format = format;
+  out.caretPart = caretField;
+  out.dropped = calendarOpen;
+  CalendarSnapshot& c = out.calendar;
+  c.open = calendarOpen;
+  const SYSTEMTIME& m = calendarOpen ? shown : value;
+  c.year = m.wYear, c.month = m.wMonth;
+  c.days = DaysInMonth(m.wYear, m.wMonth);
+  c.firstWeekday = DayOfWeek(m.wYear, m.wMonth, 1);
+  c.selectedDay = hasValue && value.wYear == m.wYear && value.wMonth == m.wMonth ? value.wDay : 0;
+  SYSTEMTIME today = Today();
+  c.todayYear = today.wYear, c.todayMonth = today.wMonth, c.todayDay = today.wDay;
+}
+
+void UpdateText(HWND h, DateTimeState& s) {
+  s.fields.clear();
+  std::vector<DateField> all;
+  std::string text = FormatDateTime(s.value, EffectiveFormat(h, s), &all);
+  for (const DateField& f : all)
+    if (!(f.letter == 'd' && f.count >= 3)) s.fields.push_back(f);  // the weekday is not edited
+  s.caretField = std::clamp(s.caretField, 0, std::max(0, static_cast<int>(s.fields.size()) - 1));
+  Find(h)->text = s.hasValue ? text : "";
 }
 
 void NotifyChange(HWND h, const DateTimeState& s) {
@@ -120,6 +73,72 @@ void NotifyChange(HWND h, const DateTimeState& s) {
   nm.dwFlags = s.hasValue ? static_cast<DWORD>(GDT_VALID) : static_cast<DWORD>(GDT_NONE);
   nm.st = s.value;
   NotifyParent(h, nm.nmhdr, DTN_DATETIMECHANGE);
+}
+
+// A change by the user: the value, the text, the notification.
+void UserSet(HWND h, DateTimeState& s, const SYSTEMTIME& t) {
+  if (s.hasValue && std::memcmp(&t, &s.value, sizeof t) == 0) return;
+  s.value = t;
+  s.hasValue = true;
+  UpdateText(h, s);
+  NotifyChange(h, s);
+}
+
+void ShowCalendar(HWND h, DateTimeState& s, bool open) {
+  if (open == s.calendarOpen || (open && TimeOnly(h))) return;
+  s.calendarOpen = open;
+  if (open) s.shown = s.hasValue ? s.value : Today();
+  NMHDR nm;
+  NotifyParent(h, nm, open ? DTN_DROPDOWN : DTN_CLOSEUP);
+}
+
+void MoveCalendar(DateTimeState& s, int days, int months) {
+  SYSTEMTIME& t = s.shown;
+  if (months) {
+    int m = t.wMonth - 1 + months;
+    int y = t.wYear + (m < 0 ? (m - 11) / 12 : m / 12);
+    m = ((m % 12) + 12) % 12 + 1;
+    t.wYear = static_cast<WORD>(std::clamp(y, 1601, 9999));
+    t.wMonth = static_cast<WORD>(m);
+    t.wDay = static_cast<WORD>(std::min<int>(t.wDay, DaysInMonth(t.wYear, t.wMonth)));
+  }
+  for (int k = 0; k < std::abs(days); ++k) {
+    if (days > 0 && t.wDay == DaysInMonth(t.wYear, t.wMonth)) {
+      t.wDay = 1;
+      MoveCalendar(s, 0, 1);
+    } else if (days < 0 && t.wDay == 1) {
+      MoveCalendar(s, 0, -1);
+      t.wDay = static_cast<WORD>(DaysInMonth(t.wYear, t.wMonth));
+    } else {
+      t.wDay = static_cast<WORD>(t.wDay + (days > 0 ? 1 : -1));
+    }
+  }
+}
+
+void Pick(HWND h, DateTimeState& s, int y, int m, int d) {
+  SYSTEMTIME t = s.hasValue ? s.value : Today();
+  t.wYear = static_cast<WORD>(y), t.wMonth = static_cast<WORD>(m), t.wDay = static_cast<WORD>(d);
+  if (!ValidDateTime(t)) {
+    MessageBeep(0);
+    return;
+  }
+  t.wDayOfWeek = static_cast<WORD>(DayOfWeek(y, m, d));
+  ShowCalendar(h, s, false);
+  if (DateTimeState* again = StateOf<DateTimeState>(h)) UserSet(h, *again, t);
+}
+
+LRESULT CalendarKey(HWND h, DateTimeState& s, WPARAM vk) {
+  switch (vk) {
+    case VK_LEFT: MoveCalendar(s, -1, 0); break;
+    case VK_RIGHT: MoveCalendar(s, 1, 0); break;
+    case VK_UP: MoveCalendar(s, -7, 0); break;
+    case VK_DOWN: MoveCalendar(s, 7, 0); break;
+    case VK_PRIOR: MoveCalendar(s, 0, -1); break;
+    case VK_NEXT: MoveCalendar(s, 0, 1); break;
+    case VK_RETURN: Pick(h, s, s.shown.wYear, s.shown.wMonth, s.shown.wDay); break;
+    case VK_ESCAPE: case VK_F4: ShowCalendar(h, s, false); break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -130,6 +149,7 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       s->value = Today();
+      s->value.wMilliseconds = 0;
       s->hasValue = true;
       UpdateText(h, *s);
       return 0;
@@ -144,7 +164,7 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->hasValue = false;
       } else {
         auto* t = reinterpret_cast<const SYSTEMTIME*>(lParam);
-        if (!t || !Valid(*t)) return FALSE;
+        if (!t || !ValidDateTime(*t)) return FALSE;
         s->value = *t;
         s->value.wDayOfWeek = static_cast<WORD>(DayOfWeek(t->wYear, t->wMonth, t->wDay));
         s->hasValue = true;
@@ -156,29 +176,94 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpdateText(h, *s);
       return TRUE;
     case WM_SETTEXT: return FALSE;  // the text follows the value
-    case WM_INPUT_TEXT: {
+    case WM_INPUT_TEXT: {  // typed in the format shown
       std::string text = TextArg(lParam);
-      if (text.empty()) {
-        if (!(StyleOf(h) & DTS_SHOWNONE) || !s->hasValue) return 0;
-        s->hasValue = false;
-      } else {
-        SYSTEMTIME t;
-        if (!Parse(text, s->value, &t)) {
+      if (text.find_first_not_of(' ') == std::string::npos) {
+        if (!(StyleOf(h) & DTS_SHOWNONE)) {
           MessageBeep(0);
           return 0;
         }
-        if (s->hasValue && std::memcmp(&t, &s->value, sizeof t) == 0) return 0;
-        s->value = t;
-        s->hasValue = true;
+        if (!s->hasValue) return 0;
+        s->hasValue = false;
+        UpdateText(h, *s);
+        NotifyChange(h, *s);
+        return 0;
       }
-      UpdateText(h, *s);
-      NotifyChange(h, *s);
+      SYSTEMTIME t;
+      if (!ParseDateTime(text, EffectiveFormat(h, *s), s->value, &t)) {
+        MessageBeep(0);
+        return 0;
+      }
+      UserSet(h, *s, t);
+      return 0;
+    }
+    case WM_INPUT_SELECT: {  // the caret moved to this byte of the text
+      for (size_t i = 0; i < s->fields.size(); ++i)
+        if (wParam >= s->fields[i].start && (wParam <= s->fields[i].end || i + 1 == s->fields.size())) {
+          s->caretField = static_cast<int>(i);
+          break;
+        }
       return 0;
     }
     case WM_INPUT_CLICK: SetFocus(h); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_INPUT_CALENDAR: {
+      if (GetFocus() != h) SetFocus(h);
+      DateTimeState* again = StateOf<DateTimeState>(h);
+      if (!again) return 0;
+      int y = static_cast<int>(lParam / 10000), m = static_cast<int>(lParam / 100 % 100), d = static_cast<int>(lParam % 100);
+      switch (wParam) {
+        case INPUT_CALENDAR_OPEN: ShowCalendar(h, *again, true); break;
+        case INPUT_CALENDAR_CLOSE: ShowCalendar(h, *again, false); break;
+        case INPUT_CALENDAR_MONTH:
+          if (again->calendarOpen && m >= 1 && m <= 12 && y >= 1601 && y <= 9999) {
+            again->shown.wYear = static_cast<WORD>(y), again->shown.wMonth = static_cast<WORD>(m);
+            again->shown.wDay = static_cast<WORD>(std::min<int>(again->shown.wDay, DaysInMonth(y, m)));
+          }
+          break;
+        case INPUT_CALENDAR_PICK: Pick(h, *again, y, m, d); break;
+      }
+      return 0;
+    }
+    case WM_SYSKEYDOWN:
+      if ((wParam == VK_DOWN || wParam == VK_UP) && !TimeOnly(h)) {
+        ShowCalendar(h, *s, !s->calendarOpen);
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN: {
+      if (s->calendarOpen) return CalendarKey(h, *s, wParam);
+      if (wParam == VK_F4) {
+        ShowCalendar(h, *s, true);
+        return 0;
+      }
+      int n = static_cast<int>(s->fields.size());
+      if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+        if (n) s->caretField = std::clamp(s->caretField + (wParam == VK_LEFT ? -1 : 1), 0, n - 1);
+      } else if ((wParam == VK_UP || wParam == VK_DOWN) && n && s->hasValue) {
+        SYSTEMTIME t = s->value;
+        StepDateField(t, s->fields[static_cast<size_t>(s->caretField)].letter, wParam == VK_UP ? 1 : -1);
+        UserSet(h, *s, t);
+      } else if (wParam == VK_HOME) {
+        s->caretField = 0;
+      } else if (wParam == VK_END) {
+        s->caretField = std::max(0, n - 1);
+      }
+      return 0;
+    }
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      const MSG* m = reinterpret_cast<const MSG*>(lParam);
+      if (s->calendarOpen && m && m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE || m->wParam == VK_RETURN))
+        code |= DLGC_WANTALLKEYS;  // Esc and Enter belong to the open calendar
+      return code;
+    }
     case WM_SETFOCUS: { NMHDR nm; NotifyParent(h, nm, NM_SETFOCUS); return 0; }
-    case WM_KILLFOCUS: { NMHDR nm; NotifyParent(h, nm, NM_KILLFOCUS); return 0; }
+    case WM_KILLFOCUS: {
+      ShowCalendar(h, *s, false);
+      NMHDR nm;
+      if (IsWindow(h)) NotifyParent(h, nm, NM_KILLFOCUS);
+      return 0;
+    }
   }
   return DefWindowProcA(h, msg, wParam, lParam);
 }

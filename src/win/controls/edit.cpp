@@ -1,29 +1,44 @@
 // The edit class: single and multi-line text with a selection, upper- and lower-case conversion,
 // password masking, read-only, a length limit and the modified flag. Typing and WM_SETTEXT both
 // notify the parent with EN_UPDATE then EN_CHANGE; a rejected character beeps.
+// Text is UTF-8: WM_CHAR carries a code point, the limit counts characters (32,767 until
+// EM_LIMITTEXT), and selections are byte offsets on character boundaries. Typing inserts in place;
+// the undo copy is taken once per run of typing, not per character.
 #include <cctype>
 
 #include "win/controls/control_base.h"
+#include "win/controls/text_input.h"
 
 namespace win::detail {
 namespace {
 
+constexpr size_t kDefaultLimit = 32767;   // characters, until EM_LIMITTEXT
+constexpr size_t kNoLimit = 0x7FFFFFFE;     // EM_LIMITTEXT 0
+
 struct EditState : ControlState {
   size_t selStart = 0, selEnd = 0;
-  size_t limit = 0;  // 0: the classic default
+  size_t limit = kDefaultLimit;
   bool modified = false;
   char passwordChar = '*';
   std::string undo;
+  size_t typingEnd = std::string::npos;  // where the current run of typing continues
+  bool full = false;                     // the last character was refused for lack of room
+  // Character count of the text, kept up to date on every change (counted again when the text
+  // was replaced behind the control's back, which the byte size shows).
+  size_t chars = 0, charsOfBytes = 0;
   const char* Kind() const override { return "edit"; }
   void Describe(HWND self, ControlSnapshot& out) const override {
-    if (StyleOf(self) & ES_PASSWORD) out.text = std::string(out.text.size(), passwordChar);
+    if (StyleOf(self) & ES_PASSWORD) out.text = std::string(Utf8Length(out.text), passwordChar);
     out.selection = {static_cast<int>(selStart), static_cast<int>(selEnd)};
+    out.limit = static_cast<int>(std::min<size_t>(limit, 0x7FFFFFFE));
   }
 };
 
-size_t Limit(HWND h, const EditState& s) {
-  if (s.limit) return s.limit;
-  return (StyleOf(h) & ES_MULTILINE) ? 0x7FFFFFFE : 0x7FFFFFFE;
+size_t Limit(HWND, const EditState& s) { return s.limit; }
+
+size_t CharCount(const std::string& text, EditState& s) {
+  if (s.charsOfBytes != text.size()) s.chars = Utf8Length(text), s.charsOfBytes = text.size();
+  return s.chars;
 }
 
 std::string Convert(HWND h, std::string text) {
@@ -44,22 +59,31 @@ void Changed(HWND h) {
   if (IsWindow(h)) NotifyParentCommand(h, EN_CHANGE);
 }
 
-// Replaces the selection with text, honouring the limit. Returns false when nothing fitted.
-bool ReplaceSelection(HWND h, EditState& s, const std::string& raw, bool notify) {
+// Replaces the selection with text, honouring the limit (in characters; a character is never
+// cut). Returns false when nothing changed.
+bool ReplaceSelection(HWND h, EditState& s, const std::string& raw, bool notify, bool typing = false) {
   Window* w = Find(h);
   std::string text = Convert(h, raw);
   size_t a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
-  a = std::min(a, w->text.size()), b = std::min(b, w->text.size());
-  size_t room = Limit(h, s) > w->text.size() - (b - a) ? Limit(h, s) - (w->text.size() - (b - a)) : 0;
-  bool cut = text.size() > room;
-  if (cut) text.resize(room);
+  a = Utf8Floor(w->text, a), b = Utf8Floor(w->text, b);
+  size_t total = CharCount(w->text, s);
+  size_t removed = Utf8Length(w->text.substr(a, b - a));
+  size_t kept = total - removed;
+  size_t room = Limit(h, s) > kept ? Limit(h, s) - kept : 0;
+  size_t adding = Utf8Length(text);
+  bool cut = adding > room;
+  if (cut) text.resize(Utf8PrefixBytes(text, 0, room)), adding = room;
+  s.full = cut;
   if (text.empty() && a == b) {
     if (cut) NotifyParentCommand(h, EN_MAXTEXT);
     return false;
   }
-  s.undo = w->text;
-  w->text = w->text.substr(0, a) + text + w->text.substr(b);
+  // One undo copy per run of typing; anything else starts a new one.
+  if (!typing || s.typingEnd != a) s.undo = w->text;
+  w->text.replace(a, b - a, text);
+  s.chars = kept + adding, s.charsOfBytes = w->text.size();
   s.selStart = s.selEnd = a + text.size();
+  s.typingEnd = typing ? s.selEnd : std::string::npos;
   s.modified = true;
   if (cut) NotifyParentCommand(h, EN_MAXTEXT);
   if (notify) Changed(h);
@@ -79,25 +103,24 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       w->text = Convert(h, TextArg(lParam));
       s->selStart = s->selEnd = 0;
+      s->typingEnd = std::string::npos;
       s->modified = false;
       Changed(h);
       return TRUE;
-    case WM_INPUT_TEXT: {  // the user replaced the whole text
+    case WM_INPUT_TEXT: {  // the user's text is now this: applied as typed characters
       if (StyleOf(h) & ES_READONLY) {
         MessageBeep(0);
         return 0;
       }
-      std::string text = Convert(h, TextArg(lParam));
-      if (text.size() > Limit(h, *s)) {
-        text.resize(Limit(h, *s));
-        MessageBeep(0);
-      }
-      if (text == w->text) return 0;
-      s->undo = w->text;
-      w->text = text;
-      s->selStart = s->selEnd = text.size();
-      s->modified = true;
-      Changed(h);
+      std::string current = w->text;
+      bool password = (StyleOf(h) & ES_PASSWORD) != 0;
+      ApplyAsTyped(
+          h, current, TextArg(lParam), (StyleOf(h) & ES_MULTILINE) != 0, password ? s->passwordChar : 0,
+          [h](size_t a, size_t b) { SendMessageA(h, EM_SETSEL, a, static_cast<LPARAM>(b)); },
+          [h] {
+            EditState* again = StateOf<EditState>(h);
+            return again && again->full;
+          });
       return 0;
     }
     case WM_CHAR: {
@@ -105,34 +128,37 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         MessageBeep(0);
         return 0;
       }
-      char c = static_cast<char>(wParam);
+      s->full = false;
+      WPARAM c = wParam;
       if (c == '\b') {
-        if (s->selStart == s->selEnd && s->selStart > 0) --s->selStart;
-        if (!ReplaceSelection(h, *s, "", true) && s->selStart == s->selEnd) return 0;
+        if (s->selStart == s->selEnd && s->selStart > 0) s->selStart = Utf8Floor(w->text, s->selStart - 1);
+        s->typingEnd = std::string::npos;
+        ReplaceSelection(h, *s, "", true);
         return 0;
       }
       if (c == '\r') {
-        if ((StyleOf(h) & ES_MULTILINE)) ReplaceSelection(h, *s, "\r\n", true);
+        if ((StyleOf(h) & ES_MULTILINE)) ReplaceSelection(h, *s, "\r\n", true, true);
         return 0;
       }
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return 0;
-      if ((StyleOf(h) & ES_NUMBER) && !std::isdigit(static_cast<unsigned char>(c))) {
+      if (c < 0x20 && c != '\t') return 0;
+      std::string ch = Utf8Encode(c);
+      if (ch.empty() || ((StyleOf(h) & ES_NUMBER) && !(c < 0x80 && std::isdigit(static_cast<int>(c))))) {
         MessageBeep(0);
         return 0;
       }
-      if (!ReplaceSelection(h, *s, std::string(1, c), true)) MessageBeep(0);
+      if (!ReplaceSelection(h, *s, ch, true, true)) MessageBeep(0);
       return 0;
     }
     case WM_KEYDOWN: {
       size_t n = w->text.size();
       switch (wParam) {
-        case VK_LEFT: s->selStart = s->selEnd = s->selEnd > 0 ? s->selEnd - 1 : 0; return 0;
-        case VK_RIGHT: s->selStart = s->selEnd = std::min(n, s->selEnd + 1); return 0;
+        case VK_LEFT: s->selStart = s->selEnd = s->selEnd > 0 ? Utf8Floor(w->text, s->selEnd - 1) : 0; return 0;
+        case VK_RIGHT: s->selStart = s->selEnd = std::min(n, s->selEnd + Utf8PrefixBytes(w->text, s->selEnd, 1)); return 0;
         case VK_HOME: s->selStart = s->selEnd = 0; return 0;
         case VK_END: s->selStart = s->selEnd = n; return 0;
         case VK_DELETE:
           if (StyleOf(h) & ES_READONLY) return 0;
-          if (s->selStart == s->selEnd && s->selEnd < n) ++s->selEnd;
+          if (s->selStart == s->selEnd && s->selEnd < n) s->selEnd += Utf8PrefixBytes(w->text, s->selEnd, 1);
           ReplaceSelection(h, *s, "", true);
           return 0;
       }
@@ -152,13 +178,14 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (b < 0) b = static_cast<long long>(n);
-      s->selStart = static_cast<size_t>(std::clamp<long long>(a, 0, static_cast<long long>(n)));
-      s->selEnd = static_cast<size_t>(std::clamp<long long>(b, 0, static_cast<long long>(n)));
+      s->selStart = Utf8Floor(w->text, static_cast<size_t>(std::clamp<long long>(a, 0, static_cast<long long>(n))));
+      s->selEnd = Utf8Floor(w->text, static_cast<size_t>(std::clamp<long long>(b, 0, static_cast<long long>(n))));
+      s->typingEnd = std::string::npos;
       return 0;
     }
     case EM_REPLACESEL: ReplaceSelection(h, *s, TextArg(lParam), true); return 0;
-    case EM_LIMITTEXT: s->limit = wParam; return 0;
-    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit ? s->limit : 0x7FFFFFFE);
+    case EM_LIMITTEXT: s->limit = wParam ? static_cast<size_t>(wParam) : kNoLimit; return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
     case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
     case EM_SETMODIFY: s->modified = wParam != 0; return 0;
     case EM_SETREADONLY:
@@ -177,6 +204,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_CANUNDO: return s->undo.empty() ? FALSE : TRUE;
     case EM_UNDO:
       std::swap(w->text, s->undo);
+      s->typingEnd = std::string::npos;
       s->selStart = s->selEnd = w->text.size();
       Changed(h);
       return TRUE;
@@ -194,8 +222,9 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: NotifyParentCommand(h, EN_KILLFOCUS); return 0;
     case WM_INPUT_CLICK: SetFocus(h); return 0;
     case WM_INPUT_SELECT:  // the user moved the caret or selected: wParam start, lParam end
-      s->selStart = std::min<size_t>(wParam, w->text.size());
-      s->selEnd = std::min<size_t>(static_cast<size_t>(lParam), w->text.size());
+      s->selStart = Utf8Floor(w->text, std::min<size_t>(wParam, w->text.size()));
+      s->selEnd = Utf8Floor(w->text, std::min<size_t>(static_cast<size_t>(lParam), w->text.size()));
+      s->typingEnd = std::string::npos;
       return 0;
   }
   return DefWindowProcA(h, msg, wParam, lParam);
