@@ -10,7 +10,7 @@
 #include "expr/evaluator.h"
 #include "expr/expression.h"
 #include "model/model.h"
-#include "model/model_resolve.h"
+#include "expr/model_expressions.h"
 #include "ratio.h"
 #include "records/record.h"
 #include "values/sql_type.h"

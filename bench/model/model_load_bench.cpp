@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/ui_hooks.h"
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "model/model_writer.h"
 #include "ratio.h"
 

@@ -20,7 +20,7 @@
 #include "db/environment.h"
 #include "db/statement.h"
 #include "model/model.h"
-#include "model/model_resolve.h"
+#include "expr/model_expressions.h"
 #include "ratio.h"
 #include "records/record.h"
 #include "records/record_list.h"

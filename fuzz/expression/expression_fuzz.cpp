@@ -9,7 +9,7 @@
 #include "expr/evaluator.h"
 #include "expr/expression.h"
 #include "model/model.h"
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "records/record.h"
 #include "values/scratch_string.h"
 

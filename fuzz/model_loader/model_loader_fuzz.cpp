@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/ui_hooks.h"
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "values/buffered_file.h"
 #include "values/scratch_string.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/sql_quote.h"
 #include "values/number_picture.h"
 #include "values/picture.h"
 #include "values/storage_text.h"

@@ -4,6 +4,7 @@
 
 #include "modeltool/model_commands.h"
 #include "modeltool/model_preview.h"
+#include "varo_version.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   if (!std::strcmp(argv[1], "--version")) {
-    std::cout << "varo-model 0.1.0\n";
+    std::cout << "varo-model " << varo::kVaroVersion << "\n";
     return 0;
   }
   const std::string command = argv[1];

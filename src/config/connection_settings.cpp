@@ -4,8 +4,6 @@
 
 #include <cctype>
 
-#include "model/model.h"
-
 namespace varo {
 namespace {
 
@@ -30,12 +28,6 @@ ConnectionSettings& GlobalConnectionSettings() {
 }
 
 void ResetConnectionSettings() { GlobalConnectionSettings() = ConnectionSettings{}; }
-
-void ApplyModelConnectionDefaults(const DataModel& model, ConnectionSettings& settings) {
-  if (!model.defaultUser.empty()) settings.userName = Cut(model.defaultUser, 31);
-  settings.password = Cut(model.defaultPassword, 31);
-  settings.databaseName = Cut(model.name, 63);
-}
 
 bool SetNetworkKey(ConnectionSettings& s, std::string_view key, std::string_view value) {
   if (EqualsNoCase(key, "Username")) {

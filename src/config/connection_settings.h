@@ -18,8 +18,6 @@
 
 namespace varo {
 
-struct DataModel;
-
 struct ConnectionSettings {
   std::string userName = "sa";
   std::string password;
@@ -35,10 +33,6 @@ struct ConnectionSettings {
 ConnectionSettings& GlobalConnectionSettings();
 // Back to the compiled defaults.
 void ResetConnectionSettings();
-// The model's defaults: user and password when the model names a default user (else the password
-// default is still the model's), and the database name (the model's name).
-void ApplyModelConnectionDefaults(const DataModel& model, ConnectionSettings& settings);
-
 // Sets the setting of one "Network" key ("Username", "Password", "DSN", "Server Name", "Database",
 // "Trusted Connection", "Driver", "Port"; letter case ignored), cut to its length limit (63
 // characters for "DSN", "Database" and "Driver", 31 for the others). False for an unknown key.

@@ -37,4 +37,9 @@ void ErrorRecord::Set(int code, std::string_view detail) {
   text_.append(detail);
 }
 
+void ErrorRecord::Restore(int code, std::string_view composedText) {
+  code_ = code;
+  text_.assign(composedText.substr(0, std::min(composedText.size(), kMaxText)));
+}
+
 }  // namespace varo

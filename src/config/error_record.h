@@ -27,6 +27,9 @@ class ErrorRecord {
 
   void Set(int code, std::string_view detail = {});
   void Clear() { Set(0); }
+  // Puts back a code with the message it was composed with (a failure reported after later steps
+  // that reused the record); the text is cut to kMaxText.
+  void Restore(int code, std::string_view composedText);
   int code() const { return code_; }
   const std::string& text() const { return text_; }
   // The table text of a code, or nullptr.

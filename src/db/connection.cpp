@@ -62,6 +62,8 @@ TSqlConnection::TSqlConnection(TSqlEnvironment& environment, PooledLink link, st
 }
 
 TSqlConnection::~TSqlConnection() {
+  // Whether it is closed or reset for the pool, an open transaction ends in a rollback.
+  NotifyParticipants(false);
   if (handle_ == SQL_NULL_HANDLE) return;
   if (!poolKey_.empty() && connected_ && !broken_ && openStatements_ == 0 && ResetForReuse()) {
     environment_->Pool().Give(poolKey_, {handle_, dialect_});
@@ -146,7 +148,32 @@ int32_t TSqlConnection::EndTransaction(SQLSMALLINT completion) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle_, completion);
   Record(rc, DiagnosticsWhen::OnFailure);
   NoteResult(sqlState_);
+  // A failed commit leaves the transaction open (the caller still decides); a failed rollback
+  // leaves nothing that the participants could rely on either way.
+  if (SqlSucceeded(rc) || completion == SQL_ROLLBACK) NotifyParticipants(completion == SQL_COMMIT && SqlSucceeded(rc));
   return returnCode_;
+}
+
+bool TSqlConnection::InTransaction() const {
+  if (handle_ == SQL_NULL_HANDLE || !connected_) return false;
+  SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
+  if (!SqlSucceeded(SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr))) {
+    return false;
+  }
+  return autoCommit == SQL_AUTOCOMMIT_OFF;
+}
+
+void TSqlConnection::Enlist(std::weak_ptr<TransactionParticipant> participant) {
+  participants_.push_back(std::move(participant));
+}
+
+void TSqlConnection::NotifyParticipants(bool committed) {
+  // A participant may enlist again or end while being told: work on a list of our own.
+  std::vector<std::weak_ptr<TransactionParticipant>> told;
+  told.swap(participants_);
+  for (std::weak_ptr<TransactionParticipant>& weak : told) {
+    if (std::shared_ptr<TransactionParticipant> p = weak.lock()) p->TransactionEnded(committed);
+  }
 }
 
 int32_t TSqlConnection::StartTransaction() {

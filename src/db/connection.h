@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/connection_pool.h"
 #include "db/dialect.h"
@@ -20,6 +21,16 @@
 namespace varo {
 
 class TSqlEnvironment;
+
+// State held outside the database that must follow the outcome of a connection's open
+// transaction (a record whose fields took the values it wrote): told once, when the transaction
+// ends.
+class TransactionParticipant {
+ public:
+  virtual ~TransactionParticipant() = default;
+  // `committed` false: rolled back, or the connection went away with the transaction open.
+  virtual void TransactionEnded(bool committed) = 0;
+};
 
 class TSqlConnection : public TSqlHandle {
  public:
@@ -47,6 +58,12 @@ class TSqlConnection : public TSqlHandle {
   // took it away. Each is written to the statement log when it is on.
   int32_t Commit();
   int32_t Rollback();
+  // True while auto-commit is off, so that the statements run now wait for a commit or rollback.
+  bool InTransaction() const;
+  // Registers `participant` (held weakly) to be told how the open transaction ends: at the commit
+  // or rollback that ends it, or, as a rollback, when the connection is destroyed or given back to
+  // the pool first.
+  void Enlist(std::weak_ptr<TransactionParticipant> participant);
 
   bool Connected() const { return connected_; }
   TSqlEnvironment* Environment() const { return environment_; }
@@ -70,6 +87,7 @@ class TSqlConnection : public TSqlHandle {
 
   void ReadDialect();
   int32_t EndTransaction(SQLSMALLINT completion);
+  void NotifyParticipants(bool committed);
   // Rolls back and restores auto-commit so the link can serve the next unit of work.
   bool ResetForReuse();
 
@@ -81,6 +99,7 @@ class TSqlConnection : public TSqlHandle {
   bool transactionOwnsAutoCommit_ = false;
   int openStatements_ = 0;
   std::string poolKey_;  // set on work connections that may go back to the pool
+  std::vector<std::weak_ptr<TransactionParticipant>> participants_;
 };
 
 // Opens the connection of one unit of work. With reconnect 1 it is connected from what the

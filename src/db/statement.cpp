@@ -284,6 +284,32 @@ int32_t TSqlStatement::GetText(std::string_view name, std::string& out) {
   return indicator;
 }
 
+int32_t TSqlStatement::ReadText(int index, std::string& out) {
+  out.clear();
+  // Read in pieces: each call continues where the last one stopped and reports 01004 (data
+  // truncated) while more remains.
+  char piece[4096];
+  for (;;) {
+    SQLLEN indicator = SQL_NO_TOTAL;
+    const SQLRETURN rc = SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), SQL_C_CHAR,
+                                    piece, static_cast<SQLLEN>(sizeof piece), &indicator);
+    if (rc == SQL_NO_DATA) return Finish(SQL_SUCCESS);  // every piece was read
+    if (!SqlSucceeded(rc)) {
+      out.clear();
+      return Finish(rc);
+    }
+    if (indicator == SQL_NULL_DATA) return Finish(rc);
+    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                      (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof piece));
+    if (more) {
+      out.append(piece, sizeof piece - 1);  // the driver wrote a terminator into the last byte
+      continue;
+    }
+    out.append(piece, indicator >= 0 ? static_cast<size_t>(indicator) : std::strlen(piece));
+    return Finish(SQL_SUCCESS);
+  }
+}
+
 template <typename T>
 T TSqlStatement::GetNumber(int index, SQLSMALLINT cType) {
   T value = 0;

@@ -66,6 +66,9 @@ class TSqlStatement : public TSqlHandle {
   int32_t GetText(std::string_view name, char* buffer, size_t size);
   // Reads at most 8191 characters of the named column into `out` (empty for a null).
   int32_t GetText(std::string_view name, std::string& out);
+  // Reads the whole value of column `index`, whatever its length, into `out` (empty for a null).
+  // Returns the result of the last read: SQL_SUCCESS, or SQL_ERROR when the column could not be read.
+  int32_t ReadText(int index, std::string& out);
   // Numbers of the current row; 0 when nothing was read.
   int32_t GetLong(int index);
   int32_t GetLong(std::string_view name);

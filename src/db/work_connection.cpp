@@ -1,5 +1,5 @@
 // Work connections of the record engine, and the transaction scope that replaces them.
-#include "records/work_connection.h"
+#include "db/work_connection.h"
 
 #include "config/connection_settings.h"
 #include "db/connection.h"

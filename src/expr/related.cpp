@@ -7,7 +7,7 @@
 // fields · dispatch.
 #include <memory>
 
-#include "db/sequences.h"
+#include "records/sequences.h"
 #include "db/statement.h"
 #include "expr/evaluator.h"
 #include "expr/expr_error.h"
@@ -16,7 +16,7 @@
 #include "model/model.h"
 #include "records/record.h"
 #include "records/sql_text.h"
-#include "records/work_connection.h"
+#include "db/work_connection.h"
 #include "values/sql_type.h"
 
 namespace varo {
@@ -156,7 +156,7 @@ struct Read {
     }
     return true;
   }
-  bool FetchRow() { return statement->Fetch() == SQL_SUCCESS; }
+  bool FetchRow() { return SqlSucceeded(statement->Fetch()); }
   // Fills a fresh record of `entity` with the current row (new values of the stored attributes).
   std::unique_ptr<TDBRecord> RowRecord(Entity& entity, bool forUpdate) {
     auto r = std::make_unique<TDBRecord>(entity);
@@ -253,9 +253,10 @@ bool Aggregate(const TExpression&, TDBRecord& record, const TExprNode* call, TEx
     while (read.FetchRow()) {
       read.FillRecord(row);
       const std::string v = row.EvaluatedValue(w.AttributeIndex(&a));
+      const bool failed = !row.Ok();  // read before Clear, which resets the error
       row.Clear();
       ++rows;
-      if (v.empty() || !row.Ok()) continue;
+      if (v.empty() || failed) continue;
       ++values;
       if (code == op::kAvg || code == op::kSum || code == op::kGetPartialSum) {
         if (kind == Kind::Integer) isum += TextToInteger(v);

@@ -150,7 +150,7 @@ bool HasMagic(const char header[8]) {
 
 }  // namespace
 
-bool LoadModel(DataModel& model, const char* fileName) {
+bool LoadModel(DataModel& model, const char* fileName, ModelExpressionCompiler& expressions) {
   BufferedFileCloser file(BufferedFile::Open(fileName, "rb"));
   if (file.get() == kNoFile) return false;
   char header[8];
@@ -188,7 +188,7 @@ bool LoadModel(DataModel& model, const char* fileName) {
     if (f.flag) model.*(f.flag) = staging.*(f.flag);
   }
   file.Close();
-  ResolveModel(model);
+  ResolveModel(model, expressions);
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The model's option pairs: each known name sets one setting (see ApplyModelOptions).
-#include "config/model_options.h"
+#include "model/model_options.h"
 
 #include <cctype>
 
+#include "config/connection_settings.h"
 #include "config/settings.h"
 #include "model/model.h"
 
@@ -67,5 +68,11 @@ void ApplyModelOptions(const DataModel& model, Settings& s) {
 }
 
 void ApplyModelOptions() { ApplyModelOptions(GlobalModel(), GlobalSettings()); }
+
+void ApplyModelConnectionDefaults(const DataModel& model, ConnectionSettings& settings) {
+  if (!model.defaultUser.empty()) settings.userName = model.defaultUser.substr(0, 31);
+  settings.password = model.defaultPassword.substr(0, 31);
+  settings.databaseName = model.name.substr(0, 63);
+}
 
 }  // namespace varo

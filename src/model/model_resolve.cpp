@@ -10,8 +10,6 @@
 #include <string>
 
 #include "config/ui_hooks.h"
-#include "expr/expr_error.h"
-#include "expr/expression.h"
 #include "values/sql_type.h"
 
 namespace varo {
@@ -19,19 +17,6 @@ namespace {
 
 std::string Where(const Entity& e, const std::string& member, const std::string& missing) {
   return ": " + missing + " (" + e.name + "." + member + ")";
-}
-
-// Compiles one expression of the model in the context of `entity`; on failure `error` holds the
-// expression language's message.
-bool CompileModelExpression(DataModel& model, Entity& entity, const std::string& text,
-                            std::shared_ptr<TExpression>& out, std::string& error) {
-  auto expression = std::make_shared<TExpression>();
-  if (!expression->Compile(model, entity.name, text)) {
-    error = FieldExpressionError().text();
-    return false;
-  }
-  out = std::move(expression);
-  return true;
 }
 
 void PassOne(DataModel& model) {
@@ -55,7 +40,7 @@ void PassOne(DataModel& model) {
   }
 }
 
-void PassTwo(DataModel& model) {
+void PassTwo(DataModel& model, ModelExpressionCompiler& expressions) {
   for (Entity& e : model.entities) {
     for (Relationship& r : e.relationships) {
       r.withEntity = FindEntity(model, r.withent);
@@ -72,7 +57,7 @@ void PassTwo(DataModel& model) {
       if (!r.reverse) FatalError("Could not find relationship for revname", Where(e, r.name, r.revname));
       if (!r.whereClause.empty()) {
         std::string error;
-        if (!CompileModelExpression(model, *r.withEntity, r.whereClause, r.whereExpr, error)) {
+        if (!expressions.Compile(model, *r.withEntity, r.whereClause, r.whereExpr, error)) {
           FatalError("Invalid Validation for where clause of relationship " + r.withEntity->name +
                          ":" + r.name + " ",
                      error);
@@ -101,7 +86,7 @@ void PassTwo(DataModel& model) {
   }
 }
 
-void PassThree(DataModel& model) {
+void PassThree(DataModel& model, ModelExpressionCompiler& expressions) {
   for (Entity& e : model.entities) {
     for (size_t i = 0; i < e.attributes.size(); ++i) {
       Attribute& a = e.attributes[i];
@@ -109,7 +94,7 @@ void PassThree(DataModel& model) {
       a.notNull = neverMandatory ? false : a.mandatory;
       std::string error;
       if (!a.validation.empty() &&
-          !CompileModelExpression(model, e, a.validation, a.validationExpr, error)) {
+          !expressions.Compile(model, e, a.validation, a.validationExpr, error)) {
         FatalError("Invalid Validation for attribute " + a.name + " of entity " + e.name + ": ",
                    error);
       }
@@ -126,28 +111,28 @@ void PassThree(DataModel& model) {
         }
       }
       if (!a.defaultValue.empty() &&
-          !CompileModelExpression(model, e, a.defaultValue, a.defaultExpr, error)) {
+          !expressions.Compile(model, e, a.defaultValue, a.defaultExpr, error)) {
         FatalError("Invalid Default Value for attribute " + a.name + " of entity " + e.name + ": ",
                    error);
       }
       if (!a.defaultAtStore.empty() &&
-          !CompileModelExpression(model, e, a.defaultAtStore, a.defaultAtStoreExpr, error)) {
+          !expressions.Compile(model, e, a.defaultAtStore, a.defaultAtStoreExpr, error)) {
         FatalError(
             "Invalid Default at Store for attribute " + a.name + " of entity " + e.name + ": ",
             error);
       }
-      if (a.defaultExpr) a.defaultExpr->MarkDependencies(a.calculated && !a.shadow);
+      if (a.defaultExpr) expressions.MarkDependencies(*a.defaultExpr, a.calculated && !a.shadow);
     }
   }
 }
 
 }  // namespace
 
-void ResolveModel(DataModel& model) {
+void ResolveModel(DataModel& model, ModelExpressionCompiler& expressions) {
   model.templateCount = 0;
   PassOne(model);
-  PassTwo(model);
-  PassThree(model);
+  PassTwo(model, expressions);
+  PassThree(model, expressions);
 }
 
 }  // namespace varo

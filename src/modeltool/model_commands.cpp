@@ -8,7 +8,7 @@
 
 #include "config/ui_hooks.h"
 #include "model/model_format.h"
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "model/model_writer.h"
 #include "modeltool/model_source.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <ostream>
 
-#include "config/model_options.h"
+#include "model/model_options.h"
 #include "config/ui_hooks.h"
 #include "db/connection.h"
 #include "db/environment.h"
@@ -12,7 +12,7 @@
 #include "expr/expr_error.h"
 #include "expr/expression.h"
 #include "model/model.h"
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "modeltool/model_commands.h"
 #include "records/record.h"
 #include "values/sql_type.h"

@@ -9,14 +9,14 @@
 #include <ostream>
 #include <string>
 
-#include "config/model_options.h"
+#include "model/model_options.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
 #include "forms/templates/form_catalogue.h"
 #include "forms/dialogs/form_classes.h"
 #include "forms/form_preview.h"
 #include "forms/dialogs/window_manager.h"
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "win/headless.h"
 #include "win/win.h"
 #ifdef VARO_HAVE_WEB_DISPLAY

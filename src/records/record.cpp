@@ -107,6 +107,7 @@ const FieldValue& TDBRecord::Slot(int index) const {
 
 void TDBRecord::Clear() {
   TDBObject::Clear();
+  pending_.reset();  // an empty record has nothing to take back
   for (FieldValue& f : fields_) {
     if (f.flags & FieldValue::kLinked) continue;
     f.flags = 0;

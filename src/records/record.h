@@ -20,7 +20,7 @@
 
 #include "db/statement.h"
 #include "records/record_error.h"
-#include "records/work_connection.h"
+#include "db/work_connection.h"
 
 namespace varo {
 
@@ -149,6 +149,15 @@ class TDBRecord : public TDBObject {
 
   // Makes every change of a stored attribute the saved value (after a successful store).
   void CommitChanges();
+  // The fields as they stand before a store, when the store runs inside an open transaction of a
+  // TransactionScope and nothing of this record waits for that transaction yet; else nothing.
+  std::vector<FieldValue> SnapshotForTransaction() const;
+  // CommitChanges after a store that wrote to the database. When `before` holds the fields of
+  // SnapshotForTransaction, the record waits for the transaction: a rollback brings those fields
+  // back (saved values, user's edits and all), a commit keeps the committed ones.
+  void CommitWritten(std::vector<FieldValue> before);
+  // True while a store of this record waits for its transaction's outcome.
+  bool AwaitsTransaction() const { return pending_ != nullptr; }
   // Direct access for the engine and the forms.
   FieldValue& Slot(int attributeIndex);
   const FieldValue& Slot(int attributeIndex) const;
@@ -180,7 +189,16 @@ class TDBRecord : public TDBObject {
   // The rows referring to this record through `rel`: refuses (no cascade) or deletes them.
   bool DeleteReferencing(const Relationship& rel, bool cascade, int depth);
 
+  // Loads the parents of the recalculation relationships whose foreign keys this update changes
+  // (the key, or a plain foreign-key field), as they were before it.
+  void LoadChangedParents(bool keyChanged, DependentArray& out);
+  // Compares the row just fetched by the existence read with the values the record was loaded
+  // with; true when another user changed a stored, non-calculated column since.
+  bool ChangedSinceLoaded(TSqlStatement& statement, const std::vector<const Attribute*>& stored);
+
+  struct PendingStore;
   std::vector<FieldValue> fields_;
+  std::shared_ptr<PendingStore> pending_;  // a store waiting for its transaction's outcome
 };
 
 }  // namespace varo

@@ -72,8 +72,10 @@ bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const A
     }
     if (!SqlSucceeded(statement_->Execute())) {
       SetSqlError(recerr::kSqlExecution, statement_.get());
-    } else if (statement_->Fetch() != SQL_SUCCESS) {
+    } else if (const int32_t rc = statement_->Fetch(); rc == SQL_NO_DATA) {
       SetError(recerr::kRecordMissing, "");
+    } else if (!SqlSucceeded(rc)) {
+      SetSqlError(recerr::kSqlExecution, statement_.get());
     } else {
       ReadRow(*statement_, cutDates);
       ok = true;
@@ -106,9 +108,15 @@ int TDBRecord::ExistsByKey() {
     SetSqlError(recerr::kSqlExecution, &statement);
     return 0;
   }
-  const bool found = statement.Fetch() != SQL_NO_DATA;
+  const int32_t rc = statement.Fetch();
+  if (rc != SQL_NO_DATA && !SqlSucceeded(rc)) {
+    // A failed read is not a row: the caller sees error 102, not "exists".
+    SetSqlError(recerr::kSqlExecution, &statement);
+    statement.CloseCursor();
+    return 0;
+  }
   statement.CloseCursor();
-  return found ? 1 : 0;
+  return rc == SQL_NO_DATA ? 0 : 1;
 }
 
 bool TDBRecord::Reload() {
@@ -230,7 +238,7 @@ bool TDBRecord::RefreshCalculatedFields() {
     SetSqlError(recerr::kSqlExecution, &statement);
     return false;
   }
-  if (statement.Fetch() == SQL_SUCCESS) {
+  if (SqlSucceeded(statement.Fetch())) {
     for (size_t i = 0; i < calculated.size(); ++i) {
       FieldValue& f = Slot(entity_->AttributeIndex(calculated[i]));
       f.saved = ColumnText(statement, static_cast<int>(i));

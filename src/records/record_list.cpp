@@ -153,11 +153,13 @@ void TDBRecList::SetError(int code, std::string_view detail) {
 
 void TDBRecList::EndCursor() {
   rowsPending_ = false;
+  // The list is complete: its statement and connection (on a server, a backend) go back.
   if (statement_) statement_->CloseCursor();
+  CloseOperation();
 }
 
 void TDBRecList::FetchAhead() {
-  if (statement_ && statement_->Fetch() == SQL_SUCCESS) {
+  if (statement_ && SqlSucceeded(statement_->Fetch())) {
     rowsPending_ = true;
   } else {
     EndCursor();
@@ -178,6 +180,7 @@ void TDBRecList::ReadRowIntoList() {
 bool TDBRecList::ExecuteAndReadFirst() {
   rowsPending_ = false;
   if (!SqlSucceeded(statement_->Execute())) {
+    CloseOperation();
     SetError(listerr::kSqlExecution, "");
     return false;
   }
@@ -186,7 +189,7 @@ bool TDBRecList::ExecuteAndReadFirst() {
 }
 
 void TDBRecList::ReadFirstRow() {
-  if (statement_->Fetch() == SQL_SUCCESS) {
+  if (SqlSucceeded(statement_->Fetch())) {
     ReadRowIntoList();
   } else {
     EndCursor();

@@ -2,7 +2,8 @@
 // positions are asked for, and kept in memory within the process-wide record cache.
 //
 // A list is loaded by one of its queries (load related, find, load where), which keeps the
-// statement open with one row fetched ahead while more rows remain. RecordAt(count) reads that row;
+// statement open with one row fetched ahead while more rows remain; once the last row is read the
+// statement and its connection are given back (a reload prepares the query again). RecordAt(count) reads that row;
 // positions already read return their record, re-reading it by key when the cache evicted it. The
 // record returned belongs to the list and may be evicted by the next RecordAt of any list.
 #pragma once
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/error_record.h"
@@ -78,7 +80,16 @@ class TDBRecList : public TDBObject {
   PositionTree tree_;
   bool rowsPending_ = false;
   int recordLimit_ = 0;
-  std::string directText_;  // the text of a list read by a direct statement (load where)
+  // The last load's query, for reloads: the text of a direct statement (load where), or the
+  // prepared text with its bound values (one of the two is set).
+  std::string directText_;
+  std::string preparedText_;
+  std::vector<std::pair<const Attribute*, std::string>> boundValues_;
+  // Forgets the last query and gives back its statement and connection.
+  void DropQuery();
+  // Prepares `text` on a fresh operation with `bound` and remembers both; false with error 151.
+  bool PrepareQuery(const std::string& text,
+                    std::vector<std::pair<const Attribute*, std::string>> bound);
 };
 
 // The process-wide record cache that bounds the records in memory across all lists.

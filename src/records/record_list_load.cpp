@@ -66,7 +66,11 @@ bool TDBRecList::LoadRelated(std::string_view relationshipName, TDBRecord& maste
   }
   bool anyValue = false;
   for (const std::string& v : values) anyValue = anyValue || !v.empty();
-  if (!anyValue) return true;
+  if (!anyValue) {
+    // A master without a key has no related rows; a reload shows none either.
+    DropQuery();
+    return true;
+  }
 
   const AttributeList stored = StoredAttributes(*entity_);
   std::string text = "SELECT " + JoinNames(stored, ",") + " FROM " + entity_->name + " WHERE " +
@@ -82,12 +86,9 @@ bool TDBRecList::LoadRelated(std::string_view relationshipName, TDBRecord& maste
   if (!rel->text88.empty()) text += " ORDER BY " + rel->text88;
   text += ForUpdateClause(forUpdate_, stored);
 
-  directText_.clear();
-  if (!OpenOperation() || !SqlSucceeded(statement_->Prepare(text))) {
-    SetError(listerr::kSqlExecution, "");
-    return false;
-  }
-  for (size_t i = 0; i < criteria.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *criteria[i], values[i]);
+  std::vector<std::pair<const Attribute*, std::string>> bound;
+  for (size_t i = 0; i < criteria.size(); ++i) bound.emplace_back(criteria[i], std::move(values[i]));
+  if (!PrepareQuery(text, std::move(bound))) return false;
   return ExecuteAndReadFirst();
 }
 
@@ -128,14 +129,9 @@ bool TDBRecList::Find(std::string_view orderText, TDBRecord& example) {
   if (!orderText.empty()) text += " ORDER BY " + std::string(orderText);
   text += ForUpdateClause(forUpdate_, stored);
 
-  directText_.clear();
-  if (!OpenOperation() || !SqlSucceeded(statement_->Prepare(text))) {
-    SetError(listerr::kSqlExecution, "");
-    return false;
-  }
-  for (size_t i = 0; i < criteria.size(); ++i) {
-    BindAttribute(*statement_, static_cast<int>(i), *criteria[i].attribute, criteria[i].value);
-  }
+  std::vector<std::pair<const Attribute*, std::string>> bound;
+  for (Criterion& c : criteria) bound.emplace_back(c.attribute, std::move(c.value));
+  if (!PrepareQuery(text, std::move(bound))) return false;
   return ExecuteAndReadFirst();
 }
 
@@ -165,10 +161,11 @@ bool TDBRecList::LoadWhere(std::string_view clause, std::string_view expressionT
   }
   text += ForUpdateClause(forUpdate_, stored);
 
-  rowsPending_ = false;
+  DropQuery();
   const bool opened = OpenOperation();
   if (!opened || !SqlSucceeded(statement_->ExecDirect(text))) {
     const std::string message = opened ? statement_->Message() : connection_.Message();
+    CloseOperation();
     ShowMessageBox("An error occurring fetching records as follows:\n " + message, entity_->name,
                    mb::kOk | mb::kIconStop);
     SetError(listerr::kSqlExecution, "");
@@ -179,17 +176,55 @@ bool TDBRecList::LoadWhere(std::string_view clause, std::string_view expressionT
   return true;
 }
 
+void TDBRecList::DropQuery() {
+  rowsPending_ = false;
+  CloseOperation();
+  directText_.clear();
+  preparedText_.clear();
+  boundValues_.clear();
+}
+
+bool TDBRecList::PrepareQuery(const std::string& text,
+                              std::vector<std::pair<const Attribute*, std::string>> bound) {
+  DropQuery();
+  if (!OpenOperation() || !SqlSucceeded(statement_->Prepare(text))) {
+    CloseOperation();
+    SetError(listerr::kSqlExecution, "");
+    return false;
+  }
+  for (size_t i = 0; i < bound.size(); ++i) {
+    BindAttribute(*statement_, static_cast<int>(i), *bound[i].first, bound[i].second);
+  }
+  preparedText_ = text;
+  boundValues_ = std::move(bound);
+  return true;
+}
+
 bool TDBRecList::ReloadList() {
-  const bool hadStatement = statement_ != nullptr;
   const bool pending = rowsPending_;
   Clear();
-  if (!hadStatement) return true;
-  if (pending) statement_->CloseCursor();
-  // A list read by a direct statement runs its text again; others execute the prepared statement
-  // with the parameters already bound.
-  const int32_t rc = directText_.empty() ? statement_->Execute() : statement_->ExecDirect(directText_);
+  if (directText_.empty() && preparedText_.empty()) return true;  // nothing loaded, or no rows asked
+  if (statement_ && pending) statement_->CloseCursor();
+  int32_t rc;
+  if (statement_) {
+    // Still open: execute again (a direct text runs again, a prepared statement with the
+    // parameters already bound).
+    rc = directText_.empty() ? statement_->Execute() : statement_->ExecDirect(directText_);
+  } else if (!OpenOperation()) {
+    rc = SQL_ERROR;
+  } else if (!directText_.empty()) {
+    rc = statement_->ExecDirect(directText_);
+  } else {
+    // The list was complete and gave its statement back: the same query once more.
+    rc = statement_->Prepare(preparedText_);
+    for (size_t i = 0; SqlSucceeded(rc) && i < boundValues_.size(); ++i) {
+      rc = BindAttribute(*statement_, static_cast<int>(i), *boundValues_[i].first,
+                         boundValues_[i].second);
+    }
+    if (SqlSucceeded(rc)) rc = statement_->Execute();
+  }
   if (!SqlSucceeded(rc)) {
-    statement_.reset();
+    CloseOperation();
     SetError(listerr::kSqlExecution, "");
     return false;
   }

@@ -59,6 +59,7 @@ bool TDBRecord::CheckAllReferenced() {
 // ---------------------------------------------------------------- insert
 
 bool TDBRecord::Insert(bool checkRelated) {
+  std::vector<FieldValue> before = SnapshotForTransaction();
   SetError(0);
   if (ExistsByKey()) {
     SetError(recerr::kAlreadyExists, "");
@@ -93,7 +94,7 @@ bool TDBRecord::Insert(bool checkRelated) {
     CloseOperation();
     return false;
   }
-  CommitChanges();
+  CommitWritten(std::move(before));
   CloseOperation();
   RecalculateDependents();
   SetError(0);
@@ -109,12 +110,13 @@ namespace {
 bool RowFound(TSqlStatement& statement, int32_t& rc) {
   rc = statement.Fetch();
   statement.CloseCursor();
-  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+  return SqlSucceeded(rc);
 }
 
 }  // namespace
 
 bool TDBRecord::Update(bool cascade, bool checkRelated) {
+  std::vector<FieldValue> before = SnapshotForTransaction();
   if (!CommonStoreChecks()) return false;
   const AttributeList keys = KeyAttributes(*entity_);
   const AttributeList stored = StoredAttributes(*entity_);
@@ -133,13 +135,20 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     return false;
   };
 
-  // The row must still exist under its saved key.
+  // The row must still exist under its saved key, as the record was loaded: the same read tells
+  // both (another user's change is error 111).
   std::string text = "SELECT " + JoinNames(stored, ",") + " FROM " + entity_->name + " WHERE " +
                      JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, stored);
   if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], SavedKeyOf(*keys[i]));
   int32_t rc = statement_->Execute();
-  if (!SqlSucceeded(rc) || !RowFound(*statement_, rc)) return fail(recerr::kRecordMissing, true);
+  if (!SqlSucceeded(rc)) return fail(recerr::kRecordMissing, true);
+  rc = statement_->Fetch();
+  const bool found = SqlSucceeded(rc);
+  const bool changedByOther = found && ChangedSinceLoaded(*statement_, stored);
+  statement_->CloseCursor();
+  if (!found) return fail(recerr::kRecordMissing, true);
+  if (changedByOther) return fail(recerr::kChangedByOther, false);
 
   if (checkRelated && !CheckAllReferenced()) {
     CloseOperation();
@@ -149,32 +158,33 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   DependentArray oldParents;
   const bool keyChanged = KeyChanged() != 0;
   if (keyChanged) {
-    if (!cascade) {
-      for (const Relationship* r : ReferencingRelationships(*entity_)) {
-        const Entity& related = *r->foreignEntity;
-        AttributeList foreignKeys;
-        std::vector<std::string> values;
-        for (const Attribute& a : related.attributes) {
-          if (!a.foreignRelationship || a.foreignRelationship != r->reverse) continue;
-          const Attribute* primary = a.primaryAttribute;
-          if (!primary || primary < entity_->attributes.data() ||
-              primary >= entity_->attributes.data() + entity_->attributes.size()) {
-            FatalError("Inconsistency - primattr not found");
-          }
-          foreignKeys.push_back(&a);
-          values.push_back(SavedKeyOf(*primary));
+    // Referencing rows must follow the new key: a cascade updates them below; without one (or
+    // where the relationship is kept out of cascades) their presence refuses the change.
+    for (const Relationship* r : ReferencingRelationships(*entity_)) {
+      if (cascade && !r->flag86 && r->reverse) continue;
+      const Entity& related = *r->foreignEntity;
+      AttributeList foreignKeys;
+      std::vector<std::string> values;
+      for (const Attribute& a : related.attributes) {
+        if (!a.foreignRelationship || a.foreignRelationship != r->reverse) continue;
+        const Attribute* primary = a.primaryAttribute;
+        if (!primary || primary < entity_->attributes.data() ||
+            primary >= entity_->attributes.data() + entity_->attributes.size()) {
+          FatalError("Inconsistency - primattr not found");
         }
-        if (foreignKeys.empty()) continue;
-        text = "SELECT " + JoinNames(foreignKeys, ",") + " FROM " + related.name + " WHERE " +
-               JoinNames(foreignKeys, " AND ", "=?");
-        if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
-        for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *foreignKeys[i], values[i]);
-        if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
-        if (RowFound(*statement_, rc)) {
-          SetError(recerr::kRelatedFound, r->name);
-          CloseOperation();
-          return false;
-        }
+        foreignKeys.push_back(&a);
+        values.push_back(SavedKeyOf(*primary));
+      }
+      if (foreignKeys.empty()) continue;
+      text = "SELECT " + JoinNames(foreignKeys, ",") + " FROM " + related.name + " WHERE " +
+             JoinNames(foreignKeys, " AND ", "=?");
+      if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
+      for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *foreignKeys[i], values[i]);
+      if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
+      if (RowFound(*statement_, rc)) {
+        SetError(recerr::kRelatedFound, r->name);
+        CloseOperation();
+        return false;
       }
     }
     // The new key must be free.
@@ -184,8 +194,8 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
     if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
     if (RowFound(*statement_, rc)) return fail(recerr::kAlreadyExists, false);
-    LoadDependents(oldParents);
   }
+  LoadChangedParents(keyChanged, oldParents);
 
   // UPDATE entity SET a=?,b=null,... WHERE key=? AND ...
   AttributeList filled;
@@ -206,24 +216,16 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   if (!entity_->recalcRelationships.empty()) RecalculateDependents();
   SetError(0);
 
+  // Every relationship whose foreign-key columns hold this key follows the new key (those kept
+  // out of cascades were refused above when they had rows). One UPDATE per relationship; the
+  // rows that refer to the updated rows are not followed further.
   bool cascadeFailed = false;
   if (cascade && keyChanged) {
     for (const Relationship* r : ReferencingRelationships(*entity_)) {
       if (r->flag86 || !r->reverse) continue;
-      const Entity& related = *r->foreignEntity;
-      // Only when the related entity's key holds a column for every key part of this entity.
-      bool matches = true;
-      for (const Attribute* k : keys) {
-        bool found = false;
-        for (const Attribute& a : related.attributes) {
-          found = found || (a.key && a.primaryAttribute && NamesEqual(a.primaryAttribute->name, k->name));
-        }
-        matches = matches && found;
-      }
-      if (!matches) continue;
       std::vector<KeyPair> pairs;
       for (const Attribute* k : keys) pairs.push_back({k, nullptr, SavedKeyOf(*k), CurrentOf(*k)});
-      if (!UpdateForeignKeys(related, *r->reverse, pairs)) {
+      if (!UpdateForeignKeys(*r->foreignEntity, *r->reverse, pairs)) {
         cascadeFailed = true;
         break;
       }
@@ -231,13 +233,15 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   }
   const int cascadeError = error_;
   const std::string cascadeMessage = RecordErrorText().text();
-  CommitChanges();
+  CommitWritten(std::move(before));
   CloseOperation();
   RecalculateAndStoreDependents(oldParents);
   FreeDependents(oldParents);
   if (cascadeFailed) {
-    SetError(recerr::kDetailOnly, cascadeMessage);  // keep the composed message of the failure
+    // The record's own row is written and its fields committed; the error is the cascade's, in
+    // the record and in the shared error text alike.
     error_ = cascadeError;
+    RecordErrorText().Restore(cascadeError, cascadeMessage);
     return false;
   }
   SetError(0);
@@ -332,6 +336,36 @@ void TDBRecord::LoadDependents(DependentArray& out) {
   }
   for (Relationship* r : entity_->recalcRelationships) {
     if (std::unique_ptr<TDBRecord> parent = LoadParent(*r, before)) out.push_back(std::move(parent));
+  }
+}
+
+void TDBRecord::LoadChangedParents(bool keyChanged, DependentArray& out) {
+  if (entity_->recalcRelationships.empty()) return;
+  if (keyChanged) {
+    LoadDependents(out);
+    return;
+  }
+  // A record that moves to another parent through a plain foreign-key field leaves its old
+  // parent's totals to be recalculated too.
+  std::unique_ptr<TDBRecord> before;
+  for (Relationship* r : entity_->recalcRelationships) {
+    bool moved = false;
+    for (size_t i = 0; i < entity_->attributes.size() && !moved; ++i) {
+      if (entity_->attributes[i].foreignRelationship != r) continue;
+      const FieldValue& f = Slot(static_cast<int>(i));
+      moved = (f.flags & FieldValue::kHasValue) && (f.flags & FieldValue::kHasNewValue) &&
+              !NamesEqual(f.saved, f.changed);
+    }
+    if (!moved) continue;
+    if (!before) {
+      before = std::make_unique<TDBRecord>(*this);
+      for (FieldValue& f : before->fields_) {
+        if (f.flags & FieldValue::kLinked) continue;
+        f.changed.clear();
+        f.flags &= ~FieldValue::kHasNewValue;
+      }
+    }
+    if (std::unique_ptr<TDBRecord> parent = LoadParent(*r, *before)) out.push_back(std::move(parent));
   }
 }
 

@@ -1,15 +1,15 @@
 // Named counters in SEQNUM and per-parent counters.
-#include "db/sequences.h"
+#include "records/sequences.h"
 
 #include <string>
 
 #include "config/settings.h"
+#include "db/sql_quote.h"
 #include "db/statement.h"
+#include "db/work_connection.h"
 #include "model/model.h"
 #include "records/record.h"
 #include "records/sql_text.h"
-#include "records/work_connection.h"
-#include "values/storage_text.h"
 
 namespace varo {
 
@@ -63,7 +63,7 @@ int32_t NextChildNumber(TDBRecord& record, std::string_view relationshipName,
     BindAttribute(select, static_cast<int>(i), *parentColumns[i], record.CurrentOf(*foreignKeys[i]));
   }
   if (!SqlSucceeded(select.Execute())) return -1;
-  if (select.Fetch() != SQL_SUCCESS) {
+  if (!SqlSucceeded(select.Fetch())) {
     select.CloseCursor();
     return -1;
   }

@@ -3,7 +3,6 @@
 
 #include "db/statement.h"
 #include "model/model.h"
-#include "values/scratch_string.h"
 
 namespace varo {
 
@@ -55,9 +54,9 @@ int32_t BindAttribute(TSqlStatement& statement, int index, const Attribute& a, s
 }
 
 std::string ColumnText(TSqlStatement& statement, int column) {
-  ScratchString buffer;
-  statement.GetText(column, buffer.data(), ScratchString::capacity());
-  return buffer.c_str();
+  std::string text;
+  statement.ReadText(column, text);
+  return text;
 }
 
 }  // namespace varo

@@ -31,7 +31,8 @@ std::string ForUpdateClause(bool forUpdate, std::string_view name);
 // Binds `value` at `index` with the attribute's SQL type, length and scale.
 int32_t BindAttribute(TSqlStatement& statement, int index, const Attribute& a, std::string_view value);
 
-// Reading a result column as text (at most 8191 characters).
+// Reading a result column as text, whatever its length (a value read and stored again must not
+// lose its tail); empty for a null.
 std::string ColumnText(TSqlStatement& statement, int column);
 
 }  // namespace varo

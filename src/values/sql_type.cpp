@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 
-#include "model/model.h"
 #include "sys/text_compare.h"
 
 namespace varo {
@@ -56,18 +55,6 @@ std::optional<SqlType> ParseSqlType(std::string_view text) {
   if (EqualsNoCase(text, "TINYINT")) return SqlType{kTinyInt, 3, 0};
   if (StartsNoCase(text, "VARCHAR(")) return SqlType{kVarChar, n, 0};
   return std::nullopt;
-}
-
-int FieldDisplayWidth(const Attribute& attribute) {
-  if (attribute.codeList && attribute.typeCode != sqltype::kChar &&
-      attribute.typeCode != sqltype::kVarChar) {
-    int widest = 0;
-    for (const CodeItem& item : attribute.codeList->items) {
-      widest = std::max(widest, static_cast<int>(item.code.size()));
-    }
-    return widest;
-  }
-  return attribute.displayLength;
 }
 
 }  // namespace varo

@@ -6,8 +6,6 @@
 
 namespace varo {
 
-struct Attribute;
-
 // ODBC SQL type codes used by the model.
 namespace sqltype {
 inline constexpr int kChar = 1, kNumeric = 2, kDecimal = 3, kInteger = 4, kSmallInt = 5, kFloat = 6,
@@ -25,9 +23,5 @@ struct SqlType {
 // Parses a type text such as "VARCHAR(40)" or "numeric(10, 2)" (letter case ignored). Whole-word
 // types must match exactly; unknown texts are rejected (nullopt).
 std::optional<SqlType> ParseSqlType(std::string_view text);
-
-// Width in characters of an attribute's value: for a code-list attribute of a non-character type the
-// length of the longest code of its list, otherwise its display length.
-int FieldDisplayWidth(const Attribute& attribute);
 
 }  // namespace varo

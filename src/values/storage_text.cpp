@@ -42,34 +42,6 @@ int IntegerAt(std::string_view text, size_t position) {
   return static_cast<int>(n);
 }
 
-std::string SqlQuote(std::string_view text) {
-  std::string out;
-  AppendSqlQuoted(out, text);
-  return out;
-}
-
-void AppendSqlQuoted(std::string& out, std::string_view text) {
-  out.reserve(out.size() + text.size() + 4);
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-}
-
-char* SqlQuote(char* destination, size_t capacity, std::string_view text) {
-  if (capacity == 0) return destination;
-  char* p = destination;
-  char* const last = destination + capacity - 1;  // room for the terminator
-  for (char c : text) {
-    const size_t need = c == '\'' ? 2 : 1;
-    if (static_cast<size_t>(last - p) < need) break;
-    *p++ = c;
-    if (c == '\'') *p++ = '\'';
-  }
-  *p = '\0';
-  return p;
-}
-
 std::string DateText(const DateTime& dt) {
   return Format("%04d-%02d-%02d", dt.year, dt.month, dt.day);
 }

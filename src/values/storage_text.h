@@ -3,8 +3,8 @@
 // Every field value is a text in a fixed storage form by SQL type: DATE "YYYY-MM-DD", TIME
 // "HH:MM:SS", TIMESTAMP both joined by a blank, numbers in plain decimal, BIT "0" or "1", and the
 // empty text for no value. The helpers here produce those texts from the clock, from the date-time
-// record of date and time controls and from dates typed as day/month/year, quote texts for SQL, and
-// find the ORDER BY part of a where-and-order text. Results are returned as owned strings.
+// record of date and time controls and from dates typed as day/month/year, and find the ORDER BY
+// part of a where-and-order text. Results are returned as owned strings.
 #pragma once
 
 #include <cstddef>
@@ -14,16 +14,6 @@
 #include "values/calendar.h"
 
 namespace varo {
-
-// The text with every single quote written twice, for use between single quotes in SQL text.
-std::string SqlQuote(std::string_view text);
-// Appends the quoted form of `text` to `out` (chained assembly of a statement).
-void AppendSqlQuoted(std::string& out, std::string_view text);
-// Buffer form: writes the quoted text at `destination` (capacity bytes including the terminator),
-// terminates it and returns the position of the terminator so that calls can be chained. A text
-// that does not fit is cut, never in the middle of a doubled quote (a lone quote would end the SQL
-// literal early).
-char* SqlQuote(char* destination, size_t capacity, std::string_view text);
 
 // "%04d-%02d-%02d" and "%02d:%02d:%02d" of a date-time record, and of the local clock.
 std::string DateText(const DateTime& dt);

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "config/model_options.h"
+#include "model/model_options.h"
 #include "model/model.h"
 
 namespace varo {

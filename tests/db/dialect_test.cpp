@@ -7,6 +7,7 @@
 #include "db/dialect.h"
 #include "db/params.h"
 #include "model/model.h"
+#include "model/model_options.h"
 #include "values/sql_type.h"
 
 namespace varo {

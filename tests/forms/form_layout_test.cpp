@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "config/model_options.h"
+#include "model/model_options.h"
 #include "config/settings.h"
 #include "forms/templates/attribute_layout.h"
 #include "forms/templates/form_catalogue.h"

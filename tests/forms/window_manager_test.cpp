@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "config/model_options.h"
+#include "model/model_options.h"
 #include "config/settings.h"
 #include "forms/templates/attribute_layout.h"
 #include "forms/dialogs/base_dlg.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "support/model_bytes.h"
 #include "support/temp_dir.h"
 #include "support/ui_capture.h"

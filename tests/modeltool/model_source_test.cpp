@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "model/model_writer.h"
 #include "support/model_yaml.h"
 #include "support/ui_capture.h"

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "db/environment.h"
+#include "expr/expr_error.h"
+#include "values/sql_type.h"
 #include "records/record_list.h"
 
 namespace varo::testing {
@@ -61,6 +63,27 @@ entities:
       - {name: B, label: B, sqlType: INTEGER, key: true}
       - {name: C, label: C, sqlType: INTEGER, key: true}
       - {name: V, label: V, sqlType: VARCHAR(10)}
+  - name: team{P}
+    attributes:
+      - {name: TeamNo, label: Team, sqlType: INTEGER, key: true}
+      - {name: Members, label: Members, sqlType: INTEGER, calculated: true, defaultValue: "COUNT(Players:PlayerNo)"}
+    relationships:
+      - {name: Players, withent: player{P}, revname: Team, primaryentname: team{P},
+         foreignentname: player{P}, showOnForeignSide: true}
+  - name: player{P}
+    attributes:
+      - {name: PlayerNo, label: Player, sqlType: INTEGER, key: true}
+      - {name: TeamNo, label: Team, sqlType: INTEGER, foreignrelname: Team, primattrname: TeamNo}
+      - {name: Shirt, label: Shirt, sqlType: INTEGER}
+      - {name: PerShirt, label: Per shirt, sqlType: INTEGER, shadow: true, calculated: true,
+         defaultValue: "100 / Shirt"}
+    relationships:
+      - {name: Team, withent: team{P}, revname: Players, primaryentname: team{P}, foreignentname: player{P}}
+  - name: note{P}
+    attributes:
+      - {name: Id, label: Id, sqlType: INTEGER, key: true}
+      - {name: Title, label: Title, sqlType: VARCHAR(20)}
+      - {name: Body, label: Body, sqlType: VARCHAR(9000)}
 )yaml";
 
 }  // namespace
@@ -82,6 +105,9 @@ void EngineTest::SetUp() {
   CreateTable("line", "(OrderNo INTEGER, LineNo INTEGER, Qty INTEGER, Amount NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))");
   CreateTable("node", "(Id INTEGER PRIMARY KEY, Parent INTEGER)");
   CreateTable("k3", "(A INTEGER, B INTEGER, C INTEGER, V VARCHAR(10), PRIMARY KEY (A, B, C))");
+  CreateTable("team", "(TeamNo INTEGER PRIMARY KEY, Members INTEGER)");
+  CreateTable("player", "(PlayerNo INTEGER PRIMARY KEY, TeamNo INTEGER, Shirt INTEGER)");
+  CreateTable("note", "(Id INTEGER PRIMARY KEY, Title VARCHAR(20), Body VARCHAR(9000))");
   TheEnvironment = env_.get();
   cwd_ = std::filesystem::current_path().string();
   std::filesystem::current_path(dir_.path());
@@ -110,6 +136,43 @@ std::vector<std::string> EngineTest::Log() {
   in.close();
   std::filesystem::remove(dir_.File(kSqlSpyLogName));
   return lines;
+}
+
+TDBRecord EngineTest::Rec(const std::string& base) const { return TDBRecord(P(base + "{P}")); }
+
+bool EngineTest::AddCustomer(int no, const std::string& name, const std::string& kind) {
+  TDBRecord c = Rec("cust");
+  c.SetNewValue("CustNo", std::to_string(no));
+  c.SetNewValue("Name", name);
+  c.SetNewValue("Vip", "0");
+  c.SetNewValue("Kind", kind);
+  return c.Insert(true);
+}
+
+bool EngineTest::AddOrder(int no, int cust) {
+  TDBRecord o = Rec("ord");
+  o.SetNewValue("OrderNo", std::to_string(no));
+  o.SetNewValue("CustNo", std::to_string(cust));
+  return o.Insert(true);
+}
+
+bool EngineTest::AddLine(int order, int line, int qty, const std::string& amount) {
+  TDBRecord l = Rec("line");
+  l.SetNewValue("OrderNo", std::to_string(order));
+  l.SetNewValue("LineNo", std::to_string(line));
+  l.SetNewValue("Qty", std::to_string(qty));
+  l.SetNewValue("Amount", amount);
+  return l.Insert(true);
+}
+
+double EngineTest::Num(const std::string& sql) {
+  const std::string text = Scalar(sql);
+  return text.empty() || text[0] == '<' ? -1 : std::stod(text);
+}
+
+std::string EngineTest::Eval(TDBRecord& r, const std::string& text) {
+  if (r.EvaluateText(text, sqltype::kVarChar, 8192, 0)) return ScratchResult();
+  return "E" + std::to_string(FieldExpressionError().code()) + " " + FieldExpressionError().text();
 }
 
 std::string EngineTest::Count(const std::string& table, const std::string& where) {

@@ -33,6 +33,15 @@ class EngineTest : public DbTest {
   // The statement log's lines since the last call (and starts a fresh log).
   std::vector<std::string> Log();
   std::string Count(const std::string& table, const std::string& where = "");
+  // A record of the entity "base{P}".
+  TDBRecord Rec(const std::string& base) const;
+  bool AddCustomer(int no, const std::string& name, const std::string& kind = "R");
+  bool AddOrder(int no, int cust);
+  bool AddLine(int order, int line, int qty, const std::string& amount);
+  // A number read with Scalar (-1 when there is none).
+  double Num(const std::string& sql);
+  // An expression's result for `r`, or "E<code> <message>".
+  std::string Eval(TDBRecord& r, const std::string& text);
 
   test::TempDir dir_;
   test::UiCapture ui_;

@@ -3,10 +3,10 @@
 // sequences, and a rolled-back transaction.
 #include <gtest/gtest.h>
 
-#include "db/sequences.h"
+#include "records/sequences.h"
 #include "engine_fixture.h"
 #include "expr/expr_error.h"
-#include "records/work_connection.h"
+#include "db/work_connection.h"
 #include "values/sql_type.h"
 
 namespace varo::testing {
@@ -17,41 +17,7 @@ namespace {
 #define VARO_CAT(a, b) VARO_CAT2(a, b)
 #define ENGINE_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, Engine)
 #define ENGINE_TEST(name) TEST_F(ENGINE_SUITE, name)
-class ENGINE_SUITE : public EngineTest {
- protected:
-  // A record of the entity "base{P}".
-  TDBRecord Rec(const std::string& base) { return TDBRecord(P(base + "{P}")); }
-  bool AddCustomer(int no, const std::string& name, const std::string& kind = "R") {
-    TDBRecord c = Rec("cust");
-    c.SetNewValue("CustNo", std::to_string(no));
-    c.SetNewValue("Name", name);
-    c.SetNewValue("Vip", "0");
-    c.SetNewValue("Kind", kind);
-    return c.Insert(true);
-  }
-  bool AddOrder(int no, int cust) {
-    TDBRecord o = Rec("ord");
-    o.SetNewValue("OrderNo", std::to_string(no));
-    o.SetNewValue("CustNo", std::to_string(cust));
-    return o.Insert(true);
-  }
-  bool AddLine(int order, int line, int qty, const std::string& amount) {
-    TDBRecord l = Rec("line");
-    l.SetNewValue("OrderNo", std::to_string(order));
-    l.SetNewValue("LineNo", std::to_string(line));
-    l.SetNewValue("Qty", std::to_string(qty));
-    l.SetNewValue("Amount", amount);
-    return l.Insert(true);
-  }
-  double Num(const std::string& sql) {
-    const std::string text = Scalar(sql);
-    return text.empty() || text[0] == '<' ? -1 : std::stod(text);
-  }
-  std::string Eval(TDBRecord& r, const std::string& text) {
-    if (r.EvaluateText(text, sqltype::kVarChar, 8192, 0)) return ScratchResult();
-    return "E" + std::to_string(FieldExpressionError().code()) + " " + FieldExpressionError().text();
-  }
-};
+class ENGINE_SUITE : public EngineTest {};
 
 ENGINE_TEST(StatementTextsAreTheEnginesOwn) {
   ASSERT_TRUE(AddCustomer(1, "Ann")) << RecordErrorText().text();
@@ -194,8 +160,7 @@ ENGINE_TEST(KeyChangesWithAndWithoutCascade) {
   EXPECT_EQ(c.ErrorCode(), recerr::kAlreadyExists) << "the new key is taken";
   EXPECT_EQ(Count("cust", "CustNo=1"), "1");
 
-  // Orders' key is not part of the customer's key, so the cascade leaves orders alone; lines of an
-  // order carry its key and follow it.
+  // Lines of an order carry its key and follow it.
   TDBRecord o = Rec("ord");
   o.SetValue("OrderNo", "10");
   ASSERT_TRUE(o.Reload());

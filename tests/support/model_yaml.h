@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "model/model_loader.h"
+#include "expr/model_expressions.h"
 #include "model/model_writer.h"
 #include "modeltool/model_source.h"
 #include "support/temp_dir.h"

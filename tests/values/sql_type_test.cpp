@@ -1,9 +1,8 @@
-// Type texts of the model and the display width of attributes.
+// Type texts of the model.
 #include "values/sql_type.h"
 
 #include <gtest/gtest.h>
 
-#include "model/model.h"
 
 namespace varo {
 namespace {
@@ -45,21 +44,6 @@ TEST(ParseSqlType, Table) {
       EXPECT_EQ(*parsed, row.type) << row.text;
     }
   }
-}
-
-TEST(FieldDisplayWidth, CodeListOfANonCharacterTypeUsesTheLongestCode) {
-  CodeList list;
-  list.items = {{"1", "One", ""}, {"100", "Hundred", ""}, {"10", "Ten", ""}};
-  Attribute a;
-  a.displayLength = 7;
-  a.codeList = &list;
-  a.typeCode = sqltype::kInteger;
-  EXPECT_EQ(FieldDisplayWidth(a), 3);
-  a.typeCode = sqltype::kVarChar;
-  EXPECT_EQ(FieldDisplayWidth(a), 7);
-  a.codeList = nullptr;
-  a.typeCode = sqltype::kInteger;
-  EXPECT_EQ(FieldDisplayWidth(a), 7);
 }
 
 }  // namespace

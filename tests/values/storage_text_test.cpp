@@ -1,4 +1,4 @@
-// Storage-text helpers: SQL quoting, control values, typed dates, named date formats, ORDER BY.
+// Storage-text helpers: control values, typed dates, named date formats, ORDER BY.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,32 +7,6 @@
 
 namespace varo {
 namespace {
-
-TEST(SqlQuote, DoublesSingleQuotes) {
-  EXPECT_EQ(SqlQuote("O'Brien"), "O''Brien");
-  EXPECT_EQ(SqlQuote("''"), "''''");
-  EXPECT_EQ(SqlQuote(""), "");
-  std::string sql = "WHERE a='";
-  AppendSqlQuoted(sql, "it's");
-  sql += "'";
-  EXPECT_EQ(sql, "WHERE a='it''s'");
-}
-
-TEST(SqlQuote, BufferFormChainsAndNeverSplitsAPair) {
-  char buffer[16];
-  char* end = SqlQuote(buffer, sizeof buffer, "O'B");
-  EXPECT_STREQ(buffer, "O''B");
-  EXPECT_EQ(end, buffer + 4);
-  end = SqlQuote(end, sizeof buffer - (end - buffer), "rien");
-  EXPECT_STREQ(buffer, "O''Brien");
-
-  // Capacity 4 leaves room for 3 characters: "ab" fits, the quote pair does not.
-  char small[4];
-  SqlQuote(small, sizeof small, "ab'c");
-  EXPECT_STREQ(small, "ab");
-  SqlQuote(small, sizeof small, "a'bc");
-  EXPECT_STREQ(small, "a''");
-}
 
 TEST(SystemTimeToSql, ModesAndTheNoDateDay) {
   SystemTime none;  // 1901-01-01
