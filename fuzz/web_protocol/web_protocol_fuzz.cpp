@@ -3,7 +3,9 @@
 // every accepted event must fit the window it names.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "web/input_decoder.h"
 #include "win/control_defs.h"
@@ -37,11 +39,28 @@ web::InputIndex MakeIndex() {
 
 }  // namespace
 
+// Inputs as long as the deep-nesting seeds of the corpus (libFuzzer's default would cut them), unless
+// the command line names another -max_len.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i)
+    if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return 0;
+  static std::vector<char*> args;
+  static char maxLen[] = "-max_len=262144";
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + 1, maxLen);
+  args.push_back(nullptr);
+  *argc += 1;
+  *argv = args.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const web::InputIndex index = MakeIndex();
   std::string_view body(reinterpret_cast<const char*>(data), size);
   web::DecodeResult r = web::DecodeInput(body, index);
+  size_t typed = 0;
   for (const web::InputEvent& e : r.events) {
+    if (e.type == web::InputEvent::Type::kChar && (typed += e.text.size()) > web::kMaxCharsPerBatch) std::abort();
     if (e.hwnd && !index.windows.count(e.hwnd)) std::abort();
     if (e.text.size() > web::kMaxTextBytes) std::abort();
     if (e.type == web::InputEvent::Type::kSelect || e.type == web::InputEvent::Type::kScroll) {

@@ -20,7 +20,8 @@ constexpr const char* kUsage = R"(usage: varo-demo [options]
 Shows the demo's windows in a browser. The program prints the URL to open ("VARO display: ...").
 
 Options:
-  --address ADDR   address to listen on (default 127.0.0.1)
+  --address ADDR   address to listen on (default 127.0.0.1; others need --allow-remote)
+  --allow-remote   allow a non-loopback address (the display is plain HTTP)
   --port N         port to listen on (default 0: a free port)
   --no-browser     do not open the URL with xdg-open
   --help           show this text
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
       options.openBrowser = false;
     } else if (a == "--address") {
       options.address = value("an address");
+    } else if (a == "--allow-remote") {
+      options.allowRemote = true;
     } else if (a == "--port") {
       char* end = nullptr;
       const char* v = value("a number");

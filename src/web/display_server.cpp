@@ -1,16 +1,29 @@
-// The display's HTTP server: routes, the request guard, the event streams and the input endpoint.
+// The display's HTTP server (GNU libmicrohttpd, one event-loop thread): routes, the request
+// guard, the event streams and the input endpoint.
 //
-//   1. embedded files   2. start and stop   3. guard and common headers   4. routes
+//   1. embedded files and replies   2. listening   3. start and stop   4. connection hooks
+//   5. requests: guard and routes   6. the input endpoint
+//
+// Bounds (what a peer costs before it has shown the token): the request head must fit in
+// kMaxHeadBytes (longer lines or more lines are answered 431 and the connection closed) and
+// hold at most kMaxHeaderCount headers; it must arrive within DisplayOptions::headDeadline;
+// at most maxPendingConnections connections wait for their head, more are refused at once;
+// bodies are counted as they arrive (chunked or not) and a body past kMaxBodyBytes closes the
+// connection. Streams hold no thread: see connection_watch.h.
 #include "web/display_server.h"
 
-#include <httplib.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <iostream>
-#include <thread>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "web/connection_watch.h"
 #include "web/embedded_files.h"
 #include "web/request_guard.h"
 #include "win/message_queue.h"
@@ -18,7 +31,7 @@
 
 namespace web {
 
-// ---- 1. Embedded files -----------------------------------------------------------------------
+// ---- 1. Embedded files and replies -----------------------------------------------------------
 
 const EmbeddedFile* FindEmbeddedFile(const std::string& path) {
   std::string p = path == "/" ? "/index.html" : path;
@@ -27,50 +40,128 @@ const EmbeddedFile* FindEmbeddedFile(const std::string& path) {
   return nullptr;
 }
 
-// ---- 2. Start and stop -----------------------------------------------------------------------
-
 struct DisplayServer::Impl {
-  httplib::Server server;
-  std::thread thread;
+  Impl(StateHub& hub, WatchLimits limits) : hub(hub), watch(hub, limits) {}
+  StateHub& hub;
+  ConnectionWatch watch;
+  MHD_Daemon* daemon = nullptr;
   GuardConfig guard;
-  std::atomic<int> streams{0};
-  int maxStreams = 16;
-  std::mutex postMutex;  // one batch of input enters the queue whole, even from several tabs
+  LaunchCode launch;
+  std::mutex postMutex;  // one batch of input enters the queue whole
 };
 
 namespace {
-constexpr auto kKeepAliveInterval = std::chrono::seconds(10);
+
 constexpr const char* kPageSecurity =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self' data:; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
-void SetCommonHeaders(httplib::Response& res) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Referrer-Policy", "no-referrer");
-  res.set_header("X-Frame-Options", "DENY");
+// One request's state between the library's calls (its body as it arrives).
+struct Request {
+  bool input = false;     // POST /input: the body is being read
+  bool tooLarge = false;  // its declared length is past the limit: read, dropped, answered 413
+  std::string body;
+};
+
+// A body declared larger than kMaxBodyBytes but at most this is read and dropped so that the
+// client sees the 413 (a client that is still sending when the connection closes often loses the
+// answer); anything larger is answered at once and the connection closed.
+constexpr size_t kMaxDroppedBodyBytes = 4 * kMaxBodyBytes;
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  const char* type = "application/json";
+  const void* staticData = nullptr;  // an embedded file, sent without a copy
+  size_t staticSize = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+MHD_Result Send(MHD_Connection* c, const Reply& r) {
+  MHD_Response* res =
+      r.staticData ? MHD_create_response_from_buffer(r.staticSize, const_cast<void*>(r.staticData), MHD_RESPMEM_PERSISTENT)
+                   : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!res) return MHD_NO;
+  MHD_add_response_header(res, "Content-Type", r.type);
+  MHD_add_response_header(res, "Cache-Control", "no-store");
+  MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(res, "Referrer-Policy", "no-referrer");
+  MHD_add_response_header(res, "X-Frame-Options", "DENY");
+  for (const auto& [name, value] : r.headers) MHD_add_response_header(res, name.c_str(), value.c_str());
+  MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(r.status), res);
+  MHD_destroy_response(res);
+  return ok;
 }
 
-void Refuse(httplib::Response& res, int status, const std::string& why) {
-  res.status = status;
-  res.set_content(nlohmann::json{{"error", why}}.dump(), "application/json");
+// A refusal closes the connection: a peer that was turned away keeps nothing open.
+MHD_Result Refuse(MHD_Connection* c, int status, const std::string& why) {
+  Reply r;
+  r.status = status;
+  r.headers.emplace_back("Connection", "close");
+  r.body = nlohmann::json{{"error", why}}.dump();
+  return Send(c, r);
 }
 
-std::optional<std::string_view> Header(const httplib::Request& req, const char* name) {
-  auto it = req.headers.find(name);
-  if (it == req.headers.end()) return std::nullopt;
-  return std::string_view(it->second);
+std::optional<std::string_view> Value(MHD_Connection* c, MHD_ValueKind kind, const char* name) {
+  const char* v = MHD_lookup_connection_value(c, kind, name);
+  if (!v) return std::nullopt;
+  return std::string_view(v);
 }
 
-void InstallRoutes(DisplayServer::Impl& impl, StateHub& hub);
+// ---- 2. Listening ----------------------------------------------------------------------------
+
+// A listening socket on address:port (port 0: any free one); -1 and *error when it cannot be had.
+int Listen(const std::string& address, int port, int* boundPort, std::string* error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(port);
+  if (getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+    *error = "cannot listen on " + address + ":" + service + ": unknown address";
+    return -1;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, 128) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) {
+    *error = "cannot listen on " + address + ":" + service;
+    return -1;
+  }
+  sockaddr_storage bound{};
+  socklen_t len = sizeof bound;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+  *boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                 : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  return fd;
+}
+
+MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                     const char* upload, size_t* uploadSize, void** requestState);
+void OnConnection(void* cls, MHD_Connection* c, void** socketState, MHD_ConnectionNotificationCode event);
+void OnRequestDone(void* cls, MHD_Connection* c, void** requestState, MHD_RequestTerminationCode);
+MHD_Result OnAccept(void* cls, const sockaddr*, socklen_t);
+
 }  // namespace
+
+// ---- 3. Start and stop -----------------------------------------------------------------------
 
 DisplayServer::~DisplayServer() {
   win::SetBatchObserver(nullptr);
   hub_.Close();
   if (impl_) {
-    impl_->server.stop();
-    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->watch.Stop();  // streams end, nothing stays suspended, nothing new is accepted
+    if (impl_->daemon) MHD_stop_daemon(impl_->daemon);  // closes every connection at once
   }
 }
 
@@ -80,39 +171,59 @@ std::string DisplayServer::Url() const {
   return "http://" + host + ":" + std::to_string(port_) + "/?token=" + token_;
 }
 
+std::string DisplayServer::LaunchUrl() {
+  std::string url = Url();
+  std::string code = impl_->launch.Issue(LaunchCode::Clock::now(), kLaunchCodeLifetime);
+  return url.substr(0, url.find("?token=")) + "?code=" + code;
+}
+
 void DisplayServer::PublishNow() { hub_.Publish(win::TakeSnapshot()); }
 
 std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
   std::unique_ptr<DisplayServer> d(new DisplayServer());
-  d->impl_ = std::make_unique<DisplayServer::Impl>();
-  DisplayServer::Impl& impl = *d->impl_;
   d->address_ = options.address.empty() ? "127.0.0.1" : options.address;
   d->token_ = options.token.empty() ? MakeToken() : options.token;
-  impl.maxStreams = std::max(1, options.maxStreams);
-  int threads = impl.maxStreams + 16;  // every stream holds a thread; the rest serve requests
-  impl.server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  impl.server.set_tcp_nodelay(true);
-  impl.server.set_payload_max_length(kMaxBodyBytes);
-  impl.server.set_keep_alive_max_count(10000);
-  impl.server.set_keep_alive_timeout(5);
-  impl.server.set_read_timeout(5, 0);
-  impl.server.set_write_timeout(5, 0);
+  if (options.port < 0 || options.port > 65535) {
+    *error = "the port must be between 0 and 65535";
+    return nullptr;
+  }
+  bool remote = !IsLoopbackAddress(d->address_);
+  if (remote && !options.allowRemote) {
+    *error = d->address_ + " is not a loopback address: the display would be open to the network "
+             "(use --allow-remote to allow it)";
+    return nullptr;
+  }
+  WatchLimits limits;
+  limits.headDeadline = options.headDeadline;
+  limits.maxPending = static_cast<size_t>(std::max(1, options.maxPendingConnections));
+  limits.maxStreams = static_cast<size_t>(std::max(1, options.maxStreams));
+  d->impl_ = std::make_unique<DisplayServer::Impl>(d->hub_, limits);
+  DisplayServer::Impl& impl = *d->impl_;
 
-  int port = options.port;
-  if (port < 0 || port > 65535) {
-    if (error) *error = "the port must be between 0 and 65535";
-    return nullptr;
-  }
-  bool bound = port == 0 ? (port = impl.server.bind_to_any_port(d->address_)) > 0
-                         : impl.server.bind_to_port(d->address_, port);
-  if (!bound) {
-    if (error) *error = "cannot listen on " + d->address_ + ":" + std::to_string(options.port);
-    return nullptr;
-  }
+  int port = 0;
+  int fd = Listen(d->address_, options.port, &port, error);
+  if (fd < 0) return nullptr;
   d->port_ = port;
   impl.guard = MakeGuardConfig(d->address_, port, d->token_);
-  InstallRoutes(impl, d->hub_);
-  impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
+  // Every stream may be open, every pending head may wait, and requests of the page in between.
+  unsigned connections = static_cast<unsigned>(limits.maxStreams + limits.maxPending + 32);
+  impl.daemon = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, OnAccept, &impl, OnRequest, &impl,
+      MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(fd),
+      MHD_OPTION_CONNECTION_LIMIT, connections,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(kMaxHeadBytes),
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(kIdleTimeoutSeconds),
+      MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &impl,
+      MHD_OPTION_NOTIFY_COMPLETED, OnRequestDone, &impl,
+      MHD_OPTION_END);
+  if (!impl.daemon) {
+    close(fd);
+    *error = "cannot start the display's server on " + d->address_ + ":" + std::to_string(port);
+    return nullptr;
+  }
+  impl.watch.Start();
 
   DisplayServer* self = d.get();
   win::AttachUiThread();
@@ -125,103 +236,192 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
 
   std::ostream& out = options.announce ? *options.announce : std::cout;
   out << "VARO display: " << d->Url() << std::endl;
-  if (options.openBrowser) OpenInBrowser(d->Url());
+  if (remote) {
+    std::ostream& warn = options.warnings ? *options.warnings : std::cerr;
+    warn << "VARO display: warning: listening on " << d->address_
+         << ", reachable from the network; the display is plain HTTP, so its token and everything it "
+            "shows travel unencrypted"
+         << std::endl;
+  }
+  if (options.openBrowser) OpenInBrowser(d->LaunchUrl());
   return d;
 }
 
 namespace {
 
-// ---- 3 and 4. Guard, headers and routes ------------------------------------------------------
+// ---- 4. Connection hooks ---------------------------------------------------------------------
 
-void InstallRoutes(DisplayServer::Impl& impl, StateHub& hub) {
-  httplib::Server& s = impl.server;
-  DisplayServer::Impl* ip = &impl;
+MHD_Result OnAccept(void* cls, const sockaddr*, socklen_t) {
+  return static_cast<DisplayServer::Impl*>(cls)->watch.MayAccept() ? MHD_YES : MHD_NO;
+}
 
-  s.set_pre_routing_handler([ip](const httplib::Request& req, httplib::Response& res) {
-    SetCommonHeaders(res);
-    RequestFacts facts;
-    facts.host = Header(req, "Host").value_or("");
-    facts.origin = Header(req, "Origin");
-    std::string queryToken = req.get_param_value("token");  // kept alive for the view below
-    if (req.has_param("token")) facts.queryToken = queryToken;
-    facts.headerToken = Header(req, "X-Varo-Token");
-    facts.cookieHeader = Header(req, "Cookie").value_or("");
-    Verdict v = CheckRequest(ip->guard, facts);
-    if (v == Verdict::kAllowed) return httplib::Server::HandlerResponse::Unhandled;
-    Refuse(res, v == Verdict::kNoToken ? 401 : 403, VerdictText(v));
-    return httplib::Server::HandlerResponse::Handled;
-  });
+void OnConnection(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode event) {
+  auto* impl = static_cast<DisplayServer::Impl*>(cls);
+  if (event == MHD_CONNECTION_NOTIFY_STARTED) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+    impl->watch.Opened(c, info ? info->connect_fd : -1);
+  } else {
+    impl->watch.Closed(c);
+  }
+}
 
-  s.Get(R"(/|/[A-Za-z0-9_\-]+\.(html|js|css|svg))", [ip](const httplib::Request& req, httplib::Response& res) {
-    const EmbeddedFile* f = FindEmbeddedFile(req.path);
-    if (!f) return Refuse(res, 404, "not found");
-    res.set_content(reinterpret_cast<const char*>(f->data), f->size, f->contentType);
-    if (std::string_view(f->path) == "/index.html") {
-      res.set_header("Content-Security-Policy", kPageSecurity);
+void OnRequestDone(void* cls, MHD_Connection* c, void** requestState, MHD_RequestTerminationCode) {
+  delete static_cast<Request*>(*requestState);
+  *requestState = nullptr;
+  static_cast<DisplayServer::Impl*>(cls)->watch.RequestDone(c);
+}
+
+ssize_t ReadStream(void* cls, std::uint64_t, char* buf, size_t max);
+void FreeStream(void* cls);
+MHD_Result HandleInput(DisplayServer::Impl& impl, MHD_Connection* c, Request& r);
+
+// ---- 5. Requests: guard and routes -----------------------------------------------------------
+
+struct StreamContext {
+  DisplayServer::Impl* impl;
+  ConnectionWatch::Stream* stream;
+};
+
+MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                     const char* upload, size_t* uploadSize, void** requestState) {
+  auto& impl = *static_cast<DisplayServer::Impl*>(cls);
+  if (auto* r = static_cast<Request*>(*requestState)) {
+    // The body of POST /input, counted as it arrives: chunked bodies are held to the same limit.
+    if (*uploadSize > 0) {
+      if (r->tooLarge) {
+        *uploadSize = 0;
+        return MHD_YES;
+      }
+      if (r->body.size() + *uploadSize > kMaxBodyBytes) return MHD_NO;  // closes the connection
+      r->body.append(upload, *uploadSize);
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (r->tooLarge) return Refuse(c, 413, "the body is too large");
+    return HandleInput(impl, c, *r);
+  }
+  impl.watch.HeadArrived(c);
+  auto* r = new Request();
+  *requestState = r;
+
+  if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) > kMaxHeaderCount)
+    return Refuse(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "too many header lines");
+  RequestFacts facts;
+  facts.host = Value(c, MHD_HEADER_KIND, "Host").value_or("");
+  facts.origin = Value(c, MHD_HEADER_KIND, "Origin");
+  facts.queryToken = Value(c, MHD_GET_ARGUMENT_KIND, "token");
+  facts.headerToken = Value(c, MHD_HEADER_KIND, "X-Varo-Token");
+  facts.cookieHeader = Value(c, MHD_HEADER_KIND, "Cookie").value_or("");
+  Verdict v = CheckRequest(impl.guard, facts);
+
+  std::string path = url ? url : "";
+  std::string_view verb = method ? method : "";
+  bool get = verb == "GET" || verb == "HEAD";
+  const EmbeddedFile* file = get ? FindEmbeddedFile(path) : nullptr;
+  bool page = file && std::string_view(file->path) == "/index.html";
+  std::string cookieName = TokenCookieName(impl.guard.port);
+  std::string cookie = cookieName + "=" + impl.guard.token + "; Path=/; HttpOnly; SameSite=Strict";
+
+  // A browser started by the program comes with the one-time launch code instead of the token:
+  // it gets the cookie and is sent on to the page (which then has no secret in its address).
+  auto code = Value(c, MHD_GET_ARGUMENT_KIND, "code");
+  if (v == Verdict::kNoToken && page && code) {
+    if (!impl.launch.Redeem(*code, LaunchCode::Clock::now()))
+      return Refuse(c, 401, "this launch link has been used or has expired; open the URL the program printed");
+    Reply redirect;
+    redirect.status = 303;
+    redirect.headers = {{"Location", "/"}, {"Set-Cookie", cookie}};
+    return Send(c, redirect);
+  }
+  if (v != Verdict::kAllowed) return Refuse(c, v == Verdict::kNoToken ? 401 : 403, VerdictText(v));
+
+  if (file) {
+    Reply reply;
+    reply.staticData = file->data;
+    reply.staticSize = file->size;
+    reply.type = file->contentType;
+    if (page) {
+      reply.headers.emplace_back("Content-Security-Policy", kPageSecurity);
       // The page's own requests (scripts, the stream, input) carry the token as a cookie; the
-      // page then takes the token out of the address bar.
-      if (req.has_param("token"))
-        res.set_header("Set-Cookie", TokenCookieName(ip->guard.port) + "=" + req.get_param_value("token") +
-                                         "; Path=/; HttpOnly; SameSite=Strict");
+      // page then takes the token out of the address bar. Only a matching query token sets it,
+      // and the cookie always holds the server's token, never text from the request.
+      if (facts.queryToken && TokenEquals(*facts.queryToken, impl.guard.token)) reply.headers.emplace_back("Set-Cookie", cookie);
     }
-  });
+    return Send(c, reply);
+  }
+  if (path == "/state" && get) {
+    Reply reply;
+    reply.body = impl.hub.Full();
+    return Send(c, reply);
+  }
+  if (path == "/events" && verb == "GET") {
+    ConnectionWatch::Stream* stream = impl.watch.OpenStream(c);
+    if (!stream) return Refuse(c, 503, "too many open displays");
+    auto* ctx = new StreamContext{&impl, stream};
+    MHD_Response* res = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, ReadStream, ctx, FreeStream);
+    if (!res) {
+      FreeStream(ctx);
+      return MHD_NO;
+    }
+    MHD_add_response_header(res, "Content-Type", "text/event-stream");
+    MHD_add_response_header(res, "Cache-Control", "no-store");
+    MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
+    MHD_add_response_header(res, "X-Accel-Buffering", "no");
+    MHD_Result ok = MHD_queue_response(c, 200, res);
+    MHD_destroy_response(res);
+    return ok;
+  }
+  if (path == "/input" && verb == "POST") {
+    if (!IsJsonContentType(Value(c, MHD_HEADER_KIND, "Content-Type").value_or("")))
+      return Refuse(c, 415, "input must be application/json");
+    if (auto length = Value(c, MHD_HEADER_KIND, "Content-Length")) {
+      size_t n = 0;
+      for (char ch : *length)
+        n = ch >= '0' && ch <= '9' && n <= kMaxDroppedBodyBytes ? n * 10 + static_cast<size_t>(ch - '0') : kMaxDroppedBodyBytes + 1;
+      if (n > kMaxDroppedBodyBytes) return Refuse(c, 413, "the body is too large");
+      r->tooLarge = n > kMaxBodyBytes;
+    }
+    r->input = true;
+    return MHD_YES;  // the body follows
+  }
+  if (path == "/input" || path == "/state" || path == "/events" || FindEmbeddedFile(path))
+    return Refuse(c, 405, "method not allowed");
+  return Refuse(c, 404, "not found");
+}
 
-  s.Get("/state", [&hub](const httplib::Request&, httplib::Response& res) {
-    res.set_content(hub.Full(), "application/json");
-  });
+ssize_t ReadStream(void* cls, std::uint64_t, char* buf, size_t max) {
+  auto* ctx = static_cast<StreamContext*>(cls);
+  return ctx->impl->watch.Read(ctx->stream, buf, max);
+}
 
-  s.Get("/events", [ip, &hub](const httplib::Request&, httplib::Response& res) {
-    if (ip->streams.fetch_add(1) >= ip->maxStreams) {
-      ip->streams.fetch_sub(1);
-      return Refuse(res, 503, "too many open displays");
-    }
-    auto last = std::make_shared<std::uint64_t>(0);
-    res.set_header("X-Accel-Buffering", "no");
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [&hub, last](size_t, httplib::DataSink& sink) {
-          std::string msg = hub.Next(last.get(), std::chrono::duration_cast<std::chrono::milliseconds>(kKeepAliveInterval));
-          if (hub.Closed()) {
-            sink.done();
-            return true;
-          }
-          // A comment line keeps the connection alive and finds browsers that went away.
-          std::string frame = msg.empty() ? std::string(": keep-alive\n\n") : "data: " + msg + "\n\n";
-          return sink.write(frame.data(), frame.size());
-        },
-        [ip](bool) { ip->streams.fetch_sub(1); });
-  });
+void FreeStream(void* cls) {
+  auto* ctx = static_cast<StreamContext*>(cls);
+  ctx->impl->watch.CloseStream(ctx->stream);
+  delete ctx;
+}
 
-  s.Post("/input", [ip, &hub](const httplib::Request& req, httplib::Response& res) {
-    std::string type = req.get_header_value("Content-Type");
-    if (type.rfind("application/json", 0) != 0) return Refuse(res, 415, "input must be application/json");
-    DecodeResult r = DecodeInput(req.body, *hub.Index());
-    if (!r.ok) return Refuse(res, 400, r.error);
-    std::uint64_t ack;
-    {
-      std::lock_guard<std::mutex> lock(ip->postMutex);
-      PostInput(r.events);
-      ack = hub.AckBatchForInputPostedNow();
-    }
-    nlohmann::json out{{"accepted", r.events.size()}, {"batch", ack}};
-    if (!r.rejected.empty()) {
-      nlohmann::json rejected = nlohmann::json::array();
-      for (const auto& [i, why] : r.rejected) rejected.push_back({{"index", i}, {"error", why}});
-      out["rejected"] = std::move(rejected);
-      res.status = 400;
-    }
-    res.set_content(out.dump(), "application/json");
-  });
+// ---- 6. The input endpoint -------------------------------------------------------------------
 
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) {
-      SetCommonHeaders(res);
-      res.set_content(nlohmann::json{{"error", "HTTP status " + std::to_string(res.status)}}.dump(), "application/json");
-    }
-  });
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Refuse(res, 500, "internal error");
-  });
+MHD_Result HandleInput(DisplayServer::Impl& impl, MHD_Connection* c, Request& r) {
+  if (!r.input) return Refuse(c, 500, "internal error");
+  DecodeResult decoded = DecodeInput(r.body, *impl.hub.Index());
+  if (!decoded.ok) return Refuse(c, 400, decoded.error);
+  std::uint64_t ack;
+  {
+    std::lock_guard<std::mutex> lock(impl.postMutex);
+    PostInput(decoded.events);
+    ack = impl.hub.AckBatchForInputPostedNow();
+  }
+  nlohmann::json out{{"accepted", decoded.events.size()}, {"batch", ack}};
+  Reply reply;
+  if (!decoded.rejected.empty()) {
+    nlohmann::json rejected = nlohmann::json::array();
+    for (const auto& [i, why] : decoded.rejected) rejected.push_back({{"index", i}, {"error", why}});
+    out["rejected"] = std::move(rejected);
+    reply.status = 400;
+  }
+  reply.body = out.dump();
+  return Send(c, reply);
 }
 
 }  // namespace

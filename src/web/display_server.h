@@ -7,7 +7,8 @@
 // The server only posts input (win::Post...) and reads the snapshots that the layer's batch
 // observer publishes; it never calls into a window. Requests need the per-start token and must
 // name this server in Host/Origin (see request_guard.h). Routes:
-//   GET  /            the page (index.html; with ?token=... it also sets the page's cookie)
+//   GET  /            the page (index.html; with ?token=... it also sets the page's cookie;
+//                     /?code=... with the browser's one-time launch code sets it and redirects)
 //   GET  /<file>      the page's script and style, embedded at build time; nothing else
 //   GET  /events      the UI state as server-sent events (see state_hub.h for the messages)
 //   POST /input       a batch of input events (see input_decoder.h); answers
@@ -15,6 +16,7 @@
 //   GET  /state       the whole state once (tests and tools)
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -31,7 +33,22 @@ struct DisplayOptions {
   std::string token;                  // empty: a fresh random token
   std::ostream* announce = nullptr;   // where the URL line goes (default: stdout)
   int maxStreams = 16;                // concurrent event streams (browser tabs)
+  // Listening on anything but loopback exposes the display (plain HTTP) to the network: refused
+  // unless this is set, and warned about when it is.
+  bool allowRemote = false;
+  std::ostream* warnings = nullptr;   // where that warning goes (default: stderr)
+  // What a peer that has not shown the token may cost: the whole request head must arrive within
+  // headDeadline of the connection (or of the previous request on it), and at most
+  // maxPendingConnections connections may be waiting for their head; more are refused at once.
+  std::chrono::milliseconds headDeadline{10000};
+  int maxPendingConnections = 64;
 };
+
+// Bounds of the HTTP server (see docs/web-display.md).
+inline constexpr size_t kMaxHeadBytes = 64 * 1024;  // the whole request head, per connection
+inline constexpr int kMaxHeaderCount = 100;         // header lines of one request
+inline constexpr int kIdleTimeoutSeconds = 10;      // a connection with no traffic is closed
+inline constexpr auto kLaunchCodeLifetime = std::chrono::seconds(20);
 
 class DisplayServer {
  public:
@@ -42,6 +59,9 @@ class DisplayServer {
   int Port() const { return port_; }
   const std::string& Token() const { return token_; }
   std::string Url() const;  // http://ADDRESS:PORT/?token=TOKEN
+  // A fresh one-time URL for a browser started by the program: http://ADDRESS:PORT/?code=CODE,
+  // usable once within kLaunchCodeLifetime (command lines are visible to other users).
+  std::string LaunchUrl();
   StateHub& Hub() { return hub_; }
   // UI thread: takes a snapshot and publishes it now (the batch observer does this after every
   // batch; a program may call it before its loop runs).
@@ -52,15 +72,16 @@ class DisplayServer {
  private:
   friend std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions&, std::string*);
   DisplayServer() = default;
+  StateHub hub_;  // before impl_: the server's threads read it until impl_ is gone
   std::unique_ptr<Impl> impl_;
-  StateHub hub_;
   int port_ = 0;
   std::string address_, token_;
 };
 
 // UI thread. Binds, starts the server thread, attaches to the layer's batch observer, prints
-// "VARO display: <url>" and opens the browser when asked and possible. nullptr (and *error) when
-// the address cannot be bound.
+// "VARO display: <url>" and opens the browser when asked and possible (with a launch code, never
+// the token). nullptr (and *error) when the address cannot be bound, or is not a loopback address
+// and allowRemote is not set.
 std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::string* error);
 
 // Opens an URL in the desktop's browser with xdg-open when DISPLAY or WAYLAND_DISPLAY is set.

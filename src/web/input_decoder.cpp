@@ -19,8 +19,17 @@ void AddControls(const std::vector<win::ControlSnapshot>& controls, InputIndex& 
     t.kind = c.kind;
     t.style = c.style;
     t.count = c.kind == "listview" ? c.itemCount : static_cast<int>(c.items.size());
+    t.columns = static_cast<int>(c.columns.size());
     index.windows[c.hwnd] = std::move(t);
     AddControls(c.children, index);
+  }
+}
+
+// The popups among menu items (and their own popups), with their item counts.
+void AddPopups(const std::vector<win::MenuItemSnapshot>& items, std::map<win::HMENU, int>& out) {
+  for (const win::MenuItemSnapshot& item : items) {
+    if (item.popup) out[item.popup] = static_cast<int>(item.items.size());
+    AddPopups(item.items, out);
   }
 }
 
@@ -64,6 +73,15 @@ bool GetBool(const json& e, const char* name, bool* out, std::string* why) {
     return false;
   }
   *out = it->get<bool>();
+  return true;
+}
+
+// An optional pointer position ("x" and "y" on the screen, both or neither).
+bool GetPoint(const json& e, InputEvent* out, std::string* why) {
+  if (!e.contains("x") && !e.contains("y")) return true;
+  long long x = 0, y = 0;
+  if (!GetInt(e, "x", 0, 30000, &x, why) || !GetInt(e, "y", 0, 30000, &y, why)) return false;
+  out->x = static_cast<int>(x), out->y = static_cast<int>(y);
   return true;
 }
 
@@ -119,7 +137,8 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
   const InputTarget* t = nullptr;
   if (name == "click" || name == "focus") {
     out->type = name == "click" ? Type::kClick : Type::kFocus;
-    return Window(e, index, &out->hwnd, why) != nullptr;
+    if (!Window(e, index, &out->hwnd, why)) return false;
+    return out->type == Type::kFocus || GetPoint(e, out, why);
   }
   if (name == "text") {
     out->type = Type::kText;
@@ -175,7 +194,8 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
     }
     return true;
   }
-  if (name == "close" || name == "move" || name == "menuhover" || name == "menuchoose" || name == "menuclose") {
+  if (name == "close" || name == "move" || name == "menuhover" || name == "menuchoose" || name == "menuclose" ||
+      name == "activate" || name == "minimize" || name == "maximize" || name == "restore" || name == "resize") {
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
     if (!t->topLevel) {
       *why = "not a top-level window";
@@ -183,6 +203,21 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
     }
     if (name == "close") {
       out->type = Type::kClose;
+      return true;
+    }
+    if (name == "activate") {
+      out->type = Type::kActivate;
+      return GetPoint(e, out, why);
+    }
+    if (name == "minimize" || name == "maximize" || name == "restore") {
+      out->type = name == "minimize" ? Type::kMinimize : name == "maximize" ? Type::kMaximize : Type::kRestore;
+      return true;
+    }
+    if (name == "resize") {
+      out->type = Type::kResize;
+      long long w = 0, h = 0;
+      if (!GetInt(e, "width", 1, 30000, &w, why) || !GetInt(e, "height", 1, 30000, &h, why)) return false;
+      out->width = static_cast<int>(w), out->height = static_cast<int>(h);
       return true;
     }
     if (name == "move") {
@@ -196,6 +231,22 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
     if (name == "menuclose") {
       out->type = Type::kMenuClose;
       out->menu = popupOpen ? index.popupMenu : t->menu;
+      return true;
+    }
+    if (name == "menuhover" && e.contains("menu")) {
+      // An item of an open popup (a drop-down of the bar, a submenu, the tracked popup menu).
+      out->type = Type::kMenuHover;
+      if (!GetInt(e, "menu", 1, 0xFFFFFFFFLL, &n, why)) return false;
+      auto popup = t->popupItems.find(static_cast<win::HMENU>(n));
+      bool tracked = popupOpen && static_cast<win::HMENU>(n) == index.popupMenu;
+      if (popup == t->popupItems.end() && !tracked) {
+        *why = "no such menu";
+        return false;
+      }
+      out->menu = static_cast<win::HMENU>(n);
+      int count = popup != t->popupItems.end() ? popup->second : index.popupCount;
+      if (!GetInt(e, "item", 0, count - 1LL, &n, why)) return false;
+      out->index = static_cast<int>(n);
       return true;
     }
     if (name == "menuhover") {
@@ -220,6 +271,46 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
     out->menu = popupOpen ? index.popupMenu : t->menu;
     return true;
   }
+  if (name == "screen") {
+    out->type = Type::kScreen;
+    long long w = 0, h = 0;
+    if (!GetInt(e, "width", 320, 16384, &w, why) || !GetInt(e, "height", 200, 16384, &h, why)) return false;
+    out->width = static_cast<int>(w), out->height = static_cast<int>(h);
+    return true;
+  }
+  if (name == "alt") {
+    out->type = Type::kAlt;
+    return true;
+  }
+  if (name == "colwidth") {
+    out->type = Type::kColumnWidth;
+    if (!(t = Window(e, index, &out->hwnd, why))) return false;
+    if (t->kind != "listview") {
+      *why = "this control has no columns";
+      return false;
+    }
+    long long w = 0;
+    if (!GetInt(e, "column", 0, t->columns - 1LL, &n, why) || !GetInt(e, "width", 0, 30000, &w, why)) return false;
+    out->index = static_cast<int>(n), out->width = static_cast<int>(w);
+    return true;
+  }
+  if (name == "calendar" || name == "calmonth" || name == "calpick") {
+    if (!(t = Window(e, index, &out->hwnd, why))) return false;
+    if (t->kind != "datetime") {
+      *why = "this control has no calendar";
+      return false;
+    }
+    if (name == "calendar") {
+      out->type = Type::kCalendar;
+      return GetBool(e, "open", &out->open, why);
+    }
+    out->type = name == "calmonth" ? Type::kCalendarMonth : Type::kCalendarPick;
+    long long y = 0, m = 0, d = 1;
+    if (!GetInt(e, "year", 1601, 9999, &y, why) || !GetInt(e, "month", 1, 12, &m, why)) return false;
+    if (out->type == Type::kCalendarPick && !GetInt(e, "day", 1, 31, &d, why)) return false;
+    out->year = static_cast<int>(y), out->month = static_cast<int>(m), out->day = static_cast<int>(d);
+    return true;
+  }
   *why = "unknown event type";
   return false;
 }
@@ -235,12 +326,16 @@ InputIndex BuildInputIndex(const win::UiSnapshot& s) {
     t.topLevel = true;
     t.menu = w.menu;
     for (const win::MenuItemSnapshot& item : w.menuBar) t.menuPopups.push_back(!item.separator && (item.id == 0 || !item.items.empty()));
+    AddPopups(w.menuBar, t.popupItems);
     index.windows[w.hwnd] = std::move(t);
     AddControls(w.controls, index);
   }
   if (s.popupMenu.present) {
     index.popupOwner = s.popupMenu.owner;
     index.popupMenu = s.popupMenu.menu;
+    index.popupCount = static_cast<int>(s.popupMenu.items.size());
+    if (auto owner = index.windows.find(s.popupMenu.owner); owner != index.windows.end())
+      AddPopups(s.popupMenu.items, owner->second.popupItems);
   }
   return index;
 }
@@ -251,38 +346,61 @@ DecodeResult DecodeInput(std::string_view body, const InputIndex& index) {
     r.error = "the body is too large";
     return r;
   }
-  json doc = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+  // Deeper nesting than any event needs is refused while parsing: the callback drops every value
+  // below the limit, so a hostile document never becomes a deep tree.
+  bool tooDeep = false;
+  json::parser_callback_t limitDepth = [&tooDeep](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth) {
+      tooDeep = true;
+      return false;
+    }
+    return !tooDeep;
+  };
+  json doc = json::parse(body.begin(), body.end(), limitDepth, /*allow_exceptions=*/false);
+  if (tooDeep) {
+    r.error = "the body is nested too deeply";
+    return r;
+  }
   if (doc.is_discarded()) {
     r.error = "the body is not JSON";
     return r;
   }
-  const json* events = nullptr;
-  json single;
-  if (doc.is_object() && doc.contains("events")) {
-    events = &doc["events"];
-    if (!events->is_array()) {
-      r.error = "\"events\" must be an array";
-      return r;
-    }
-  } else if (doc.is_object()) {
-    single = json::array({doc});
-    events = &single;
-  } else {
+  if (!doc.is_object()) {
     r.error = "the body must be an object";
     return r;
   }
-  if (events->size() > kMaxEvents) {
+  // A batch {"events": [...]} or a single event; the document is read in place, never copied.
+  const json* events = nullptr;
+  if (auto it = doc.find("events"); it != doc.end()) {
+    if (!it->is_array()) {
+      r.error = "\"events\" must be an array";
+      return r;
+    }
+    events = &*it;
+  }
+  size_t count = events ? events->size() : 1;
+  if (count > kMaxEvents) {
     r.error = "too many events in one batch";
     return r;
   }
   r.ok = true;
-  for (size_t i = 0; i < events->size(); ++i) {
+  size_t charBytes = 0;
+  for (size_t i = 0; i < count; ++i) {
     InputEvent e;
     std::string why;
-    if (Decode((*events)[i], index, &e, &why))
-      r.events.push_back(std::move(e));
-    else
+    if (!Decode(events ? (*events)[i] : doc, index, &e, &why)) {
       r.rejected.emplace_back(i, why);
+      continue;
+    }
+    // Typing arrives a few characters per request; more than this in one batch is a flood that
+    // would hold the UI thread for as long as its messages take.
+    if (e.type == Type::kChar && (charBytes += e.text.size()) > kMaxCharsPerBatch) {
+      charBytes -= e.text.size();
+      r.rejected.emplace_back(i, "too many characters in one batch");
+      continue;
+    }
+    r.events.push_back(std::move(e));
   }
   return r;
 }
@@ -291,7 +409,7 @@ void PostInput(const std::vector<InputEvent>& events) {
   using namespace win;
   for (const InputEvent& e : events) {
     switch (e.type) {
-      case Type::kClick: PostClick(e.hwnd); break;
+      case Type::kClick: PostClick(e.hwnd, e.x, e.y); break;
       case Type::kFocus: PostFocus(e.hwnd); break;
       case Type::kText: PostTextInput(e.hwnd, e.text); break;
       case Type::kSelect: PostSelect(e.hwnd, e.index, e.doubleClick, e.toggle); break;
@@ -314,6 +432,20 @@ void PostInput(const std::vector<InputEvent>& events) {
       case Type::kMenuHover: PostMenuHover(e.hwnd, e.menu, static_cast<UINT>(e.index), e.flags); break;
       case Type::kMenuChoose: PostMenuChoose(e.hwnd, e.menu, e.id); break;
       case Type::kMenuClose: PostMenuClose(e.hwnd); break;
+      case Type::kActivate: PostActivate(e.hwnd, e.x, e.y); break;
+      case Type::kMinimize: PostMinimize(e.hwnd); break;
+      case Type::kMaximize: PostMaximize(e.hwnd); break;
+      case Type::kRestore: PostRestore(e.hwnd); break;
+      case Type::kResize: PostResize(e.hwnd, e.width, e.height); break;
+      case Type::kScreen: PostScreenSize(e.width, e.height); break;
+      case Type::kColumnWidth: PostColumnWidth(e.hwnd, e.index, e.width); break;
+      case Type::kCalendar: PostCalendar(e.hwnd, e.open); break;
+      case Type::kCalendarMonth: PostCalendarMonth(e.hwnd, e.year, e.month); break;
+      case Type::kCalendarPick: PostCalendarPick(e.hwnd, e.year, e.month, e.day); break;
+      case Type::kAlt:  // pressed and released alone: the menu bar's key
+        PostKey(VK_MENU, true, true);
+        PostKey(VK_MENU, false, true);
+        break;
     }
   }
 }

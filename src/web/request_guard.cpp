@@ -1,6 +1,8 @@
 // Token, Host and Origin checks of the display's requests.
 #include "web/request_guard.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,10 +15,6 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-bool IsLoopback(const std::string& address) {
-  return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
 }
 
 std::string WithPort(const std::string& host, int port) {
@@ -49,7 +47,7 @@ GuardConfig MakeGuardConfig(const std::string& address, int port, const std::str
   c.token = token;
   c.port = port;
   c.allowedHosts.push_back(Lower(WithPort(address, port)));
-  if (IsLoopback(address) || address == "0.0.0.0" || address == "::") {
+  if (IsLoopbackAddress(address) || address == "0.0.0.0" || address == "::") {
     for (const char* h : {"127.0.0.1", "localhost", "::1"}) c.allowedHosts.push_back(WithPort(h, port));
   }
   return c;
@@ -85,6 +83,36 @@ Verdict CheckRequest(const GuardConfig& config, const RequestFacts& r) {
   if (r.headerToken && TokenEquals(*r.headerToken, config.token)) return Verdict::kAllowed;
   if (TokenEquals(CookieValue(r.cookieHeader, TokenCookieName(config.port)), config.token)) return Verdict::kAllowed;
   return Verdict::kNoToken;
+}
+
+bool IsJsonContentType(std::string_view type) {
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  return Lower(type) == "application/json";
+}
+
+bool IsLoopbackAddress(std::string_view address) {
+  std::string a = Lower(address);
+  if (a.size() > 2 && a.front() == '[' && a.back() == ']') a = a.substr(1, a.size() - 2);
+  if (a == "localhost" || a == "::1" || a == "0:0:0:0:0:0:0:1") return true;
+  if (a.rfind("::ffff:", 0) == 0) a = a.substr(7);
+  in_addr v4{};
+  return inet_pton(AF_INET, a.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
+
+std::string LaunchCode::Issue(Clock::time_point now, std::chrono::milliseconds lifetime) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  code_ = MakeToken();
+  expires_ = now + lifetime;
+  return code_;
+}
+
+bool LaunchCode::Redeem(std::string_view code, Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (code_.empty() || !TokenEquals(code, code_)) return false;
+  code_.clear();  // spent, whether or not it was still in time
+  return now < expires_;
 }
 
 const char* VerdictText(Verdict v) {

@@ -4,6 +4,8 @@
 // and cross-site forms away from the program's windows. Pure functions, no sockets.
 #pragma once
 
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +43,30 @@ const char* VerdictText(Verdict v);
 
 // The value of one cookie in a Cookie header; empty when absent.
 std::string_view CookieValue(std::string_view cookieHeader, std::string_view name);
+
+// True when a Content-Type header names exactly application/json (any case, parameters such as
+// charset allowed after ';').
+bool IsJsonContentType(std::string_view contentType);
+
+// True for addresses that only this machine reaches: 127.0.0.0/8, ::1 (also IPv4-mapped) and the
+// name localhost. Anything else (0.0.0.0, ::, a network address) exposes the display.
+bool IsLoopbackAddress(std::string_view address);
+
+// The code in the URL the browser is started with. Command lines are visible to every user of the
+// machine, so the browser gets this instead of the token: it works once, within seconds, and the
+// server answers it with the token's cookie. Thread-safe.
+class LaunchCode {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A fresh code (128 random bits), replacing any earlier one.
+  std::string Issue(Clock::time_point now, std::chrono::milliseconds lifetime);
+  // True exactly once for the current code, before it expires; compared in constant time.
+  bool Redeem(std::string_view code, Clock::time_point now);
+
+ private:
+  std::mutex mutex_;
+  std::string code_;
+  Clock::time_point expires_{};
+};
 
 }  // namespace web

@@ -77,6 +77,12 @@ std::string StateHub::Next(std::uint64_t* lastSeq, std::chrono::milliseconds tim
   return full_;
 }
 
+std::uint64_t StateHub::WaitForNewer(std::uint64_t seq, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait_for(lock, timeout, [&] { return closed_ || seq_ > seq; });
+  return seq_;
+}
+
 std::string StateHub::Full(std::uint64_t* seq) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (seq) *seq = seq_;

@@ -40,6 +40,9 @@ class StateHub {
   // diff when the caller is up to date with the one before, else the whole state. Empty on
   // timeout or Close(); *lastSeq is advanced.
   std::string Next(std::uint64_t* lastSeq, std::chrono::milliseconds timeout);
+  // Any thread. Waits up to `timeout` until a message newer than `seq` is published or the hub is
+  // closed; returns the latest message's seq (the event streams' watcher sleeps here).
+  std::uint64_t WaitForNewer(std::uint64_t seq, std::chrono::milliseconds timeout);
   // The latest whole state (empty before the first publish).
   std::string Full(std::uint64_t* seq = nullptr) const;
   std::shared_ptr<const InputIndex> Index() const;

@@ -59,6 +59,33 @@ TEST(RequestGuard, TokenHostAndOriginDecideEveryRequest) {
   EXPECT_EQ(CheckRequest(lan, f), Verdict::kAllowed);
 }
 
+TEST(RequestGuard, ContentTypeAndLoopbackAreMatchedExactly) {
+  for (const char* yes : {"application/json", "Application/JSON", "application/json; charset=utf-8", " application/json ;x=y"})
+    EXPECT_TRUE(IsJsonContentType(yes)) << yes;
+  for (const char* no : {"application/jsonx", "application/json-seq", "application/jso", "text/plain", "", "application/json,text/html"})
+    EXPECT_FALSE(IsJsonContentType(no)) << no;
+  for (const char* yes : {"127.0.0.1", "127.1.2.3", "::1", "[::1]", "localhost", "::ffff:127.0.0.1"})
+    EXPECT_TRUE(IsLoopbackAddress(yes)) << yes;
+  for (const char* no : {"0.0.0.0", "::", "192.168.1.2", "128.0.0.1", "127.0.0.1.example", "::ffff:10.0.0.1", ""})
+    EXPECT_FALSE(IsLoopbackAddress(no)) << no;
+}
+
+TEST(RequestGuard, LaunchCodesWorkOnceAndExpire) {
+  using namespace std::chrono_literals;
+  LaunchCode launch;
+  auto now = LaunchCode::Clock::now();
+  std::string code = launch.Issue(now, 20s);
+  EXPECT_EQ(code.size(), 32u);
+  EXPECT_FALSE(launch.Redeem(code.substr(1), now));
+  EXPECT_FALSE(launch.Redeem("", now));
+  EXPECT_TRUE(launch.Redeem(code, now + 1s));
+  EXPECT_FALSE(launch.Redeem(code, now + 2s));  // spent
+  std::string late = launch.Issue(now, 20s);
+  EXPECT_NE(late, code);
+  EXPECT_FALSE(launch.Redeem(late, now + 21s));  // expired
+  EXPECT_FALSE(launch.Redeem(late, now + 1s));   // and spent by the late try
+}
+
 TEST(RequestGuard, TokensAreFreshAndLongEnough) {
   std::string a = MakeToken(), b = MakeToken();
   EXPECT_EQ(a.size(), 32u);
@@ -186,6 +213,44 @@ TEST(InputDecoder, RefusesBrokenBodiesWholeAndKeepsTheOrderOfABatch) {
   EXPECT_EQ(r.events[1].text, "ab");
   ASSERT_EQ(r.rejected.size(), 1u);
   EXPECT_EQ(r.rejected[0].first, 1u);
+}
+
+TEST(InputDecoder, RefusesDeepNestingWithoutBuildingItAndCapsTypingPerBatch) {
+  InputIndex index = BuildInputIndex(SampleSnapshot());
+  auto nested = [](int depth, const std::string& open, const std::string& inner, char close) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    return s + inner + std::string(static_cast<size_t>(depth), close);
+  };
+  struct Case {
+    std::string body;
+    bool refused;
+  } cases[] = {
+      {nested(100000, "{\"a\":", "1", '}'), true},
+      {R"({"type":"move","hwnd":10,"x":)" + nested(300000, "[", "", ']') + R"(,"y":1})", true},
+      {R"({"events":[{"type":"click","hwnd":15,"extra":)" + nested(kMaxJsonDepth - 3, "[", "1", ']') + "}]}", false},
+      {R"({"events":[{"type":"click","hwnd":15,"extra":)" + nested(kMaxJsonDepth - 2, "[", "1", ']') + "}]}", true},
+  };
+  for (const Case& k : cases) {
+    DecodeResult r = DecodeInput(k.body, index);
+    EXPECT_EQ(!r.ok, k.refused) << k.body.substr(0, 60) << ": " << r.error;
+    if (k.refused) {
+      EXPECT_EQ(r.error, "the body is nested too deeply");
+    }
+  }
+
+  std::string flood = "{\"events\":[";
+  for (size_t i = 0; i + 1 < kMaxEvents; ++i) flood += std::string(i ? "," : "") + R"({"type":"char","text":")" + std::string(256, 'x') + "\"}";
+  flood += R"(,{"type":"click","hwnd":15}]})";
+  DecodeResult r = DecodeInput(flood, index);
+  ASSERT_TRUE(r.ok);
+  size_t typed = 0;
+  for (const InputEvent& e : r.events) typed += e.text.size();
+  EXPECT_EQ(typed, kMaxCharsPerBatch);
+  EXPECT_EQ(r.events.back().type, InputEvent::Type::kClick);  // other events of the batch still count
+  ASSERT_FALSE(r.rejected.empty());
+  EXPECT_EQ(r.rejected[0].first, kMaxCharsPerBatch / 256);
+  EXPECT_EQ(r.rejected[0].second, "too many characters in one batch");
 }
 
 TEST(StateHub, StreamsGetDiffsInOrderAndLateComersTheWholeState) {

@@ -1,72 +1,15 @@
 // The display server over real loopback HTTP, with the headless driver running the UI loop:
 // what is served to whom, input reaching the windows in order, refusals that leave the program
 // working, and the event streams (diffs, several at once, browsers that go away).
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include <atomic>
-#include <sstream>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
-#include "web/display_server.h"
-#include "win/headless.h"
-#include "win/win.h"
+#include "server_fixture.h"
 
 using namespace win;
+using namespace webtest;
 
 namespace {
-
-std::vector<int> g_commands;
-
-INT_PTR Proc(HWND, UINT msg, WPARAM wParam, LPARAM) {
-  if (msg == WM_INITDIALOG) return TRUE;
-  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) g_commands.push_back(LOWORD(wParam));
-  return msg == WM_COMMAND;
-}
-
-class ServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_commands.clear();
-    DialogTemplateWriter t(DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 200, 100, "Sample");
-    t.AddItem(0x81, "", 100, 10, 10, 100, 12, WS_BORDER | WS_TABSTOP | ES_UPPERCASE);
-    t.AddItem(0x80, "OK", IDOK, 10, 30, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
-    bytes_ = t.Bytes();
-    dialog = CreateDialogIndirectParamA(0, bytes_.data(), 0, Proc, 0);
-    ASSERT_TRUE(dialog);
-    web::DisplayOptions o;
-    o.openBrowser = false;
-    o.announce = &announced;
-    o.maxStreams = 4;
-    std::string error;
-    display = web::StartDisplay(o, &error);
-    ASSERT_TRUE(display) << error;
-    driver.RunUntilIdle();
-    client = std::make_unique<httplib::Client>("127.0.0.1", display->Port());
-    client->set_default_headers({{"X-Varo-Token", display->Token()}});
-  }
-  void TearDown() override {
-    client.reset();
-    display.reset();
-    while (HWND top = FindWindowA(nullptr, nullptr)) DestroyWindow(top);
-    driver.RunUntilIdle();
-  }
-  httplib::Result PostInput(const std::string& body, const char* type = "application/json") {
-    return client->Post("/input", body, type);
-  }
-  std::string Event(const char* type, HWND h, const std::string& more = "") {
-    return std::string("{\"type\":\"") + type + "\",\"hwnd\":" + std::to_string(h) + more + "}";
-  }
-
-  HeadlessDriver driver;
-  std::vector<std::uint8_t> bytes_;
-  HWND dialog = 0;
-  std::ostringstream announced;
-  std::unique_ptr<web::DisplayServer> display;
-  std::unique_ptr<httplib::Client> client;
-};
 
 TEST_F(ServerTest, AnnouncesItsUrlAndServesOnlyThePageToItsOwnPage) {
   std::string url = "http://127.0.0.1:" + std::to_string(display->Port()) + "/?token=" + display->Token();
