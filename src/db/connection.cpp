@@ -69,7 +69,12 @@ TSqlConnection::~TSqlConnection() {
     environment_->Pool().Give(poolKey_, {handle_, dialect_});
     return;
   }
-  if (connected_) SQLDisconnect(handle_);
+  if (connected_) {
+    // A transaction left open is rolled back first: a driver may refuse to disconnect (25000)
+    // and keep its locks.
+    if (InTransaction()) SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+    SQLDisconnect(handle_);
+  }
   SQLFreeHandle(SQL_HANDLE_DBC, handle_);
 }
 

@@ -168,6 +168,9 @@ REPAIRS_TEST(ACompleteListGivesItsConnectionBack) {
   ASSERT_TRUE(list.LoadWhere("ORDER BY CustNo", "", nullptr));
   ASSERT_TRUE(list.RowsPending());
   const size_t idleWhileReading = pool.IdleCount();
+  ASSERT_NE(list.RecordAt(1), nullptr);
+  EXPECT_TRUE(list.RowsPending());
+  EXPECT_EQ(pool.IdleCount(), idleWhileReading);
   ASSERT_NE(list.RecordAt(2), nullptr);
   EXPECT_FALSE(list.RowsPending());
   EXPECT_EQ(pool.IdleCount(), idleWhileReading + 1) << "the finished list holds no connection";
