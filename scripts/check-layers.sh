@@ -13,8 +13,8 @@ core=(sys config values model db records expr)
 mutual="records:expr expr:records"
 # Above the core, each folder with what it may include besides itself ("core" = all of the above).
 declare -A upper=(
-  [win]=""                       # the windowing layer knows nothing of ours
-  [web]="win"                    # the browser display of the windowing layer
+  [win]="sys"                    # the windowing layer: of ours only the platform services
+  [web]="sys win"                # the browser display of the windowing layer
   [forms]="core win"             # the generated forms
   [tools]="core win forms"       # the data tools
   [modeltool]="core win web forms"  # the model tool with its previewer
@@ -76,14 +76,14 @@ self_test() {
   local tmp
   tmp="$(mktemp -d)"
   trap 'rm -rf "$tmp"' RETURN
-  mkdir -p "$tmp/config" "$tmp/model" "$tmp/records" "$tmp/expr" "$tmp/win" "$tmp/forms/dialogs"
+  mkdir -p "$tmp/config" "$tmp/model" "$tmp/records" "$tmp/expr" "$tmp/win" "$tmp/web" "$tmp/forms/dialogs"
   printf '#include "config/a.h"\n' >"$tmp/model/m.cpp"
   printf '#include "expr/e.h"\n#include <vector>\n' >"$tmp/records/r.cpp"
   printf '#include "records/r.h"\n' >"$tmp/expr/e.cpp"
   printf '#include "records/r.h"\n#include "win/w.h"\n' >"$tmp/forms/dialogs/d.cpp"
   check "$tmp" >/dev/null || { echo "self-test: a clean tree was refused"; return 1; }
   local bad
-  for bad in 'config/c.cpp:#include "model/m.h"' 'win/w.cpp:#include "config/c.h"' \
+  for bad in 'config/c.cpp:#include "model/m.h"' 'win/w.cpp:#include "config/c.h"' 'web/x.cpp:#include "forms/f.h"' \
              'forms/dialogs/x.cpp:  #  include "app/a.h"' 'model/x.h:#include "expr/e.h"'; do
     mkdir -p "$tmp/app"
     printf '%s\n' "${bad#*:}" >"$tmp/${bad%%:*}"
