@@ -57,10 +57,14 @@ constexpr const char* kPageSecurity =
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 // One request's state between the library's calls (its body as it arrives).
+// The route is chosen (and refusals sent) as soon as the head is there; the answer goes out when
+// the request is complete, since answering earlier makes the library close the connection.
 struct Request {
-  bool input = false;     // POST /input: the body is being read
-  bool tooLarge = false;  // its declared length is past the limit: read, dropped, answered 413
-  std::string body;
+  enum class Route { kFile, kState, kEvents, kInput } route = Route::kFile;
+  const EmbeddedFile* file = nullptr;
+  bool setCookie = false;  // the page opened with the matching token
+  bool tooLarge = false;   // POST /input declared past the limit: read, dropped, answered 413
+  std::string body;        // POST /input
 };
 
 // A body declared larger than kMaxBodyBytes but at most this is read and dropped so that the
@@ -282,23 +286,25 @@ struct StreamContext {
   ConnectionWatch::Stream* stream;
 };
 
+std::string TokenCookie(const DisplayServer::Impl& impl) {
+  return TokenCookieName(impl.guard.port) + "=" + impl.guard.token + "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+MHD_Result Answer(DisplayServer::Impl& impl, MHD_Connection* c, Request& r);
+
 MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
                      const char* upload, size_t* uploadSize, void** requestState) {
   auto& impl = *static_cast<DisplayServer::Impl*>(cls);
   if (auto* r = static_cast<Request*>(*requestState)) {
-    // The body of POST /input, counted as it arrives: chunked bodies are held to the same limit.
-    if (*uploadSize > 0) {
-      if (r->tooLarge) {
-        *uploadSize = 0;
-        return MHD_YES;
-      }
+    if (*uploadSize == 0) return Answer(impl, c, *r);
+    // Only POST /input has a body, counted as it arrives: chunked bodies meet the same limit.
+    if (r->route != Request::Route::kInput) return MHD_NO;
+    if (!r->tooLarge) {
       if (r->body.size() + *uploadSize > kMaxBodyBytes) return MHD_NO;  // closes the connection
       r->body.append(upload, *uploadSize);
-      *uploadSize = 0;
-      return MHD_YES;
     }
-    if (r->tooLarge) return Refuse(c, 413, "the body is too large");
-    return HandleInput(impl, c, *r);
+    *uploadSize = 0;
+    return MHD_YES;
   }
   impl.watch.HeadArrived(c);
   auto* r = new Request();
@@ -317,10 +323,8 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
   std::string path = url ? url : "";
   std::string_view verb = method ? method : "";
   bool get = verb == "GET" || verb == "HEAD";
-  const EmbeddedFile* file = get ? FindEmbeddedFile(path) : nullptr;
-  bool page = file && std::string_view(file->path) == "/index.html";
-  std::string cookieName = TokenCookieName(impl.guard.port);
-  std::string cookie = cookieName + "=" + impl.guard.token + "; Path=/; HttpOnly; SameSite=Strict";
+  r->file = get ? FindEmbeddedFile(path) : nullptr;
+  bool page = r->file && std::string_view(r->file->path) == "/index.html";
 
   // A browser started by the program comes with the one-time launch code instead of the token:
   // it gets the cookie and is sent on to the page (which then has no secret in its address).
@@ -330,46 +334,23 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
       return Refuse(c, 401, "this launch link has been used or has expired; open the URL the program printed");
     Reply redirect;
     redirect.status = 303;
-    redirect.headers = {{"Location", "/"}, {"Set-Cookie", cookie}};
+    redirect.headers = {{"Location", "/"}, {"Set-Cookie", TokenCookie(impl)}, {"Connection", "close"}};
     return Send(c, redirect);
   }
   if (v != Verdict::kAllowed) return Refuse(c, v == Verdict::kNoToken ? 401 : 403, VerdictText(v));
 
-  if (file) {
-    Reply reply;
-    reply.staticData = file->data;
-    reply.staticSize = file->size;
-    reply.type = file->contentType;
-    if (page) {
-      reply.headers.emplace_back("Content-Security-Policy", kPageSecurity);
-      // The page's own requests (scripts, the stream, input) carry the token as a cookie; the
-      // page then takes the token out of the address bar. Only a matching query token sets it,
-      // and the cookie always holds the server's token, never text from the request.
-      if (facts.queryToken && TokenEquals(*facts.queryToken, impl.guard.token)) reply.headers.emplace_back("Set-Cookie", cookie);
-    }
-    return Send(c, reply);
+  if (r->file) {
+    // Only a matching query token sets the cookie (never text from the request).
+    r->setCookie = page && facts.queryToken && TokenEquals(*facts.queryToken, impl.guard.token);
+    return MHD_YES;
   }
   if (path == "/state" && get) {
-    Reply reply;
-    reply.body = impl.hub.Full();
-    return Send(c, reply);
+    r->route = Request::Route::kState;
+    return MHD_YES;
   }
   if (path == "/events" && verb == "GET") {
-    ConnectionWatch::Stream* stream = impl.watch.OpenStream(c);
-    if (!stream) return Refuse(c, 503, "too many open displays");
-    auto* ctx = new StreamContext{&impl, stream};
-    MHD_Response* res = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, ReadStream, ctx, FreeStream);
-    if (!res) {
-      FreeStream(ctx);
-      return MHD_NO;
-    }
-    MHD_add_response_header(res, "Content-Type", "text/event-stream");
-    MHD_add_response_header(res, "Cache-Control", "no-store");
-    MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
-    MHD_add_response_header(res, "X-Accel-Buffering", "no");
-    MHD_Result ok = MHD_queue_response(c, 200, res);
-    MHD_destroy_response(res);
-    return ok;
+    r->route = Request::Route::kEvents;
+    return MHD_YES;
   }
   if (path == "/input" && verb == "POST") {
     if (!IsJsonContentType(Value(c, MHD_HEADER_KIND, "Content-Type").value_or("")))
@@ -381,12 +362,56 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
       if (n > kMaxDroppedBodyBytes) return Refuse(c, 413, "the body is too large");
       r->tooLarge = n > kMaxBodyBytes;
     }
-    r->input = true;
+    r->route = Request::Route::kInput;
     return MHD_YES;  // the body follows
   }
   if (path == "/input" || path == "/state" || path == "/events" || FindEmbeddedFile(path))
     return Refuse(c, 405, "method not allowed");
   return Refuse(c, 404, "not found");
+}
+
+MHD_Result Answer(DisplayServer::Impl& impl, MHD_Connection* c, Request& r) {
+  switch (r.route) {
+    case Request::Route::kFile: {
+      Reply reply;
+      reply.staticData = r.file->data;
+      reply.staticSize = r.file->size;
+      reply.type = r.file->contentType;
+      if (std::string_view(r.file->path) == "/index.html") {
+        reply.headers.emplace_back("Content-Security-Policy", kPageSecurity);
+        // The page's own requests (scripts, the stream, input) carry the token as a cookie; the
+        // page then takes the token out of the address bar.
+        if (r.setCookie) reply.headers.emplace_back("Set-Cookie", TokenCookie(impl));
+      }
+      return Send(c, reply);
+    }
+    case Request::Route::kState: {
+      Reply reply;
+      reply.body = impl.hub.Full();
+      return Send(c, reply);
+    }
+    case Request::Route::kEvents: {
+      ConnectionWatch::Stream* stream = impl.watch.OpenStream(c);
+      if (!stream) return Refuse(c, 503, "too many open displays");
+      auto* ctx = new StreamContext{&impl, stream};
+      MHD_Response* res = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, ReadStream, ctx, FreeStream);
+      if (!res) {
+        FreeStream(ctx);
+        return MHD_NO;
+      }
+      MHD_add_response_header(res, "Content-Type", "text/event-stream");
+      MHD_add_response_header(res, "Cache-Control", "no-store");
+      MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
+      MHD_add_response_header(res, "X-Accel-Buffering", "no");
+      MHD_Result ok = MHD_queue_response(c, 200, res);
+      MHD_destroy_response(res);
+      return ok;
+    }
+    case Request::Route::kInput:
+      if (r.tooLarge) return Refuse(c, 413, "the body is too large");
+      return HandleInput(impl, c, r);
+  }
+  return MHD_NO;
 }
 
 ssize_t ReadStream(void* cls, std::uint64_t, char* buf, size_t max) {
@@ -403,7 +428,6 @@ void FreeStream(void* cls) {
 // ---- 6. The input endpoint -------------------------------------------------------------------
 
 MHD_Result HandleInput(DisplayServer::Impl& impl, MHD_Connection* c, Request& r) {
-  if (!r.input) return Refuse(c, 500, "internal error");
   DecodeResult decoded = DecodeInput(r.body, *impl.hub.Index());
   if (!decoded.ok) return Refuse(c, 400, decoded.error);
   std::uint64_t ack;
