@@ -22,6 +22,7 @@
 #include "win/dialog.h"
 #include "win/dialog_template.h"
 #include "win/message_box.h"
+#include "win/printing.h"
 #include "win/window.h"
 
 extern char** environ;
@@ -191,6 +192,17 @@ void WriteBlocks(PRINTDLGA* pd, const Settings& s, bool isDefault) {
     std::memcpy(p, bytes.data(), bytes.size());
     GlobalUnlock(pd->hDevNames);
   }
+}
+
+// PD_RETURNDC / PD_RETURNIC: a printer DC for the choice (printing.h).
+void ReturnDc(PRINTDLGA* pd, const Settings& s, bool toFile) {
+  if (!(pd->Flags & (PD_RETURNDC | PD_RETURNIC))) return;
+  DEVMODEA mode;
+  mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE;
+  mode.dmOrientation = s.orientation, mode.dmPaperSize = s.paper, mode.dmCopies = s.copies;
+  mode.dmCollate = s.collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+  bool pdf = s.device == kPdfFileDestination;
+  pd->hDC = CreateDCA(pdf ? "pdf" : "lp", s.device.c_str(), pdf || toFile ? "FILE:" : "", &mode);
 }
 
 // ---- 3. The dialog ---------------------------------------------------------------------------
@@ -379,6 +391,7 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
     }
     d.settings.device = d.destinations.front();
     WriteBlocks(pd, d.settings, true);
+    ReturnDc(pd, d.settings, false);
     return TRUE;
   }
   ReadBlocks(*pd, &d.settings);
@@ -398,6 +411,7 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
     if (d.rangeFlags == PD_PAGENUMS) pd->nFromPage = d.from, pd->nToPage = d.to;
     // Copies travel in the device mode; the structure says 1 unless the caller asked otherwise.
     pd->nCopies = (pd->Flags & PD_USEDEVMODECOPIES) ? 1 : static_cast<WORD>(d.settings.copies);
+    ReturnDc(pd, d.settings, d.toFile);
   }
   return TRUE;
 }

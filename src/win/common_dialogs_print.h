@@ -2,9 +2,8 @@
 // (`lpstat -e`), or a single "PDF file" destination when the system has none or no print system.
 // The choice travels in the classic blocks: hDevNames (DEVNAMES: driver, device, output names)
 // and hDevMode (DEVMODEA: orientation, paper, copies, collation), allocated with GlobalAlloc and
-// given back on the next call. Printing itself is not part of this layer: no printer device
-// context exists, so PD_RETURNDC / PD_RETURNIC leave hDC 0; the program prints a PDF to the chosen
-// queue instead.
+// given back on the next call. PD_RETURNDC / PD_RETURNIC return a printer DC for the choice in
+// hDC (printing.h: a PDF spooled to the queue, or kept in a file for "PDF file" and print to file).
 #pragma once
 
 #include <functional>

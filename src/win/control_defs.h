@@ -38,8 +38,17 @@ inline constexpr WPARAM BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 
                         BST_FOCUS = 8;
 inline constexpr WORD BN_CLICKED = 0, BN_PAINT = 1, BN_HILITE = 2, BN_UNHILITE = 3, BN_DISABLE = 4,
                       BN_DOUBLECLICKED = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7;
-inline constexpr UINT ODT_BUTTON = 4, ODA_DRAWENTIRE = 1, ODS_SELECTED = 1, ODS_DISABLED = 4,
-                      ODS_FOCUS = 0x10;
+inline constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
+                      ODA_DRAWENTIRE = 1, ODS_SELECTED = 1, ODS_GRAYED = 2, ODS_DISABLED = 4,
+                      ODS_CHECKED = 8, ODS_FOCUS = 0x10;
+inline constexpr UINT BM_GETIMAGE = 0x00F6, BM_SETIMAGE = 0x00F7;
+inline constexpr UINT WM_GETICON = 0x007F, WM_SETICON = 0x0080;
+inline constexpr WPARAM ICON_SMALL = 0, ICON_BIG = 1;
+// WM_MEASUREITEM: the owner sets the height (and width) of an owner-drawn item.
+struct MEASUREITEMSTRUCT {
+  UINT CtlType = 0, CtlID = 0, itemID = 0, itemWidth = 0, itemHeight = 0;
+  UINT_PTR itemData = 0;
+};
 struct DRAWITEMSTRUCT {
   UINT CtlType = 0, CtlID = 0, itemID = 0, itemAction = 0, itemState = 0;
   HWND hwndItem = 0;

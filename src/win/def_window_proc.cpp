@@ -4,6 +4,7 @@
 
 #include "win/control_defs.h"
 #include "win/message_queue.h"
+#include "win/paint.h"
 #include "win/window.h"
 #include "win/window_internal.h"
 
@@ -40,6 +41,19 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetFocus(hwnd);
       return 0;
     case WM_SETFONT: w->font = static_cast<HFONT>(wParam); return 0;
+    case WM_SETICON: {
+      HICON& slot = wParam == ICON_SMALL ? w->smallIcon : w->icon;
+      HICON old = slot;
+      slot = static_cast<HICON>(lParam);
+      return static_cast<LRESULT>(old);
+    }
+    case WM_GETICON: return static_cast<LRESULT>(wParam == ICON_SMALL ? w->smallIcon : w->icon);
+    case WM_PAINT: {  // validates: the window painted nothing
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
     case WM_GETFONT: return static_cast<LRESULT>(w->font);
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:

@@ -63,7 +63,7 @@ void HeadlessDriver::SetText(HWND control, const std::string& text) { PostTextIn
 
 void HeadlessDriver::Type(HWND control, const std::string& text) {
   PostFocus(control);
-  for (char c : text) PostChar(c);
+  PostCharacters(text);
   RunUntilIdle();
 }
 

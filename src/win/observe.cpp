@@ -91,6 +91,7 @@ void Describe(HWND h, HWND top, ControlSnapshot& out, bool parentVisible = true,
   out.colors = PaintColors(h);
   w = detail::Find(h);
   if (w && w->control) w->control->Describe(h, out);
+  detail::PaintOwnerDraw(h, out);
   w = detail::Find(h);
   if (!w) return;
   for (HWND c : std::vector<HWND>(w->children)) {
@@ -153,13 +154,17 @@ UiSnapshot TakeSnapshot() {
       if (!(w = detail::Find(top))) continue;
     }
     detail::MessageBoxInfo(top, &ws.messageBox);
+    ws.messageBox.icon = ws.messageBox.present ? detail::MessageBoxIcon(ws.messageBox.type) : 0;
+    ws.icon = detail::WindowIcon(*w);
     if (HMENU bar = GetMenu(top)) {
       ws.menu = bar;
       ws.menuBar = detail::DescribeMenu(bar);
       detail_menu::MarkState(bar, ws.menuBar);
       detail::MenuBarState(top, &ws.menuOpen, &ws.menuActive);
+      detail::PaintMenuItems(top, bar, ws.menuBar);
     }
     ws.colors = PaintColors(top);
+    detail::PaintWindow(top, ws.paint);
     w = detail::Find(top);
     if (!w) continue;
     for (HWND child : std::vector<HWND>(w->children)) {
@@ -179,7 +184,9 @@ UiSnapshot TakeSnapshot() {
     s.popupMenu.at = at;
     s.popupMenu.items = detail::DescribeMenu(popup);
     detail_menu::MarkState(popup, s.popupMenu.items);
+    detail::PaintMenuItems(owner, popup, s.popupMenu.items);
   }
+  detail::CollectImages(s);
   return s;
 }
 
@@ -234,7 +241,45 @@ void PostKey(UINT vk, bool down, bool alt) {
   UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
   detail::PostToFocus(msg, vk, down ? 1 : static_cast<LPARAM>(0xC0000001));
 }
-void PostChar(char c) { detail::PostToFocus(WM_CHAR, static_cast<unsigned char>(c), 1); }
+namespace {
+// Feeds one byte of UTF-8; returns a complete code point, or 0 while a character is incomplete
+// or when the byte cannot start or continue one.
+WPARAM Utf8Feed(std::string& pending, unsigned char b) {
+  auto need = [](unsigned char lead) -> size_t { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; };
+  if ((b & 0xC0) == 0x80) {
+    if (pending.empty()) return 0;
+    pending += static_cast<char>(b);
+  } else {
+    pending.assign(1, static_cast<char>(b));
+    if (b < 0x80) {
+      pending.clear();
+      return b;
+    }
+    if (b >= 0xF8) {
+      pending.clear();
+      return 0;
+    }
+  }
+  if (pending.size() < need(static_cast<unsigned char>(pending[0]))) return 0;
+  auto at = [&](size_t i) { return static_cast<WPARAM>(static_cast<unsigned char>(pending[i])); };
+  WPARAM cp = pending.size() == 2 ? (at(0) & 0x1F) << 6 | (at(1) & 0x3F)
+            : pending.size() == 3 ? (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F)
+                                  : (at(0) & 0x07) << 18 | (at(1) & 0x3F) << 12 | (at(2) & 0x3F) << 6 | (at(3) & 0x3F);
+  pending.clear();
+  return cp;
+}
+}  // namespace
+
+void PostChar(char c) {
+  thread_local std::string pending;
+  if (WPARAM cp = Utf8Feed(pending, static_cast<unsigned char>(c))) detail::PostToFocus(WM_CHAR, cp, 1);
+}
+
+void PostCharacters(const std::string& utf8) {
+  std::string pending;
+  for (char c : utf8)
+    if (WPARAM cp = Utf8Feed(pending, static_cast<unsigned char>(c))) detail::PostToFocus(WM_CHAR, cp, 1);
+}
 void PostCloseRequest(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_CLOSE, 0, 0); }
 void PostMove(HWND hwnd, int x, int y) {
   PostMessageA(hwnd, WM_INPUT_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));

@@ -41,7 +41,11 @@ void PostFocus(HWND hwnd);
 // A key goes to whichever window has the focus when it is taken from the queue.
 // With alt the key arrives as WM_SYSKEYDOWN / WM_SYSKEYUP.
 void PostKey(UINT vk, bool down, bool alt = false);
+// Typed characters, to the focus window as WM_CHAR with the character's code point. PostChar takes
+// UTF-8 a byte at a time (a character is posted once its last byte arrived; stray bytes are
+// dropped); PostCharacters takes whole UTF-8 text.
 void PostChar(char c);
+void PostCharacters(const std::string& utf8);
 void PostCloseRequest(HWND hwnd);
 // Window operations on a top-level window (or the top-level window of a control).
 void PostMove(HWND hwnd, int x, int y);            // frame's new top-left (dragged caption)

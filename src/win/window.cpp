@@ -147,6 +147,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   cls->wndExtra = wc->cbWndExtra;
   cls->cursor = wc->hCursor;
   cls->background = wc->hbrBackground;
+  cls->icon = wc->hIcon;
   // A superclass behaves as the built-in control whose procedure it forwards to.
   for (auto& [name, other] : T().classes)
     if (other->system && other->proc == wc->lpfnWndProc) cls->kind = other->kind;
@@ -554,6 +555,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (moved) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
   if (sized && Find(hwnd)) {
+    Find(hwnd)->needsPaint = true;
     RECT c;
     GetClientRect(hwnd, &c);
     SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
@@ -597,7 +599,17 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD exStyle) {
   return TRUE;
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) { return hwnd == 0 || Find(hwnd) ? TRUE : FALSE; }
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+  if (hwnd == 0) {  // the whole screen
+    for (auto& slot : T().slots)
+      if (slot) slot->needsPaint = true;
+    return TRUE;
+  }
+  Window* w = Find(hwnd);
+  if (!w) return FALSE;
+  w->needsPaint = true;
+  return TRUE;
+}
 BOOL UpdateWindow(HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
 
 int GetSystemMetrics(int index) {

@@ -80,6 +80,7 @@ void Maximize(HWND h) {
   if (!(w = Find(h))) return;
   w->rect = RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + mm.ptMaxSize.x,
                  mm.ptMaxPosition.y + mm.ptMaxSize.y};
+  w->needsPaint = true;
   RECT c;
   GetClientRect(h, &c);
   SendMessageA(h, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
@@ -109,6 +110,7 @@ void Restore(HWND h) {
   } else if (w->style & WS_MAXIMIZE) {
     w->style &= ~WS_MAXIMIZE;
     if (w->restoreRect.Width() > 0) w->rect = w->restoreRect;
+    w->needsPaint = true;
   } else {
     return;
   }

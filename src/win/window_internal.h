@@ -48,6 +48,13 @@ bool UnderModal(HWND top);           // a running modal window is owned (directl
 // not minimised and not under a running modal window.
 bool TakesInput(HWND hwnd);
 LRESULT FrameInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // WM_INPUT_MOVE, ...
+// observe_paint.cpp: what the program painted, icons and images, for snapshots.
+void PaintWindow(HWND hwnd, std::vector<PaintOp>& out);
+void PaintOwnerDraw(HWND control, ControlSnapshot& out);
+void PaintMenuItems(HWND owner, HMENU menu, std::vector<MenuItemSnapshot>& items);
+int WindowIcon(const Window& w);
+int MessageBoxIcon(UINT type);
+void CollectImages(UiSnapshot& s);
 // describe.cpp: the meaning of the style bits, for snapshots.
 void DescribeSemantics(const Window& w, ControlSnapshot& out);
 void DescribeFrame(const Window& w, WindowSnapshot& out);

@@ -46,6 +46,7 @@ struct WindowClass {
   int clsExtra = 0, wndExtra = 0;
   HCURSOR cursor = 0;
   HBRUSH background = 0;
+  HICON icon = 0;
   bool system = false;
   std::string kind;  // built-in behaviour inherited through superclassing ("button", ...)
 };

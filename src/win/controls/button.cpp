@@ -3,6 +3,7 @@
 // owner-drawn buttons. A click notifies the parent with BN_CLICKED.
 #include "win/controls/control_base.h"
 #include "win/dialog.h"
+#include "win/images.h"
 
 namespace win::detail {
 namespace {
@@ -10,9 +11,11 @@ namespace {
 struct ButtonState : ControlState {
   WPARAM check = BST_UNCHECKED;
   bool pushed = false, focused = false;
+  HGDIOBJ image = 0;  // BM_SETIMAGE
   const char* Kind() const override { return "button"; }
   void Describe(HWND, ControlSnapshot& out) const override {
     out.check = static_cast<int>(check);
+    out.image = ImageIdOf(image);
   }
 };
 
@@ -74,6 +77,12 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_GETSTATE:
       return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0));
     case BM_SETSTATE: s->pushed = wParam != 0; return 0;
+    case BM_SETIMAGE: {
+      HGDIOBJ old = s->image;
+      s->image = static_cast<HGDIOBJ>(lParam);
+      return static_cast<LRESULT>(old);
+    }
+    case BM_GETIMAGE: return static_cast<LRESULT>(s->image);
     case BM_SETSTYLE: {
       Window* w = Find(h);
       w->style = (w->style & ~0xFFFFu) | static_cast<DWORD>(wParam & 0xFFFF);

@@ -287,6 +287,10 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_GETTOPINDEX: return s->top;
     case LVM_GETCOUNTPERPAGE: return PerPage(h);
     case LVM_REDRAWITEMS: return TRUE;
+    case WM_INPUT_COLUMNWIDTH:  // the user dragged a column divider
+      if (index < 0 || index >= static_cast<int>(s->columnInfo.size())) return 0;
+      s->columnInfo[index].cx = std::clamp(static_cast<int>(lParam), 0, 0x7FFF);
+      return 0;
     case WM_INPUT_SCROLL: s->top = std::clamp(index, 0, std::max(0, n - 1)); return 0;
     case WM_INPUT_SELECT: {
       if (index < 0 || index >= n) return 0;

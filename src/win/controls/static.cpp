@@ -1,6 +1,7 @@
 // The static class: texts (left, right, centred), frames, rectangles, sunken lines and images.
 // With SS_NOTIFY a click notifies the parent with STN_CLICKED.
 #include "win/controls/control_base.h"
+#include "win/images.h"
 
 namespace win::detail {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 struct StaticState : ControlState {
   LPARAM image = 0;
   const char* Kind() const override { return "static"; }
-  void Describe(HWND, ControlSnapshot&) const override {}
+  void Describe(HWND, ControlSnapshot& out) const override { out.image = ImageIdOf(static_cast<HGDIOBJ>(image)); }
 };
 
 }  // namespace
