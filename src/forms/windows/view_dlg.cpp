@@ -1,0 +1,115 @@
+// The view window.
+#include "forms/windows/view_dlg.h"
+
+#include "config/settings.h"
+#include "forms/dialogs/dialog_creation.h"
+#include "forms/windows/record_form.h"
+#include "model/model.h"
+#include "records/record.h"
+#include "records/record_list.h"
+#include "win/win.h"
+
+namespace varo {
+
+using namespace win;
+using win::HWND, win::WORD, win::DWORD, win::UINT;  // over the ODBC headers' names
+
+namespace {
+// Whether `from` has a relationship that leads to `to`.
+bool LeadsTo(const Entity& from, const Entity& to) {
+  for (const Relationship& r : from.relationships) {
+    if (r.withEntity == &to) return true;
+  }
+  return false;
+}
+}  // namespace
+
+TViewDlg::TViewDlg(const Relationship* relationship, TDBRecord* parent, std::unique_ptr<TDBRecList> list,
+                   Entity* entity)
+    : TRecListWindow(dlgkind::kView), relationship_(relationship), parent_(parent), entity_(entity) {
+  list_ = std::move(list);
+}
+
+Entity& TViewDlg::ListEntity() const {
+  return relationship_ && relationship_->withEntity ? *relationship_->withEntity : *entity_;
+}
+
+std::unique_ptr<TPartialRecListBox> TViewDlg::MakeListBox(HWND listView) {
+  return std::make_unique<TViewRecListBox>(listView, relationship_, parent_, list_.get(), &ListEntity());
+}
+
+std::string TViewDlg::Title() const {
+  const Entity& e = ListEntity();
+  return "View " + (e.listTitle.empty() ? e.title : e.listTitle);
+}
+
+bool TViewDlg::ListDependsOn(const Entity& changed) const {
+  if (parent_) return LeadsTo(*parent_->GetEntity(), changed) || &ListEntity() == &changed;
+  return &ListEntity() == &changed;
+}
+
+const std::vector<std::pair<int, const char*>>& TViewDlg::Hints() const {
+  static const std::vector<std::pair<int, const char*>> hints = {
+      {2, "Close this window"},
+      {107, "Close this window"},
+      {138, "Close this window"},
+      {102, "Delete the highlighted record from the list"},
+      {105, "Refresh list box - use if another network user has altered list"},
+      {106, "Bring up help topic describing this window"},
+      {108, "Bring up form so you can add a new record to the list"},
+      {109, "Bring up form containing the highlighted record in the list"},
+  };
+  return hints;
+}
+
+std::string TViewDlg::ListHint() const {
+  if (parent_ && relationship_) {
+    return "Lists all " + relationship_->caption + " for the particular " + parent_->GetEntity()->title +
+           " record";
+  }
+  return "Lists all " + ListEntity().title + " records in the database";
+}
+
+std::unique_ptr<TDBRecord> TViewDlg::NewPrefilledRecord() const {
+  auto record = std::make_unique<TDBRecord>(ListEntity());
+  if (!relationship_ || !parent_) return record;
+  const Entity& e = ListEntity();
+  for (size_t i = 0; i < e.attributes.size(); ++i) {
+    const Attribute& a = e.attributes[i];
+    if (a.foreignRelationship && a.foreignRelationship == relationship_->reverse && a.primaryAttribute) {
+      record->SetValue(static_cast<int>(i), parent_->CurrentOf(*a.primaryAttribute));
+    }
+  }
+  return record;
+}
+
+void TViewDlg::OpenForm(HWND hwnd, std::unique_ptr<TDBRecord> record, int mode) {
+  OpenRecordFormArgs args;
+  args.record = std::move(record);
+  args.mode = mode;
+  args.parent = hwnd;
+  if (relationship_) {
+    args.openerRelationship = relationship_;
+    args.openerRecord = parent_;
+    args.openerList = box_ ? box_->List() : nullptr;
+  }
+  OpenRecordForm(std::move(args));
+}
+
+void TViewDlg::OnAdd(HWND hwnd) { OpenForm(hwnd, NewPrefilledRecord(), 0); }
+
+void TViewDlg::OnEdit(HWND hwnd) {
+  std::unique_ptr<TDBRecord> record = CopyOfSelected();
+  OpenForm(hwnd, record ? std::move(record) : NewPrefilledRecord(), 1);
+}
+
+HWND OpenViewWindow(HWND owner, const Relationship* relationship, TDBRecord* parent,
+                    std::unique_ptr<TDBRecList> list, Entity* entity) {
+  if (!relationship && !entity) return 0;
+  RegisterListWindowResources();
+  auto* window = NewDialogObject<TViewDlg>(relationship, parent, std::move(list), entity);
+  const std::string& name = GlobalSettings().DialogName(NamedDialog::View);
+  return CreateDlgFromResource(window, name.c_str(), owner, -1);
+}
+
+}  // namespace varo
