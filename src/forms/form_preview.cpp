@@ -62,13 +62,10 @@ int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::s
       if (!entityName.empty() && error) *error = "entity " + e.name + " has no generated form";
       continue;
     }
-    auto* form = new TPreviewForm(e);
-    form->SetDeleteWithWindow(true);
+    // The form object belongs to the opening call: a form that fails to open is deleted there.
+    auto* form = NewDialogObject<TPreviewForm>(e);
     const win::HWND h = static_cast<win::HWND>(OpenEntityForm(form, e, MainWindow(), 0, false));
-    if (!h) {
-      delete form;
-      continue;
-    }
+    if (!h) continue;
     ++opened;
     if (!entityName.empty()) continue;  // one form keeps the position its model gives it
     win::RECT r;

@@ -61,7 +61,7 @@ std::optional<std::string> ReadOn(Operation& op, std::string_view userId, std::s
   std::optional<std::string> result;
   if (SqlSucceeded(st.Fetch())) {
     std::string value;
-    if (SqlSucceeded(st.GetText("Pref_Setting", value))) result = value;
+    if (SqlSucceeded(st.ReadText(0, value))) result = value;  // a NULL setting reads as empty
   }
   st.CloseCursor();
   return result;

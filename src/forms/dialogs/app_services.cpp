@@ -30,4 +30,20 @@ int UserRightsFor(win::HWND owner, const std::string& table, bool warn) {
   return s.userRights ? s.userRights(owner, table, warn) : 0;
 }
 
+bool FindNamedColour(const std::string& text, win::COLORREF* colour) {
+  auto& s = Services();
+  return !text.empty() && s.findColour && s.findColour(text, colour);
+}
+
+std::string ApplicationDirectory() {
+  auto& s = Services();
+  std::string dir = s.applicationDirectory ? s.applicationDirectory() : std::string();
+  return dir.empty() ? std::string(".") : dir;
+}
+
+std::string ConfigurationPath() {
+  auto& s = Services();
+  return s.configurationPath ? s.configurationPath() : std::string();
+}
+
 }  // namespace varo

@@ -40,6 +40,17 @@ struct AppServices {
   // window's record list; `columns` are the attribute indexes the window shows, in order.
   std::function<void(win::HWND owner, TDBRecList* list, const std::vector<int>& columns)>
       openOutputDialog;
+
+  // The named colour table of the application: the colour of a colour text, false when unknown.
+  std::function<bool(const std::string& text, win::COLORREF* colour)> findColour;
+  // The user logged in (for the per-user rows of preferences and menu files); empty when none.
+  std::function<std::string()> currentUser;
+  // The user's own menu file when rights are in force and the user has one; empty otherwise.
+  std::function<std::string()> userMenuFile;
+  // The application directory (configuration file, menu.ini, help files); empty: the current one.
+  std::function<std::string()> applicationDirectory;
+  // The configuration file's path (section "Exec" of field commands); empty: none.
+  std::function<std::string()> configurationPath;
 };
 
 // The process-wide services; fields left empty answer with the defaults described above.
@@ -50,5 +61,8 @@ bool RunMenuCommand(win::HWND owner, const std::string& command);
 bool RunFormCommands(win::HWND owner, const std::string& commands, TDBRecord* record);
 bool UserRightsInForce();
 int UserRightsFor(win::HWND owner, const std::string& table, bool warn);
+bool FindNamedColour(const std::string& text, win::COLORREF* colour);
+std::string ApplicationDirectory();  // never empty: "." by default
+std::string ConfigurationPath();
 
 }  // namespace varo

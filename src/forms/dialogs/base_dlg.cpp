@@ -80,6 +80,7 @@ win::INT_PTR TBaseDlg::BaseDlgProc(win::HWND hwnd, win::UINT msg, win::WPARAM wP
   if (msg == WM_INITDIALOG) WindowManager().RegisterWindow(hwnd);
   TBaseDlg* self = WindowManager().ObjectOf(hwnd);
   if (!self) return 0;
+  DispatchScope scope(self);
   switch (msg) {
     case WM_INITDIALOG: return self->OnInitDialog(hwnd, msg, wParam, lParam);
     case WM_DESTROY: return FinishDialogDestroy(self, hwnd, msg, wParam, lParam);
@@ -105,8 +106,17 @@ win::INT_PTR FinishDialogDestroy(TBaseDlg* object, win::HWND hwnd, win::UINT msg
   const win::INT_PTR r = object->OnDestroy(hwnd, msg, wParam, lParam);
   WindowManager().RestoreFocus(hwnd);
   WindowManager().ReleaseWindow(hwnd);
-  if (object->DeleteWithWindow()) delete object;
+  if (object->DeleteWithWindow()) {
+    if (object->dispatchDepth_ > 0)
+      object->deletePending_ = true;  // a handler of the object is still running
+    else
+      delete object;
+  }
   return r;
+}
+
+DispatchScope::~DispatchScope() {
+  if (object_ && --object_->dispatchDepth_ == 0 && object_->deletePending_) delete object_;
 }
 
 // ---- Help state ------------------------------------------------------------------------------

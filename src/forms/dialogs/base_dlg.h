@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "win/types.h"
 
@@ -37,9 +38,17 @@ class TBaseDlg {
 
   // The procedure the creation calls install for this object.
   win::DLGPROC DialogProc() const { return dlgProc_; }
-  // A dialog object created with new that its window deletes at WM_DESTROY.
+  // A dialog object created with new that its window deletes at WM_DESTROY. Such an object
+  // belongs to the creation call it is handed to: when no window comes of it, or its window is
+  // destroyed while it is being created, the object is deleted there and the caller gets 0.
   void SetDeleteWithWindow(bool on) { deleteWithWindow_ = on; }
   bool DeleteWithWindow() const { return deleteWithWindow_; }
+
+  // Messages being handled by this object right now (nested dispatch included). An object whose
+  // window is destroyed inside one of its own handlers is deleted only when the outermost handler
+  // has returned.
+  int DispatchDepth() const { return dispatchDepth_; }
+  bool DeletePending() const { return deletePending_; }
 
   // The base dialog procedure; subclasses' procedures follow the same pattern.
   static win::INT_PTR BaseDlgProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
@@ -49,8 +58,35 @@ class TBaseDlg {
   win::DLGPROC dlgProc_;
 
  private:
+  friend class DispatchScope;
+  friend win::INT_PTR FinishDialogDestroy(TBaseDlg*, win::HWND, win::UINT, win::WPARAM, win::LPARAM);
   bool deleteWithWindow_ = false;
+  bool deletePending_ = false;
+  int dispatchDepth_ = 0;
 };
+
+// Held around every dispatch to an object (and around its creation): the object is deleted when
+// the last scope ends after its window was destroyed. Never touch the object after such a scope.
+class DispatchScope {
+ public:
+  explicit DispatchScope(TBaseDlg* object) : object_(object) {
+    if (object_) ++object_->dispatchDepth_;
+  }
+  ~DispatchScope();
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+
+ private:
+  TBaseDlg* object_;
+};
+
+// The one way program dialog objects that their window deletes are made.
+template <class T, class... Args>
+T* NewDialogObject(Args&&... args) {
+  T* object = new T(std::forward<Args>(args)...);
+  object->SetDeleteWithWindow(true);
+  return object;
+}
 
 // The WM_DESTROY path every program dialog procedure ends with: the object's OnDestroy, the focus
 // given back, the slot released, and the object deleted when its window owns it.

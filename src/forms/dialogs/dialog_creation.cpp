@@ -1,6 +1,7 @@
 // The creation calls of program dialogs and OpenEntityForm.
 #include "forms/dialogs/dialog_creation.h"
 
+#include <functional>
 #include <string>
 
 #include "forms/dialogs/base_dlg.h"
@@ -24,45 +25,92 @@ int Reserve(TBaseDlg* object, win::HWND parent, bool modal, int tag) {
   return WindowManager().ReserveSlot(SlotOwner(parent), modal, tag, object, win::GetFocus());
 }
 
+// An object its window deletes belongs to the creation call: deleted here when no window came of
+// it (the window, if any, deleted it otherwise, at the end of the creation scope).
+void DropUnusedObject(TBaseDlg* object, bool hadWindow) {
+  if (object->DeleteWithWindow() && !hadWindow) delete object;
+}
+
+// Creates a modeless dialog with the object held for the whole creation, so that a window that
+// destroys itself while it is being created deletes its object once, after the creation.
+win::HWND CreateModeless(TBaseDlg* object, int slot, const std::function<win::HWND()>& create) {
+  win::HWND h = 0;
+  bool destroyedEarly = false;
+  {
+    DispatchScope scope(object);
+    h = create();
+    if (!h) WindowManager().CancelReservation(slot, object);
+    destroyedEarly = object->DeletePending();
+  }
+  if (destroyedEarly) return 0;  // deleted by the scope above
+  if (!h) DropUnusedObject(object, false);
+  return h;
+}
+
+// A modal dialog's run, with the object held for its whole life (see CreateModeless).
+win::INT_PTR RunModal(TBaseDlg* object, int slot, const std::function<win::INT_PTR()> & run) {
+  win::INT_PTR r = 0;
+  bool deleted = false;
+  {
+    DispatchScope scope(object);
+    r = run();
+    WindowManager().CancelReservation(slot, object);  // only when the dialog never existed
+    deleted = object->DeletePending();
+  }
+  if (!deleted && r == -1) DropUnusedObject(object, false);
+  return r;
+}
+
 }  // namespace
 
 win::HWND CreateDlgFromResource(TBaseDlg* object, const char* name, win::HWND parent, int tag) {
   const int slot = Reserve(object, parent, false, tag);
-  if (slot < 0) return 0;
-  win::HWND h = win::CreateDialogParamA(0, name, MainWindow(), object->DialogProc(), 0);
-  if (!h) WindowManager().CancelReservation(slot, object);
-  return h;
+  if (slot < 0) {
+    DropUnusedObject(object, false);
+    return 0;
+  }
+  return CreateModeless(object, slot, [&] {
+    return win::CreateDialogParamA(0, name, MainWindow(), object->DialogProc(), 0);
+  });
 }
 
 win::HWND CreateDlgFromTemplate(TBaseDlg* object, const DlgTemplate* tmpl, win::HWND parent, int tag) {
-  if (!tmpl) return 0;
-  const int slot = Reserve(object, parent, false, tag);
-  if (slot < 0) return 0;
-  win::HWND h = win::CreateDialogIndirectParamA(0, tmpl->Data(), MainWindow(), object->DialogProc(), 0);
-  if (!h) WindowManager().CancelReservation(slot, object);
-  return h;
+  const int slot = tmpl ? Reserve(object, parent, false, tag) : -1;
+  if (slot < 0) {
+    DropUnusedObject(object, false);
+    return 0;
+  }
+  return CreateModeless(object, slot, [&] {
+    return win::CreateDialogIndirectParamA(0, tmpl->Data(), MainWindow(), object->DialogProc(), 0);
+  });
 }
 
 win::INT_PTR DialogBoxFromResource(TBaseDlg* object, const char* name, win::HWND parent, int tag,
                                    win::LPARAM param) {
   const int slot = Reserve(object, parent, true, tag);
-  if (slot < 0) return 0;
-  const win::INT_PTR r = win::DialogBoxParamA(0, name, parent, object->DialogProc(), param);
-  WindowManager().CancelReservation(slot, object);  // only when the dialog never existed
-  return r;
+  if (slot < 0) {
+    DropUnusedObject(object, false);
+    return 0;
+  }
+  return RunModal(object, slot, [&] { return win::DialogBoxParamA(0, name, parent, object->DialogProc(), param); });
 }
 
 win::INT_PTR DialogBoxFromTemplate(TBaseDlg* object, const DlgTemplate* tmpl, win::HWND parent, int tag) {
-  if (!tmpl) return -1;
-  const int slot = Reserve(object, parent, true, tag);
-  if (slot < 0) return 0;
-  const win::INT_PTR r = win::DialogBoxIndirectParamA(0, tmpl->Data(), parent, object->DialogProc(), 0);
-  WindowManager().CancelReservation(slot, object);
-  return r;
+  const int slot = tmpl ? Reserve(object, parent, true, tag) : -1;
+  if (slot < 0) {
+    DropUnusedObject(object, false);
+    return tmpl ? 0 : -1;
+  }
+  return RunModal(object, slot, [&] {
+    return win::DialogBoxIndirectParamA(0, tmpl->Data(), parent, object->DialogProc(), 0);
+  });
 }
 
 win::INT_PTR OpenEntityForm(TBaseDlg* form, const Entity& entity, win::HWND parent, int tag, bool modal) {
-  if (entity.pinProtected && RunPinDialog(parent) != 1) return 0;
+  if (entity.pinProtected && RunPinDialog(parent) != 1) {
+    DropUnusedObject(form, false);
+    return 0;
+  }
   const std::string name = "Edit_" + entity.name;
   if (const DlgTemplate* t = FindFormTemplate(name)) {
     if (modal) return DialogBoxFromTemplate(form, t, parent, tag);

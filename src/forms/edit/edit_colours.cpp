@@ -1,0 +1,188 @@
+// Colouring of the edit form's controls and the status-line hints.
+#include <map>
+
+#include "config/preferences.h"
+#include "config/settings.h"
+#include "config/ui_hooks.h"
+#include "forms/dialogs/app_services.h"
+#include "forms/edit/edit_dlg.h"
+#include "forms/edit/edit_values.h"
+#include "forms/templates/attribute_layout.h"
+#include "win/win.h"
+
+namespace varo {
+namespace {
+
+// One solid brush per colour, kept for the run (the named colours are few).
+win::HBRUSH BrushFor(win::COLORREF colour) {
+  static std::map<win::COLORREF, win::HBRUSH> brushes;
+  auto it = brushes.find(colour);
+  if (it != brushes.end()) return it->second;
+  return brushes[colour] = win::CreateSolidBrush(colour);
+}
+
+bool Colour(const std::string& text, win::COLORREF* out) { return FindNamedColour(text, out); }
+
+// The "@C" colour of a picture: the text after "@C" up to the first blank.
+std::string PictureColour(const std::string& picture) {
+  if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 'C' && picture[1] != 'c')) return {};
+  const size_t end = picture.find(' ', 2);
+  return picture.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+}
+
+}  // namespace
+
+// Value controls: the attribute's text and background colours, else the "@C" colour.
+static win::INT_PTR ColourValue(const Attribute& a, win::HDC dc, win::INT_PTR fallback) {
+  win::COLORREF c;
+  if (Colour(a.ctrlTextColour, &c)) win::SetTextColor(dc, c);
+  if (Colour(a.ctrlBackColour, &c) || Colour(PictureColour(a.flags), &c)) {
+    win::SetBkColor(dc, c);
+    return static_cast<win::INT_PTR>(BrushFor(c));
+  }
+  return fallback;
+}
+
+win::INT_PTR TEditDlg::OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM lParam) {
+  using namespace win;
+  HDC dc = static_cast<HDC>(wParam);
+  win::HWND control = static_cast<win::HWND>(lParam);
+  if (GetWindowLongA(control, GWL_STYLE) & ES_READONLY) {
+    SetBkColor(dc, kReadOnlyBackColour);
+    return static_cast<INT_PTR>(SpecialFieldsBrush());
+  }
+  const int id = GetDlgCtrlID(control);
+  const int i = id - formid::kValue;
+  if (i < 0 || i >= static_cast<int>(entity_->attributes.size())) return 0;
+  const Attribute& a = entity_->attributes[static_cast<size_t>(i)];
+  if (KindOf(a) == AttributeKind::ComboBox && edit::IsDropList(control)) return 0;
+  return ColourValue(a, dc, static_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW)));
+}
+
+win::INT_PTR TEditDlg::OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+  win::COLORREF c;
+  if (Colour(entity_->colour, &c)) return static_cast<win::INT_PTR>(BrushFor(c));
+  return 0;
+}
+
+win::INT_PTR TEditDlg::OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM lParam) {
+  using namespace win;
+  HDC dc = static_cast<HDC>(wParam);
+  win::HWND control = static_cast<win::HWND>(lParam);
+  const int id = GetDlgCtrlID(control);
+  if (id == formid::kMessageLine) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, UserPreferences().errorMessagesColor);
+    return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+  }
+  if (const INT_PTR shared = SharedColourStatic(dc, control)) return shared;
+  SetBkMode(dc, TRANSPARENT);
+  COLORREF back;
+  INT_PTR brush = Colour(entity_->colour, &back) ? static_cast<INT_PTR>(BrushFor(back))
+                                                 : static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+  SetTextColor(dc, kLabelColour);
+  const int n = static_cast<int>(entity_->attributes.size());
+  if (id >= formid::kLabel && id < formid::kLabel + n) {
+    const Attribute& a = entity_->attributes[static_cast<size_t>(id - formid::kLabel)];
+    if (UserPreferences().mandatoryFieldsColoring && a.mandatory)
+      SetTextColor(dc, UserPreferences().specialFieldsColor);
+    COLORREF c;
+    if (Colour(a.labelTextColour, &c)) SetTextColor(dc, c);
+    if (Colour(a.labelBackColour, &c)) {
+      SetBkColor(dc, c);
+      brush = static_cast<INT_PTR>(BrushFor(c));
+    }
+  } else if (id >= formid::kValue && id < formid::kValue + n) {
+    brush = ColourValue(entity_->attributes[static_cast<size_t>(id - formid::kValue)], dc, brush);
+  }
+  return brush;
+}
+
+// ---- Status-line hints -----------------------------------------------------------------------
+
+namespace {
+
+std::string Format(const char* format, const std::string& a, const std::string& b = {}) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, a.c_str(), b.c_str());
+  return buf;
+}
+
+}  // namespace
+
+std::string EditHintText(const Entity& e, int id) {
+  const std::string& caption = e.title;
+  const int n = static_cast<int>(e.attributes.size());
+  const int nr = static_cast<int>(e.relationships.size());
+  switch (id) {
+    case 2: case 138: return "Close the form without altering the database";
+    case 100: return "Adds/modify record to/in database";
+    case 101: return "Search for record based on fields which you have filled in";
+    case 102: return "Delete record from database";
+    case 103: return "Reset fields to their default values";
+    case 104: return "Print out record details onto a sheet of paper";
+    case 105: return "Update all calculated fields";
+    case 106: return "Bring up topic in help file for this window";
+    case 107: return "Close this page and return to the main page";
+    case 110: return Format("Display first %s record", caption);
+    case 111: return Format("Display previous %s record", caption);
+    case 112: return Format("Display next %s record", caption);
+    case 113: return Format("Display final %s record", caption);
+    case 200: return "Import records from an external file to this screen.";
+    default: break;
+  }
+  auto in = [](int v, int base, int count) { return v >= base && v < base + count; };
+  if (in(id, formid::kValue, n)) {
+    const Attribute& a = e.attributes[static_cast<size_t>(id - formid::kValue)];
+    return Format("%s: %s", a.label, a.helpText);
+  }
+  if (id >= formid::kRadioBase) {
+    const int i = (id - formid::kRadioBase) / formid::kRadioStep, k = (id - formid::kRadioBase) % formid::kRadioStep;
+    if (i < n && e.attributes[static_cast<size_t>(i)].codeList) {
+      const CodeList& list = *e.attributes[static_cast<size_t>(i)].codeList;
+      if (k < static_cast<int>(list.items.size()))
+        return Format("%s: %s", list.items[static_cast<size_t>(k)].text, list.items[static_cast<size_t>(k)].text28);
+    }
+    return {};
+  }
+  auto rel = [&](int base) -> const Relationship* {
+    return in(id, base, nr) ? &e.relationships[static_cast<size_t>(id - base)] : nullptr;
+  };
+  auto listCaption = [](const Relationship* r) {
+    return r->foreignEntity ? r->foreignEntity->title : std::string();
+  };
+  if (auto* r = rel(formid::kListAdd)) return Format("Add a new %s record to list", listCaption(r));
+  if (auto* r = rel(formid::kListEdit)) return Format("Modify the highlighted %s record in list", listCaption(r));
+  if (auto* r = rel(formid::kListDelete)) return Format("Delete highlighted %s record in list from database", listCaption(r));
+  if (auto* r = rel(formid::kView)) return Format("View %s for this particular %s", r->caption, caption);
+  if (auto* r = rel(formid::kLookup)) return Format("Pop up a list of %s from which you can choose", r->caption);
+  if (auto* r = rel(formid::kToOne)) return Format("Display %s record (blank form if no related record)", r->caption);
+  if (auto* r = rel(formid::kRelList))
+    return Format("List of %s for this particular %s (use buttons to right of list box)", r->caption, caption);
+  if (in(id, formid::kExpand, n)) return "Expand display of field into the multi-line format";
+  if (in(id, formid::kBrowse, n)) return "Browse and select a filename from the local system";
+  if (in(id, formid::kOpenUp, n)) return "Execute specified application loading the entered filename";
+  if (id >= formid::kRunFirst && id <= formid::kRunLast) return "Run external processing/procedure/program";
+  return {};
+}
+
+win::INT_PTR TEditDlg::OnControlFocus(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM) {
+  if (!GlobalSettings().fieldHelp) return 0;
+  const int id = win::LOWORD(wParam);
+  SetStatusText("%s", EditHintText(*entity_, id).c_str());
+  const int n = static_cast<int>(entity_->attributes.size());
+  if (UserPreferences().autoFind && !autoFindDone_) {
+    if (id >= formid::kValue && id < formid::kValue + n) AutoFind(id - formid::kValue);
+    else if (id >= formid::kRadioBase && (id - formid::kRadioBase) % formid::kRadioStep == 0 &&
+             (id - formid::kRadioBase) / formid::kRadioStep < n)
+      AutoFind((id - formid::kRadioBase) / formid::kRadioStep);
+  }
+  return 1;
+}
+
+void TEditDlg::OnListFocus(int r) {
+  if (!GlobalSettings().fieldHelp) return;
+  SetStatusText("%s", EditHintText(*entity_, formid::kRelList + r).c_str());
+}
+
+}  // namespace varo

@@ -1,0 +1,226 @@
+// TEditDlg: the live edit form of one entity. It owns a TDBRecord, shows its values in the controls
+// that the layout built, reads edits back, colours fields, keeps the status-line hints, runs
+// auto-find and auto-recalculation, shows related records in owner-data list views, and routes
+// every command of the form to a virtual operation (declared below in the order of the form's
+// operation table; the base's operations come first).
+//
+// Sections of the implementation, one file each:
+//   edit_open.cpp       construction, opening, rights, activation, fonts, destruction
+//   edit_routing.cpp    the form's and its pages' dialog procedures
+//   edit_values.cpp     InitControls, RecordToControls, ControlsToRecord, ApplyPresets
+//   edit_events.cpp     field events, AutoFind, AutoRecalc, LoadRecord, ResetRecord, focus
+//   edit_colours.cpp    colouring and the status-line hints
+//   edit_lists.cpp      related lists, list cells, list counts, NotifyOthers
+//   edit_navigate.cpp   first / previous / next / last
+//   edit_store.cpp      store (keys changed, prompts, cascades, conflicts, transactions)
+//   edit_find_delete.cpp find, delete, reset, refresh, close page, help, import
+//   edit_related.cpp    list add / edit / delete, view, lookup, to-one, expand, browse
+//   edit_commands.cpp   field command ("->") and run buttons, the field-values file
+//   edit_print.cpp      the printed screen dump
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/dialogs/base_dlg.h"
+#include "forms/dialogs/page_set.h"
+#include "forms/windows/record_form.h"
+#include "model/model.h"
+#include "win/types.h"
+
+namespace varo {
+
+class TDBRecord;
+class TDBRecList;
+class TViewRecListBox;
+class EditTransaction;
+class TransactionScope;
+class TSqlConnection;
+
+namespace editstate {
+inline constexpr int kShowing = 0, kEdited = 1, kBlank = 2;
+}
+
+class TEditDlg : public TBaseDlg, public TRecordForm {
+ public:
+  // A form opened from a menu: `record` is taken over by the form.
+  TEditDlg(std::unique_ptr<TDBRecord> record, int mode);
+  // A form opened from a relationship list, a to-one button, or a view, lookup or find window.
+  // The opener's record and list are borrowed; the position is the list's marked one (-1: none).
+  TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship,
+           TDBRecord* openerRecord, TDBRecList* openerList, int mode, int openerPosition = -1);
+  ~TEditDlg() override;  // 0
+
+  // Opens the form modeless over `parent` (the main window when 0); the window, or 0 (the object
+  // is then already deleted when it was made with NewDialogObject).
+  win::HWND Open(win::HWND parent = 0);
+
+  // ---- Base slots ----
+  win::INT_PTR OnInitDialog(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;  // 3
+  win::INT_PTR OnDestroy(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;     // 4
+  win::INT_PTR OnActivate(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;    // 5
+  win::INT_PTR OnClose(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;       // 6
+  win::INT_PTR OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;  // 7
+  win::INT_PTR OnCancel(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;      // 9
+  win::INT_PTR OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;        // 10
+  virtual win::INT_PTR OnImport(win::HWND);                                            // 11
+  win::INT_PTR OnControlFocus(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;  // 12
+
+  // ---- The form's slots ----
+  TDBRecord* GetRecord() override;                                   // 14
+  const Relationship* GetOpenerRelationship() override;              // 15
+  virtual void ResetRecord(int mode);                                // 16
+  void ShowRecordFrom(TDBRecord* record) override;                   // 17
+  void Redisplay(win::HWND window, bool refreshLists) override;      // 18
+  void FocusFirstField() override;                                   // 19
+  void SetButtons(win::HWND, int) override {}                        // 20
+  void SetEditState(win::HWND window, int state) override;           // 21
+  virtual win::INT_PTR OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM, win::LPARAM);  // 22
+  virtual win::INT_PTR OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM);   // 23
+  virtual void OnClosePage(win::HWND sender);                        // 24
+  virtual void OnFirst();                                            // 25
+  virtual void OnPrevious();                                         // 26
+  virtual void OnNext();                                             // 27
+  virtual void OnLast();                                             // 28
+  virtual void OnStore();                                            // 29
+  virtual void OnFind();                                             // 30
+  virtual void OnDelete();                                           // 31
+  virtual void OnReset();                                            // 32
+  virtual void OnPrint();                                            // 33
+  virtual void OnRefresh();                                          // 34
+  virtual void OnListAdd(int r);                                     // 35
+  virtual void OnListEdit(int r);                                    // 36
+  virtual void OnListDelete(int r);                                  // 37
+  virtual void OnView(int r);                                        // 38
+  virtual void OnLookup(int r);                                      // 39
+  virtual void OnToOne(int r);                                       // 40
+  virtual void OnExpand(int i);                                      // 41
+  virtual void OnBrowse(int i);                                      // 42
+  virtual void OnOpenUp(int i);                                      // 43
+  virtual void OnRunButton(int n);                                   // 44
+  virtual void OnReportMessage();                                    // 45
+  virtual void OnListCacheHint(int) {}                               // 46
+  virtual void OnListItemChanged(int) {}                             // 47
+  virtual void OnListFocus(int r);                                   // 48
+  virtual void OnFieldChanged(int i);                                // 49
+  virtual void OnFieldLeft(int i);                                   // 50
+  virtual void OnFieldEntered(int i);                                // 51
+  virtual void OnComboEditUpdate(int i);                             // 52
+  virtual void OnComboFocus(int i);                                  // 53
+  virtual void OnComboSelChange(int i);                              // 54
+  virtual void InitControls();                                       // 55
+  virtual void ApplyPresets();                                       // 56
+  virtual void LoadRecord(int mode);                                 // 57
+  virtual void RecordToControls(win::HWND window, int page);         // 58
+  virtual bool ControlsToRecord(win::HWND window, int page);         // 59
+  virtual void ShowRecord();                                         // 60
+  virtual bool ReadRecord();                                         // 61
+  virtual void RefreshListCounts();                                  // 62
+  void NotifyOthers() override;                                      // 63
+  virtual void AfterFound() {}                                       // 64
+  virtual void AutoFind(int i);                                      // 65
+  virtual void AutoRecalc(int i);                                    // 66
+
+  // ---- State ----
+  Entity& GetEntity() const { return *entity_; }
+  win::HWND Window() const { return hwnd_; }
+  int EditState() const { return editState_; }
+  bool AutoFindDone() const { return autoFindDone_; }
+  int OpeningMode() const { return mode_; }
+  TDBRecord* OpenerRecord() const { return openerRecord_; }
+  TDBRecList* OpenerList() const { return openerList_; }
+  int OpenerPosition() const { return openerPosition_; }
+  TDBRecList* RelatedList(int r) const;
+  TViewRecListBox* RelatedBox(int r) const;
+  TPageSet* Pages() const { return pages_.get(); }
+  // The page whose window sent the message being handled (-1: the form window).
+  int CurrentPage() const { return currentPage_; }
+
+  // Controls: attribute and relationship controls live on their page when the form has pages.
+  win::HWND Control(int page, int id) const;
+  win::HWND AttributeControl(int i, int idBase) const;
+  win::HWND RelationshipControl(int r, int idBase) const;
+  std::string ControlText(win::HWND control) const;
+  // The message line (id 140) of the form.
+  void SetMessage(const std::string& text);
+  std::string Message() const;
+  // A message box captioned with the entity caption.
+  int Ask(const std::string& text, unsigned flags) const;
+
+  // The form procedure and the page procedure (public for the window manager and the tests).
+  static win::INT_PTR EditDlgProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  static win::INT_PTR EditPageProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+
+  // True when a relationship of this entity is shown as a list on the form (r is its index).
+  bool IsListRelationship(int r) const;
+  bool RecordExists();
+
+ protected:
+  // Message routing shared by the form and its pages; `handled` tells whether a slot took it.
+  win::INT_PTR Route(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool* handled);
+  win::INT_PTR RouteCommand(win::HWND hwnd, int id, int code, win::LPARAM lParam, bool* handled);
+  win::INT_PTR RouteNotify(win::HWND hwnd, const win::NMHDR* hdr, win::LPARAM lParam, bool* handled);
+  // The parts of the record commands.
+  void Navigate(int move);
+  bool FetchListUntil(int position);
+  void MarkOpenerPosition();
+  void AfterStoreOrDelete(const char* message);
+  void ApplyFonts();
+  void ApplyRights();
+  void CreateRelatedLists();
+  void FillListCell(int r, win::LPARAM lParam);
+  void UpdateListCount(int r);
+  void PrepareNewRelated(int r, TDBRecord& related);
+  std::unique_ptr<TDBRecList> NewOrderedList() const;
+  std::string OrderColumns() const;
+  bool WriteFieldValues(const std::string& path);
+  // The transaction of a store or delete when the model asks for transactions (null otherwise,
+  // and null with the record engine's error set when one could not be started).
+  std::unique_ptr<EditTransaction> BeginTransaction();
+
+  win::HWND hwnd_ = 0;
+  int currentPage_ = -1;
+  std::unique_ptr<TDBRecord> record_;
+  Entity* entity_ = nullptr;
+  const Relationship* openerRelationship_ = nullptr;
+  TDBRecord* openerRecord_ = nullptr;
+  TDBRecList* openerList_ = nullptr;
+  int openerPosition_ = -1;
+  std::vector<std::unique_ptr<TDBRecList>> relatedLists_;
+  std::vector<std::unique_ptr<TViewRecListBox>> relatedBoxes_;
+  int mode_ = 0;
+  int editState_ = editstate::kBlank;
+  bool autoFindDone_ = false;
+  std::unique_ptr<TPageSet> pages_;
+  bool closingFromList_ = false;
+  // Fonts made for the attributes' value controls and labels (deleted with the form).
+  std::vector<win::HFONT> valueFonts_, labelFonts_;
+  bool listsBusy_ = false;
+  bool showing_ = false;  // controls are being filled: their change notices are no edits
+ public:
+  // The record value a combo box holds now (as ControlsToRecord writes it).
+  std::string ComboValue(const Attribute& a, win::HWND combo) const;
+};
+
+
+// Opens an edit form on a record (modeless); the window or 0.
+win::HWND OpenEditForm(std::unique_ptr<TDBRecord> record, int mode, win::HWND parent = 0);
+win::HWND OpenEditForm(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship,
+                       TDBRecord* openerRecord, TDBRecList* openerList, int mode, win::HWND parent = 0,
+                       int openerPosition = -1);
+
+// The edit form behind a window (the form window or one of its pages), or null.
+TEditDlg* EditFormOf(win::HWND hwnd);
+
+// Installs the edit forms as the forms that the list windows open (at start-up).
+void InstallEditForms();
+
+// The status-line hint of a control of an entity's edit form.
+std::string EditHintText(const Entity& entity, int id);
+
+// The record's calculated attributes recomputed from their expressions, without storing anything.
+void RecalculateForForm(TDBRecord& record);
+
+}  // namespace varo

@@ -1,0 +1,152 @@
+// The live edit form on a real database: how each kind of field shows a value and reads it back,
+// presets, auto-find, the relationship list with its count, and the form's status-line hints.
+#include <gtest/gtest.h>
+
+#include "config/preferences.h"
+#include "config/settings.h"
+#include "edit_fixture.h"
+#include "forms/edit/edit_values.h"
+#include "forms/templates/attribute_layout.h"
+#include "records/record.h"
+#include "win/win.h"
+
+namespace varo::testing {
+namespace {
+
+#define VARO_CAT2(a, b) a##b
+#define VARO_CAT(a, b) VARO_CAT2(a, b)
+#define EDIT_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, EditForm)
+#define EDIT_TEST(name) TEST_F(EDIT_SUITE, name)
+class EDIT_SUITE : public EditFormTest {};
+
+int Index(TEditDlg* f, const char* name) { return f->GetEntity().AttributeIndex(FindAttribute(f->GetEntity(), name)); }
+
+EDIT_TEST(EachKindOfFieldShowsItsValueAndReadsItBack) {
+  Exec("INSERT INTO " + Table("cust") +
+       " (CustNo, Name, Vip, Active, Kind, Since, Notes, Level) VALUES (1, 'Ann', NULL, 1, NULL, '1901-01-01', NULL, 2)");
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->EditState(), editstate::kShowing);
+  // A nullable check box without a value is indeterminate; a not-null one shows its value.
+  EXPECT_EQ(win::SendMessageA(Value(f, "Vip"), win::BM_GETCHECK, 0, 0), win::BST_INDETERMINATE);
+  EXPECT_EQ(win::SendMessageA(Value(f, "Active"), win::BM_GETCHECK, 0, 0), win::BST_CHECKED);
+  // A nullable drop-list starts with its blank entry ("-" for one character) and shows it.
+  const win::ControlSnapshot kind = driver_.Control(Value(f, "Kind"));
+  ASSERT_EQ(kind.items.size(), 3u);
+  EXPECT_EQ(kind.items[0], "-");
+  EXPECT_EQ(kind.selected, 0);
+  // "1901-01-01" is no date.
+  EXPECT_FALSE(driver_.Control(Value(f, "Since")).hasValue);
+  // The radio group on the secondary page shows item 2.
+  const int level = Index(f, "Level");
+  win::HWND gold = f->Control(1, formid::kRadioBase + formid::kRadioStep * level + 2);
+  ASSERT_NE(gold, 0u);
+  EXPECT_EQ(win::SendMessageA(gold, win::BM_GETCHECK, 0, 0), win::BST_CHECKED);
+
+  // Read back unchanged: the same values.
+  ASSERT_TRUE(f->ReadRecord());
+  TDBRecord& r = *f->GetRecord();
+  EXPECT_EQ(r.Value("Vip"), "");
+  EXPECT_EQ(r.Value("Active"), "1");
+  EXPECT_EQ(r.Value("Kind"), "");
+  EXPECT_EQ(r.Value("Since"), "");
+  EXPECT_EQ(r.Value("Level"), "2");
+
+  // Edits reach the database through a store.
+  driver_.Click(Value(f, "Vip"));  // indeterminate -> unchecked
+  driver_.SelectText(Value(f, "Kind"), "Wholesale");
+  driver_.Select(win::GetDlgItem(f->Window(), formid::kTabControl), 1);
+  driver_.Click(f->Control(1, formid::kRadioBase + formid::kRadioStep * level + 1));
+  Press(f, formid::kSave);
+  EXPECT_EQ(f->Message(), "Record successfully stored");
+  EXPECT_EQ(Row("cust", "Vip, Kind, Level, Since", "CustNo = 1"), "0|W|1|");
+}
+
+EDIT_TEST(BlankFormPresetsNotNullFieldsAndStoresNullableOnesEmpty) {
+  TEditDlg* f = OpenBlank("cust");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->EditState(), editstate::kBlank);
+  // Not-null check box and radio group never start empty.
+  EXPECT_EQ(f->GetRecord()->Value("Active"), "0");
+  EXPECT_EQ(f->GetRecord()->Value("Level"), "0");
+  EXPECT_EQ(win::SendMessageA(Value(f, "Active"), win::BM_GETCHECK, 0, 0), win::BST_UNCHECKED);
+  Type(f, "CustNo", "3");
+  EXPECT_EQ(f->EditState(), editstate::kEdited);
+  Type(f, "Name", "Bo");
+  Press(f, formid::kSave);
+  EXPECT_EQ(f->Message(), "Record successfully stored");
+  EXPECT_EQ(Row("cust", "Name, Active, Level", "CustNo = 3"), "Bo|0|0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust") + " WHERE CustNo = 3 AND Vip IS NULL AND Kind IS NULL"), "1");
+}
+
+EDIT_TEST(AutoFindFiresOnceWhenTheFocusLeavesTheKeys) {
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (7, 'Zed', 1, 0)");
+  UserPreferences().autoFind = 1;
+  TEditDlg* f = OpenBlank("cust");
+  ASSERT_NE(f, nullptr);
+  Type(f, "CustNo", "7");
+  driver_.Focus(Value(f, "Name"));
+  EXPECT_EQ(f->Message(), "Found record");
+  EXPECT_EQ(driver_.Text(Value(f, "Name")), "Zed");
+  EXPECT_TRUE(f->AutoFindDone());
+  EXPECT_EQ(f->EditState(), editstate::kShowing);
+  // Once found, moving through the fields finds nothing again.
+  Type(f, "Name", "Changed");
+  driver_.Focus(Value(f, "CustNo"));
+  driver_.Focus(Value(f, "Name"));
+  EXPECT_EQ(driver_.Text(Value(f, "Name")), "Changed");
+  // Reset turns it on again; an unknown key reports so.
+  Press(f, formid::kReset);
+  EXPECT_FALSE(f->AutoFindDone());
+  Type(f, "CustNo", "99");
+  driver_.Focus(Value(f, "Name"));
+  EXPECT_EQ(f->Message(), "Record not found");
+}
+
+EDIT_TEST(RelationshipListShowsTheRecordsOfTheRecordShown) {
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (1, 'Ann', 1, 0)");
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (2, 'Bea', 1, 0)");
+  Exec("INSERT INTO " + Table("ord") + " VALUES (10, 1, 5.50)");
+  Exec("INSERT INTO " + Table("ord") + " VALUES (11, 1, 7.00)");
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(f, nullptr);
+  const win::HWND list = f->RelationshipControl(0, formid::kRelList);
+  const win::HWND count = f->RelationshipControl(0, formid::kListCount);
+  EXPECT_EQ(driver_.Control(list).itemCount, 2);
+  EXPECT_EQ(driver_.Text(count), "(2)");
+  ASSERT_FALSE(driver_.Control(list).rows.empty());
+  EXPECT_EQ(driver_.Control(list).rows[0].cells.at(0), "10");
+  // The calculated field counts the orders without storing anything.
+  EXPECT_EQ(driver_.Text(Value(f, "OrderCount")), "2");
+  // Walking to the next customer brings its (empty) list.
+  Press(f, formid::kNext);
+  EXPECT_EQ(driver_.Text(Value(f, "Name")), "Bea");
+  EXPECT_EQ(driver_.Control(list).itemCount, 0);
+  EXPECT_EQ(driver_.Text(count), "(0)");
+}
+
+EDIT_TEST(HintsNameTheControl) {
+  GlobalSettings().fieldHelp = true;
+  const Entity& e = E("cust");
+  EXPECT_EQ(EditHintText(e, 112), "Display next Customer record");
+  EXPECT_EQ(EditHintText(e, formid::kValue + 1), "Name: ");
+  EXPECT_EQ(EditHintText(e, formid::kListAdd), "Add a new Order record to list");
+  EXPECT_EQ(EditHintText(e, formid::kRelList),
+            "List of Orders for this particular Customer (use buttons to right of list box)");
+  EXPECT_EQ(EditHintText(e, 19549), "Run external processing/procedure/program");
+  EXPECT_EQ(EditHintText(e, 9999), "");
+}
+
+TEST(EditValues, NumbersAndBlankEntries) {
+  EXPECT_EQ(edit::NormaliseNumber("1,234.50"), "1234.50");
+  EXPECT_EQ(edit::NormaliseNumber("(12.5)"), "-12.5");
+  EXPECT_EQ(edit::NormaliseNumber(""), "");
+  EXPECT_EQ(edit::NormaliseNumber("12abc"), "12abc");  // left for the validation to report
+  EXPECT_STREQ(edit::BlankEntryText(1), "-");
+  EXPECT_STREQ(edit::BlankEntryText(5), "(---)");
+  EXPECT_STREQ(edit::BlankEntryText(9), "(None)");
+  EXPECT_STREQ(edit::BlankEntryText(0), "(None)");
+}
+
+}  // namespace
+}  // namespace varo::testing
