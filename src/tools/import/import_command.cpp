@@ -1,0 +1,45 @@
+// The import batch subcommand.
+#include "tools/import/import_command.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "forms/dialogs/app_services.h"
+#include "model/model.h"
+#include "tools/import/import_run.h"
+
+namespace varo {
+
+int RunImportCommand(const std::string& templatePath, std::ostream& out, std::ostream& err) {
+  ImportTemplate t;
+  if (!ReadTemplateFile(templatePath, t)) {
+    err << "Import Wizard: Could not load template file " << templatePath << ".\n";
+    return 1;
+  }
+  if (t.name.empty()) {
+    err << "Import Wizard: No template has been loaded.\n";
+    return 1;
+  }
+  if (const Entity* e = FindImportEntity(t.outputTable)) {
+    if (UserRightsInForce() && (UserRightsFor(0, e->name, false) & 3) != 3) {
+      err << "Security Warning: You may not import into the table " << t.outputTable << ".\n";
+      return 1;
+    }
+  }
+  // The wizard keeps its templates in the application folder and takes relative input files from
+  // there; the template's own folder is that folder.
+  std::string folder = std::filesystem::path(templatePath).parent_path().string();
+  if (folder.empty()) folder = ".";
+  ImportObserver o;
+  o.addLine = [&](const std::string& text) {
+    if (!text.empty()) out << text << "\n";  // the list's second line is the progress line
+    out.flush();
+  };
+  o.setProgress = [&](const std::string& text, bool final) {
+    if (final) out << text << "\n";
+  };
+  const ImportTotals totals = RunImport(t, folder, o);
+  return totals.started ? 0 : 1;
+}
+
+}  // namespace varo

@@ -1,0 +1,17 @@
+// `varo import FILE.dmd TEMPLATE.tpl`: the import wizard's processing without a window.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace varo {
+
+// Imports with the template file at `templatePath`; the caller has loaded the model and connected
+// to the database as the application does (and logged the user in when the model asks for it).
+// Prints the progress list's lines to `out` (without the intermediate "lines processed" updates),
+// then the number of lines processed and the final counts. Returns 0 when the import ran (lines
+// that failed are listed and counted out), 1 when the template, its destination or its input file
+// cannot be used or the user may not both store and delete in the destination.
+int RunImportCommand(const std::string& templatePath, std::ostream& out, std::ostream& err);
+
+}  // namespace varo

@@ -1,0 +1,298 @@
+// The import's processing loop (see import_run.h).
+//
+// Contents: destination and paths · the line's record · batches and savepoints · the loop.
+#include "tools/import/import_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "config/connection_settings.h"
+#include "db/connection.h"
+#include "db/environment.h"
+#include "db/statement.h"
+#include "model/model.h"
+#include "records/record.h"
+#include "records/record_error.h"
+#include "db/work_connection.h"
+#include "sys/text_compare.h"
+#include "tools/import/import_convert.h"
+#include "tools/import/line_split.h"
+
+namespace varo {
+
+// ---------------------------------------------------------------- destination and paths
+
+Entity* FindImportEntity(const std::string& outputTable) {
+  DataModel& model = GlobalModel();
+  for (Entity& e : model.entities) {
+    if (sys::EqualsNoCase(e.title, outputTable)) return &e;
+  }
+  for (Entity& e : model.entities) {
+    if (sys::EqualsNoCase(e.name, outputTable)) return &e;
+  }
+  return nullptr;
+}
+
+std::string ResolveImportPath(const std::string& folder, const std::string& path) {
+  if (path.empty() || path.front() == '/' || folder.empty()) return path;
+  return folder.back() == '/' ? folder + path : folder + "/" + path;
+}
+
+namespace {
+
+std::string Format(const char* format, long a, long b = 0, long c = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+// ---------------------------------------------------------------- the line's record
+
+// Which attribute each column and each fixed value feeds, found once for the whole file.
+struct Plan {
+  Entity* entity = nullptr;
+  std::vector<const Attribute*> columns;  // per mapping; nullptr: the column feeds nothing
+  std::vector<std::pair<const Attribute*, std::string>> fixed;
+};
+
+const Attribute* AttributeByLabel(const Entity& e, const std::string& label) {
+  if (label.empty() || label == kNoTarget) return nullptr;
+  for (const Attribute& a : e.attributes) {
+    if (sys::EqualsNoCase(a.label, label)) return &a;
+  }
+  return nullptr;
+}
+
+Plan MakePlan(const ImportTemplate& t, Entity& e) {
+  Plan plan;
+  plan.entity = &e;
+  for (const ImportFieldMapping& m : t.mappings) plan.columns.push_back(AttributeByLabel(e, m.mappedTo));
+  for (const ImportFieldValue& v : t.values) {
+    if (v.value.empty()) continue;
+    if (const Attribute* a = AttributeByLabel(e, v.name)) plan.fixed.emplace_back(a, v.value);
+  }
+  return plan;
+}
+
+class LineRecord {
+ public:
+  explicit LineRecord(const Plan& plan) : plan_(plan), record_(*plan.entity) {}
+
+  // Sets the line's fields and then the fixed values; false (with `problem`) when a text cannot
+  // be converted.
+  bool Apply(const std::vector<std::string>& fields, std::string& problem) {
+    const size_t n = std::min(fields.size(), plan_.columns.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (plan_.columns[i] && !Set(*plan_.columns[i], fields[i], problem)) return false;
+    }
+    for (const auto& [attribute, value] : plan_.fixed) {
+      if (!Set(*attribute, value, problem)) return false;
+    }
+    return true;
+  }
+
+  enum class Outcome { Inserted, Updated, Failed };
+
+  Outcome Store(const std::vector<std::string>& fields, bool checkRelated, std::string& problem) {
+    record_.Clear();
+    if (!Apply(fields, problem)) return Outcome::Failed;
+    const int exists = record_.ExistsByKey();
+    if (!record_.Ok()) return Fail(problem);
+    if (exists) {
+      if (!record_.Reload()) return Fail(problem);
+      if (!Apply(fields, problem)) return Outcome::Failed;
+      return record_.Update(false, checkRelated) ? Outcome::Updated : Fail(problem);
+    }
+    return record_.Insert(checkRelated) ? Outcome::Inserted : Fail(problem);
+  }
+
+ private:
+  bool Set(const Attribute& a, const std::string& text, std::string& problem) {
+    if (!ConvertImportText(a, text, converted_, problem)) return false;
+    record_.SetNewValue(plan_.entity->AttributeIndex(&a), converted_);
+    return true;
+  }
+  Outcome Fail(std::string& problem) {
+    problem = RecordErrorText().text();
+    if (problem.empty()) problem = "Database Record Error";
+    return Outcome::Failed;
+  }
+
+  const Plan& plan_;
+  TDBRecord record_;
+  std::string converted_;
+};
+
+// ---------------------------------------------------------------- batches and savepoints
+
+// The import's own connection: a transaction of a few hundred lines, a savepoint per line.
+class Batches {
+ public:
+  bool Open(std::string& problem) {
+    if (!TheEnvironment) {
+      problem = "No database connection.";
+      return false;
+    }
+    connection_ = OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName);
+    if (!SqlSucceeded(*connection_)) {
+      problem = std::string("Could not connect to the database: ") + connection_->Message();
+      return false;
+    }
+    statement_ = std::make_unique<TSqlStatement>(*connection_);
+    return true;
+  }
+  TSqlConnection& Connection() { return *connection_; }
+
+  // Starts the line: a transaction when none is open, then the line's savepoint.
+  bool BeginLine(std::string& problem) {
+    if (!open_) {
+      if (!SqlSucceeded(connection_->StartTransaction())) return Problem(problem, connection_.get());
+      open_ = true;
+    }
+    return Exec("SAVEPOINT varo_import_line", problem);
+  }
+  // Keeps the line's work (true) or undoes it (false).
+  bool EndLine(bool keep, std::string& problem) {
+    if (keep) return Exec("RELEASE SAVEPOINT varo_import_line", problem);
+    return Exec("ROLLBACK TO SAVEPOINT varo_import_line", problem) &&
+           Exec("RELEASE SAVEPOINT varo_import_line", problem);
+  }
+  // Commits the open transaction, if any.
+  bool Commit(std::string& problem) {
+    if (!open_) return true;
+    open_ = false;
+    if (SqlSucceeded(connection_->Commit())) return true;
+    Problem(problem, connection_.get());
+    connection_->Rollback();
+    return false;
+  }
+  bool InTransaction() const { return open_; }
+
+  ~Batches() {
+    if (open_ && connection_) connection_->Rollback();
+    statement_.reset();  // before its connection
+  }
+
+ private:
+  bool Exec(const char* sql, std::string& problem) {
+    if (SqlSucceeded(statement_->ExecDirect(sql))) return true;
+    return Problem(problem, statement_.get());
+  }
+  static bool Problem(std::string& problem, const TSqlHandle* source) {
+    problem = std::string("SQL execution error: ") + source->Message();
+    return false;
+  }
+
+  std::unique_ptr<TSqlConnection> connection_;
+  std::unique_ptr<TSqlStatement> statement_;
+  bool open_ = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the loop
+
+ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const ImportObserver& o) {
+  ImportTotals totals;
+  auto list = [&](const std::string& text) {
+    if (o.addLine) o.addLine(text);
+  };
+  auto progress = [&](long n, bool final) {
+    if (o.setProgress) o.setProgress(Format("%ld lines processed...", n), final);
+  };
+  if (t.name.empty()) {
+    list("No template has been loaded.");
+    return totals;
+  }
+  list("Processing template " + t.name + "...");
+  list("");
+  const std::string input = ResolveImportPath(folder, t.inputFilename);
+  LineReader reader;
+  if (t.inputFilename.empty() || !reader.Open(input)) {
+    list("Could not open input file " + t.inputFilename + ".");
+    return totals;
+  }
+  Entity* entity = FindImportEntity(t.outputTable);
+  if (!entity) {
+    list("The destination table " + t.outputTable + " is not in the data model.");
+    return totals;
+  }
+  std::string problem;
+  Batches batches;
+  if (!batches.Open(problem)) {
+    list(problem);
+    return totals;
+  }
+  totals.started = true;
+
+  std::string line;
+  if (t.fieldNames) reader.Next(line);
+  for (int i = 0; i < t.skipRows && reader.Next(line); ++i) {
+  }
+
+  const Plan plan = MakePlan(t, *entity);
+  LineRecord record(plan);
+  std::vector<std::string> fields;
+  long batchLines = 0, batchInserted = 0, batchUpdated = 0;
+  auto commit = [&]() {
+    if (batches.Commit(problem)) {
+      batchLines = batchInserted = batchUpdated = 0;
+      return true;
+    }
+    // Nothing of the batch was stored.
+    list(problem);
+    totals.inserted -= batchInserted;
+    totals.updated -= batchUpdated;
+    totals.failed += batchInserted + batchUpdated;
+    batchLines = batchInserted = batchUpdated = 0;
+    return false;
+  };
+
+  while (reader.Next(line)) {
+    if (line.empty()) continue;  // a blank line (often the last) holds no record
+    if (o.inputPending && batches.InTransaction() && o.inputPending()) commit();
+    if (o.pump) o.pump();
+    SplitLine(line, t.fieldSeparator, t.stripQuotes, fields);
+    LineRecord::Outcome outcome = LineRecord::Outcome::Failed;
+    if (!batches.BeginLine(problem)) {
+      list(problem);
+      break;  // the connection is unusable: stop rather than list every line
+    }
+    {
+      TransactionScope scope(batches.Connection());
+      outcome = record.Store(fields, t.validateRelatedRecords, problem);
+    }
+    const bool stored = outcome != LineRecord::Outcome::Failed;
+    std::string endProblem;
+    if (!batches.EndLine(stored, endProblem)) {
+      list(endProblem);
+      break;
+    }
+    if (outcome == LineRecord::Outcome::Inserted) {
+      ++totals.inserted;
+      ++batchInserted;
+    } else if (outcome == LineRecord::Outcome::Updated) {
+      ++totals.updated;
+      ++batchUpdated;
+    } else {
+      ++totals.failed;
+      list(problem);
+    }
+    if (totals.lines % 100 == 0) progress(totals.lines, false);
+    ++totals.lines;
+    if (++batchLines >= kImportBatchLines) commit();
+    if (o.cancelRequested && o.cancelRequested()) {
+      totals.cancelled = true;
+      break;
+    }
+  }
+  commit();
+  if (totals.cancelled) list(Format("Import cancelled after %ld lines.", totals.lines));
+  progress(totals.lines, true);
+  list(Format("%ld lines processed, %ld records inserted, %ld records updated.", totals.lines,
+              totals.inserted, totals.updated));
+  return totals;
+}
+
+}  // namespace varo
