@@ -57,7 +57,8 @@ TSqlConnection::TSqlConnection(TSqlEnvironment& environment, PooledLink link, st
       connected_(true),
       dialect_(link.dialect),
       reused_(true),
-      poolKey_(std::move(key)) {
+      poolKey_(std::move(key)),
+      statements_(std::move(link.statements)) {
   handle_ = link.handle;
 }
 
@@ -66,7 +67,7 @@ TSqlConnection::~TSqlConnection() {
   NotifyParticipants(false);
   if (handle_ == SQL_NULL_HANDLE) return;
   if (!poolKey_.empty() && connected_ && !broken_ && openStatements_ == 0 && ResetForReuse()) {
-    environment_->Pool().Give(poolKey_, {handle_, dialect_});
+    environment_->Pool().Give(poolKey_, {handle_, dialect_, std::move(statements_)});
     return;
   }
   if (connected_) {
@@ -74,6 +75,7 @@ TSqlConnection::~TSqlConnection() {
     // and keep its locks.
     if (InTransaction()) SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
     SQLDisconnect(handle_);
+    if (statements_) statements_->Forget();  // the disconnect freed them
   }
   SQLFreeHandle(SQL_HANDLE_DBC, handle_);
 }
@@ -145,6 +147,8 @@ int32_t TSqlConnection::Disconnect() {
   SQLRETURN rc = SQLDisconnect(handle_);
   Record(rc, DiagnosticsWhen::OnFailure);
   connected_ = false;
+  if (statements_) statements_->Forget();
+  statements_.reset();
   poolKey_.clear();
   return returnCode_;
 }
@@ -265,7 +269,12 @@ std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
         const std::string text = environment.ConnectionString();
         connected = SqlSucceeded(connection->ConnectDriver(text, environment.Options()));
       }
-      if (connected) connection->poolKey_ = environment.WorkConnectionKey();
+      if (connected) {
+        connection->poolKey_ = environment.WorkConnectionKey();
+        if (connection->dialect_ == Dialect::PostgreSQL) {
+          connection->statements_ = std::make_shared<StatementCache>();
+        }
+      }
     }
   }
   // SQLite and PostgreSQL connections name their database; "USE" would change nothing there.

@@ -74,6 +74,10 @@ class TSqlConnection : public TSqlHandle {
   // True when this connection was taken from the pool rather than connected for this unit of work.
   bool Reused() const { return reused_; }
 
+  // The statements kept prepared with this work connection's link (PostgreSQL work connections
+  // only; see db/statement_cache.h), or null.
+  StatementCache* Statements() const { return statements_.get(); }
+
   // Bookkeeping of the statements on this connection (called by TSqlStatement).
   void NoteStatementOpened() { ++openStatements_; }
   void NoteStatementClosed() { --openStatements_; }
@@ -100,6 +104,7 @@ class TSqlConnection : public TSqlHandle {
   int openStatements_ = 0;
   std::string poolKey_;  // set on work connections that may go back to the pool
   std::vector<std::weak_ptr<TransactionParticipant>> participants_;
+  std::shared_ptr<StatementCache> statements_;
 };
 
 // Opens the connection of one unit of work. With reconnect 1 it is connected from what the

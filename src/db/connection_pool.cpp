@@ -35,39 +35,44 @@ void ConnectionPool::CloseLink(SQLHDBC handle) {
   SQLFreeHandle(SQL_HANDLE_DBC, handle);
 }
 
+void ConnectionPool::Close(Entry& entry) {
+  CloseLink(entry.link.handle);
+  if (entry.link.statements) entry.link.statements->Forget();  // freed by the disconnect
+}
+
 std::optional<PooledLink> ConnectionPool::Take(const std::string& key) {
   while (!idle_.empty()) {
     Entry entry = std::move(idle_.back());
     idle_.pop_back();
     if (entry.key != key || LinkIsDead(entry.link.handle) || !StillAnswers(entry)) {
-      CloseLink(entry.link.handle);
+      Close(entry);
       ++stats_.dropped;
       continue;
     }
     ++stats_.reused;
-    return entry.link;
+    return std::move(entry.link);
   }
   return std::nullopt;
 }
 
 void ConnectionPool::Give(const std::string& key, PooledLink link) {
-  idle_.push_back({key, link, std::chrono::steady_clock::now()});
+  idle_.push_back({key, std::move(link), std::chrono::steady_clock::now()});
   while (idle_.size() > maxIdle_) {
-    CloseLink(idle_.front().link.handle);
+    Close(idle_.front());
     idle_.pop_front();
     ++stats_.dropped;
   }
 }
 
 void ConnectionPool::Clear() {
-  for (Entry& entry : idle_) CloseLink(entry.link.handle);
+  for (Entry& entry : idle_) Close(entry);
   idle_.clear();
 }
 
 void ConnectionPool::SetMaxIdle(size_t n) {
   maxIdle_ = n;
   while (idle_.size() > maxIdle_) {
-    CloseLink(idle_.front().link.handle);
+    Close(idle_.front());
     idle_.pop_front();
     ++stats_.dropped;
   }

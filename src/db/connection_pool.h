@@ -15,16 +15,19 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "db/dialect.h"
+#include "db/statement_cache.h"
 
 namespace varo {
 
 struct PooledLink {
   SQLHDBC handle = SQL_NULL_HANDLE;
   Dialect dialect = Dialect::Unknown;
+  std::shared_ptr<StatementCache> statements;  // PostgreSQL: the statements kept prepared
 };
 
 class ConnectionPool {
@@ -67,6 +70,7 @@ class ConnectionPool {
     std::chrono::steady_clock::time_point since;
   };
   bool StillAnswers(const Entry& entry);
+  static void Close(Entry& entry);
   std::deque<Entry> idle_;  // oldest first
   size_t maxIdle_ = kDefaultMaxIdle;
   std::chrono::milliseconds checkAfter_{5000};

@@ -11,6 +11,7 @@
 #include "db/connection.h"
 #include "db/diagnostics.h"
 #include "db/spy_log.h"
+#include "db/statement_cache.h"
 #include "values/scratch_string.h"
 
 namespace varo {
@@ -47,10 +48,34 @@ TSqlStatement::TSqlStatement(TSqlConnection& connection)
 TSqlStatement::~TSqlStatement() {
   columns_.clear();
   if (handle_ != SQL_NULL_HANDLE) {
-    SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+    if (preparedOnServer_ && cache_ && !connection_->Broken()) {
+      SQLFreeStmt(handle_, SQL_CLOSE);
+      SQLFreeStmt(handle_, SQL_RESET_PARAMS);
+      cache_->Put(deferredText_, handle_);
+    } else {
+      SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+    }
     connection_->NoteStatementClosed();
   }
   params_.clear();
+}
+
+void TSqlStatement::ReleasePrepared() {
+  if (!preparedOnServer_ || handle_ == SQL_NULL_HANDLE) return;
+  SQLHSTMT fresh = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_->Handle(), &fresh))) {
+    SQLFreeStmt(handle_, SQL_CLOSE);  // keep this handle; the driver replaces its plan
+  } else if (cache_ && !connection_->Broken()) {
+    SQLFreeStmt(handle_, SQL_CLOSE);
+    SQLFreeStmt(handle_, SQL_RESET_PARAMS);
+    cache_->Put(deferredText_, handle_);
+    handle_ = fresh;
+  } else {
+    SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+    handle_ = fresh;
+  }
+  params_.clear();
+  preparedOnServer_ = false;
 }
 
 int32_t TSqlStatement::Finish(SQLRETURN rc) {
@@ -63,6 +88,7 @@ int32_t TSqlStatement::Finish(SQLRETURN rc) {
 
 int32_t TSqlStatement::Prepare(std::string_view text) {
   if (SqlSpyOn) SqlSpyLog("Preparing: %.*s\n", static_cast<int>(text.size()), text.data());
+  ReleasePrepared();
   preparedCommand_ = {};
   if (dialect_ != Dialect::Unknown) {
     DatabaseCommand command = ParseDatabaseCommand(text);
@@ -75,19 +101,103 @@ int32_t TSqlStatement::Prepare(std::string_view text) {
     }
   }
   std::string sent = RewriteForDialect(dialect_, text);
+  deferredText_.clear();
+  preparedOnServer_ = false;
+  fromCache_ = false;
+  worthPreparing_ = false;
+  cache_ = nullptr;
+  executions_ = 0;
+  atMostOneRow_ = false;
+  if (dialect_ == Dialect::PostgreSQL && handle_ != SQL_NULL_HANDLE) {
+    // The driver sends nothing at SQLPrepare either: errors of the text show at execution alike.
+    deferredText_ = std::move(sent);
+    // Statements are kept only outside transactions: the unit of work's own connection.
+    StatementCache* cache = connection_->Statements();
+    if (cache && !connection_->InTransaction()) {
+      cache_ = cache;
+      if (SQLHSTMT kept = cache->Take(deferredText_); kept != SQL_NULL_HSTMT) {
+        SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+        handle_ = kept;
+        preparedOnServer_ = true;
+        fromCache_ = true;
+      } else {
+        worthPreparing_ = cache->SeenBefore(deferredText_);
+      }
+    }
+    ClearDiagnostics();
+    returnCode_ = SQL_SUCCESS;
+    return returnCode_;
+  }
   return Finish(SQLPrepare(handle_, SqlText(sent), static_cast<SQLINTEGER>(sent.size())));
+}
+
+namespace {
+
+// psqlODBC's connection attribute that switches its declare/fetch cursors (UseDeclareFetch).
+constexpr SQLINTEGER kPsqlOdbcUseDeclareFetch = 65539;
+
+}  // namespace
+
+SQLRETURN TSqlStatement::ExecuteDeferred() {
+  SQLHDBC dbc = connection_->Handle();
+  SQLINTEGER declareFetch = 0;
+  const bool switchCursor =
+      atMostOneRow_ &&
+      SqlSucceeded(SQLGetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch, &declareFetch, 0, nullptr)) &&
+      declareFetch != 0;
+  if (switchCursor) {
+    SQLSetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch, reinterpret_cast<SQLPOINTER>(SQLLEN{0}), 0);
+  }
+  SQLRETURN rc = RunDeferred();
+  if (switchCursor) {
+    SQLSetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(declareFetch)), 0);
+  }
+  return rc;
+}
+
+SQLRETURN TSqlStatement::RunDeferred() {
+  const auto text = SqlText(deferredText_);
+  const auto length = static_cast<SQLINTEGER>(deferredText_.size());
+  const bool first = executions_++ == 0;
+  if (!preparedOnServer_ && first && !worthPreparing_) return SQLExecDirect(handle_, text, length);
+  if (!preparedOnServer_) {
+    const SQLRETURN rc = SQLPrepare(handle_, text, length);
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    preparedOnServer_ = true;
+  }
+  SQLRETURN rc = SQLExecute(handle_);
+  if (!SQL_SUCCEEDED(rc) && fromCache_) {
+    // A kept statement whose plan the server dropped or can no longer use (the table changed
+    // meanwhile) is prepared once more; any other failure is the statement's own.
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length2 = 0;
+    SQLCHAR message[8];
+    SQLGetDiagRec(SQL_HANDLE_STMT, handle_, 1, state, &native, message, sizeof message, &length2);
+    const std::string_view code(reinterpret_cast<const char*>(state));
+    if (code == "26000" || code == "0A000") {
+      fromCache_ = false;
+      SQLFreeStmt(handle_, SQL_CLOSE);
+      rc = SQLPrepare(handle_, text, length);
+      if (SQL_SUCCEEDED(rc)) rc = SQLExecute(handle_);
+    }
+  }
+  return rc;
 }
 
 int32_t TSqlStatement::Execute() {
   if (preparedCommand_.kind != DatabaseCommand::Kind::None) {
     return RunDatabaseCommand(preparedCommand_);
   }
-  Finish(SQLExecute(handle_));
+  Finish(deferredText_.empty() ? SQLExecute(handle_) : ExecuteDeferred());
   if (SqlSucceeded(returnCode_)) DescribeColumns();
   return returnCode_;
 }
 
 int32_t TSqlStatement::ExecDirect(std::string_view text) {
+  ReleasePrepared();
+  deferredText_.clear();
   if (dialect_ != Dialect::Unknown) {
     DatabaseCommand command = ParseDatabaseCommand(text);
     if (command.kind != DatabaseCommand::Kind::None) return RunDatabaseCommand(command);

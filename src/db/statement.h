@@ -27,6 +27,7 @@
 namespace varo {
 
 class TSqlConnection;
+class StatementCache;
 
 class TSqlStatement : public TSqlHandle {
  public:
@@ -35,10 +36,18 @@ class TSqlStatement : public TSqlHandle {
   // Frees the column list, the statement handle and the parameter nodes.
   ~TSqlStatement();
 
-  // Writes "Preparing: <text>" to the statement log when it is on, then prepares the text.
+  // Writes "Preparing: <text>" to the statement log when it is on, then prepares the text. On
+  // PostgreSQL the text goes to the server with its first execution, in one round trip; it is
+  // prepared on the server only when the statement is executed again (the driver would otherwise
+  // spend a round trip each on parsing and describing, and one on freeing the plan).
   int32_t Prepare(std::string_view text);
   // Executes the prepared statement; on success the column list describes its result set.
   int32_t Execute();
+  // Tells the statement that the query prepared last yields at most one row (a read by key, an
+  // aggregate; call it after Prepare): on
+  // PostgreSQL it is then read whole at execution instead of through a server-side cursor, which
+  // costs two round trips more (a list reading many rows keeps the cursor).
+  void SetAtMostOneRow(bool on) { atMostOneRow_ = on; }
   // Executes the text at once (not logged); on success the column list describes its result set.
   int32_t ExecDirect(std::string_view text);
 
@@ -96,6 +105,22 @@ class TSqlStatement : public TSqlHandle {
   Dialect dialect_;
   std::deque<TSqlParam> params_;  // a deque keeps bound nodes in place as it grows
   DatabaseCommand preparedCommand_;
+  // PostgreSQL: the text of Prepare as sent, whether it is prepared on the server, how often it
+  // ran, and whether its statement may be kept with the link's cache (db/statement_cache.h).
+  std::string deferredText_;
+  bool preparedOnServer_ = false;
+  bool fromCache_ = false;
+  bool worthPreparing_ = false;
+  StatementCache* cache_ = nullptr;
+  int executions_ = 0;
+  bool atMostOneRow_ = false;
+  // Runs the deferred text: directly the first time it is seen, prepared on the server when it
+  // runs again (on this statement or, through the cache, on the link).
+  SQLRETURN ExecuteDeferred();
+  SQLRETURN RunDeferred();
+  // Before the handle takes another text: a statement prepared on the server goes to the cache
+  // and a fresh handle takes its place.
+  void ReleasePrepared();
 };
 
 }  // namespace varo

@@ -67,6 +67,7 @@ bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const A
   if (!SqlSucceeded(statement_->Prepare(text))) {
     SetSqlError(recerr::kSqlExecution, statement_.get());
   } else {
+    statement_->SetAtMostOneRow(!cutDates);  // a reload by key; navigation orders many rows
     for (size_t i = 0; i < bound.size(); ++i) {
       BindAttribute(*statement_, static_cast<int>(i), *bound[i], CurrentOf(*bound[i]));
     }
@@ -103,6 +104,7 @@ int TDBRecord::ExistsByKey() {
     SetSqlError(recerr::kSqlExecution, &statement);
     return 0;
   }
+  statement.SetAtMostOneRow(true);
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
   if (!SqlSucceeded(statement.Execute())) {
     SetSqlError(recerr::kSqlExecution, &statement);
@@ -196,6 +198,7 @@ int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
     SetSqlError(recerr::kSqlExecution, statement);
     return 0;
   }
+  statement->SetAtMostOneRow(true);
   for (size_t i = 0; i < foreignKeys.size(); ++i) {
     BindAttribute(*statement, static_cast<int>(i), *foreignKeys[i], CurrentOf(*foreignKeys[i]));
   }
@@ -233,6 +236,7 @@ bool TDBRecord::RefreshCalculatedFields() {
     SetSqlError(recerr::kSqlExecution, &statement);
     return false;
   }
+  statement.SetAtMostOneRow(true);
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
   if (!SqlSucceeded(statement.Execute())) {
     SetSqlError(recerr::kSqlExecution, &statement);

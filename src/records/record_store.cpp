@@ -140,6 +140,7 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   std::string text = "SELECT " + JoinNames(stored, ",") + " FROM " + entity_->name + " WHERE " +
                      JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, stored);
   if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
+  statement_->SetAtMostOneRow(true);
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], SavedKeyOf(*keys[i]));
   int32_t rc = statement_->Execute();
   if (!SqlSucceeded(rc)) return fail(recerr::kRecordMissing, true);
@@ -191,6 +192,7 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     text = "SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name + " WHERE " +
            JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
     if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
+    statement_->SetAtMostOneRow(true);
     for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
     if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
     if (RowFound(*statement_, rc)) return fail(recerr::kAlreadyExists, false);

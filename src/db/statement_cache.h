@@ -1,0 +1,49 @@
+// Statements prepared on a PostgreSQL server, kept with a pooled work connection between units of
+// work. A unit of work runs the same few texts again and again (the existence read, the related
+// check, the INSERT of one entity), each on a statement of its own that would otherwise be
+// parsed and planned by the server every time, and freed with a round trip of its own.
+//
+// A text is prepared on the server the second time it is seen on a link (a text run once, such as
+// a search with its own clause, goes straight through); the statement then stays prepared, with
+// its cursor closed and its parameters unbound, until it is taken again. The cache is bounded:
+// beyond kMaxPrepared the statement used longest ago is freed.
+#pragma once
+
+#include <sql.h>
+
+#include <cstddef>
+#include <list>
+#include <string>
+#include <utility>
+
+namespace varo {
+
+class StatementCache {
+ public:
+  static constexpr size_t kMaxPrepared = 32;
+  static constexpr size_t kMaxSeen = 128;
+
+  StatementCache() = default;
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  // Frees the statements still held (a link that is still connected).
+  ~StatementCache();
+
+  // The statement prepared for `text`, taken out of the cache, or SQL_NULL_HSTMT.
+  SQLHSTMT Take(const std::string& text);
+  // Keeps a statement prepared for `text` (cursor closed, parameters reset). A statement for a
+  // text already held, or one beyond the limit, is freed.
+  void Put(const std::string& text, SQLHSTMT statement);
+  // Notes that `text` is about to run; true when it ran on this link before (worth preparing).
+  bool SeenBefore(const std::string& text);
+  // Drops every statement without freeing it: the link was disconnected, which freed them.
+  void Forget();
+
+  size_t PreparedCount() const { return prepared_.size(); }
+
+ private:
+  std::list<std::pair<std::string, SQLHSTMT>> prepared_;  // most recently used first
+  std::list<std::string> seen_;                           // most recently seen first
+};
+
+}  // namespace varo
