@@ -169,9 +169,13 @@ Backend* Get(bool postgres) {
   return &b;
 }
 
-bool Empty(Backend& b, const char* table) { return Exec(*b.held, "DELETE FROM " + T(table)); }
+void Empty(Backend& b, const char* table) {
+  TSqlStatement s(*b.held);
+  s.ExecDirect("DELETE FROM " + T(table));  // SQL_NO_DATA when it is empty already
+}
 
 void Report(benchmark::State& state, long lines) {
+  // A rate of the benchmark's own time: real time here (UseRealTime), as the ratios are.
   state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 
@@ -270,14 +274,14 @@ void BM_BulkLoader(benchmark::State& state) {
   Report(state, b->lines);
 }
 
-BENCHMARK(BM_WizardImport)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordLoop)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BulkLoader)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WizardImport)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordLoop)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkLoader)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-VARO_BENCH_RATIO("SQLite: import vs TDBRecord loop", "BM_WizardImport/0/iterations:1", "BM_RecordLoop/0/iterations:1");
-VARO_BENCH_RATIO("PostgreSQL: import vs TDBRecord loop", "BM_WizardImport/1/iterations:1", "BM_RecordLoop/1/iterations:1");
-VARO_BENCH_RATIO("SQLite: import vs sqlite3 .import", "BM_WizardImport/0/iterations:1", "BM_BulkLoader/0/iterations:1");
-VARO_BENCH_RATIO("PostgreSQL: import vs COPY", "BM_WizardImport/1/iterations:1", "BM_BulkLoader/1/iterations:1");
+VARO_BENCH_RATIO("SQLite: import vs TDBRecord loop", "BM_WizardImport/0/iterations:1/real_time", "BM_RecordLoop/0/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: import vs TDBRecord loop", "BM_WizardImport/1/iterations:1/real_time", "BM_RecordLoop/1/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: import vs sqlite3 .import", "BM_WizardImport/0/iterations:1/real_time", "BM_BulkLoader/0/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: import vs COPY", "BM_WizardImport/1/iterations:1/real_time", "BM_BulkLoader/1/iterations:1/real_time");
 
 }  // namespace
 }  // namespace varo

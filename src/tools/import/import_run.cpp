@@ -94,17 +94,17 @@ class LineRecord {
 
   enum class Outcome { Inserted, Updated, Failed };
 
+  // Inserts the line's record, or updates the stored one when its key exists. The insert asks
+  // whether the key exists before anything else, so trying it first costs no extra query for the
+  // new records that make up most imports.
   Outcome Store(const std::vector<std::string>& fields, bool checkRelated, std::string& problem) {
     record_.Clear();
     if (!Apply(fields, problem)) return Outcome::Failed;
-    const int exists = record_.ExistsByKey();
-    if (!record_.Ok()) return Fail(problem);
-    if (exists) {
-      if (!record_.Reload()) return Fail(problem);
-      if (!Apply(fields, problem)) return Outcome::Failed;
-      return record_.Update(false, checkRelated) ? Outcome::Updated : Fail(problem);
-    }
-    return record_.Insert(checkRelated) ? Outcome::Inserted : Fail(problem);
+    if (record_.Insert(checkRelated)) return Outcome::Inserted;
+    if (record_.ErrorCode() != recerr::kAlreadyExists) return Fail(problem);
+    if (!record_.Reload()) return Fail(problem);
+    if (!Apply(fields, problem)) return Outcome::Failed;
+    return record_.Update(false, checkRelated) ? Outcome::Updated : Fail(problem);
   }
 
  private:
@@ -152,11 +152,12 @@ class Batches {
     }
     return Exec("SAVEPOINT varo_import_line", problem);
   }
-  // Keeps the line's work (true) or undoes it (false).
+  // Keeps the line's work (true) or undoes it (false). A kept savepoint is not released: the
+  // next line's savepoint of the same name hides it and the commit ends them all, which saves a
+  // round trip per line.
   bool EndLine(bool keep, std::string& problem) {
-    if (keep) return Exec("RELEASE SAVEPOINT varo_import_line", problem);
-    return Exec("ROLLBACK TO SAVEPOINT varo_import_line", problem) &&
-           Exec("RELEASE SAVEPOINT varo_import_line", problem);
+    if (keep) return true;
+    return Exec("ROLLBACK TO SAVEPOINT varo_import_line", problem);
   }
   // Commits the open transaction, if any.
   bool Commit(std::string& problem) {

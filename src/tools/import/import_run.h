@@ -1,5 +1,6 @@
 // The processing of an import: every line of the input file becomes a record of the destination
-// entity, inserted when its key is new and updated when a record with that key exists, through the
+// entity, inserted when its key is new and updated when a record with that key exists (reloaded,
+// given the line's values again, then stored), through the
 // record engine (defaults, validations, related-record checks and parent recalculation included).
 //
 // Lines run in transactions of a few hundred lines on one connection, each line inside a savepoint:
