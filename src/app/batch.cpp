@@ -1,0 +1,219 @@
+// The common part of the batch subcommands, and `varo script`.
+#include "app/batch.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "app/app_paths.h"
+#include "app/app_state.h"
+#include "app/configuration.h"
+#include "app/connect.h"
+#include "app/login.h"
+#include "app/script_runner.h"
+#include "config/connection_settings.h"
+#include "config/preferences.h"
+#include "config/settings.h"
+#include "config/ui_hooks.h"
+#include "expr/model_expressions.h"
+#include "model/model.h"
+#include "model/model_options.h"
+#include "records/preferences_table.h"
+#include "records/record_list.h"
+#include "sys/file_lookup.h"
+#include "sys/text_compare.h"
+
+namespace varo {
+namespace {
+
+// Reads a password from the terminal without echo; false when there is no terminal.
+bool PromptPassword(const std::string& user, std::string* password) {
+  std::FILE* tty = std::fopen("/dev/tty", "r+");
+  if (!tty) return false;
+  std::fprintf(tty, "Password for %s: ", user.c_str());
+  std::fflush(tty);
+  termios old{};
+  const int fd = fileno(tty);
+  const bool termios_ok = tcgetattr(fd, &old) == 0;
+  if (termios_ok) {
+    termios quiet = old;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+  }
+  char buffer[256] = {};
+  const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+  if (termios_ok) tcsetattr(fd, TCSAFLUSH, &old);
+  std::fprintf(tty, "\n");
+  std::fclose(tty);
+  if (!read) return false;
+  std::string p = buffer;
+  while (!p.empty() && (p.back() == '\n' || p.back() == '\r')) p.pop_back();
+  *password = p;
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void Usage(std::ostream& err) {
+  err << "usage: varo SUBCOMMAND FILE.dmd [--connect STRING] [--user NAME] ARGS...\n";
+  for (const BatchCommand& c : BatchCommands()) err << "  varo " << c.name << " FILE.dmd " << c.usage << "\n";
+}
+
+}  // namespace
+
+void EndBatch() {
+  App().connection.reset();
+  ResetModel(GlobalModel());
+  record_cache::Free();
+  ResetAppState();
+  ResetUiHooks();
+}
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    Usage(err);
+    return 2;
+  }
+  const BatchCommand* command = FindBatchCommand(args[0]);
+  if (!command) {
+    err << "varo: unknown subcommand " << args[0] << "\n";
+    Usage(err);
+    return 2;
+  }
+  BatchSession session;
+  session.out = &out;
+  session.err = &err;
+  std::string connect, user;
+  std::vector<std::string> rest;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--connect" || args[i] == "--user") {
+      if (i + 1 >= args.size()) {
+        err << "varo " << command->name << ": " << args[i] << " needs a value\n";
+        return 2;
+      }
+      (args[i] == "--connect" ? connect : user) = args[++i];
+    } else if (session.dmdFile.empty()) {
+      session.dmdFile = args[i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (session.dmdFile.empty()) {
+    err << "usage: varo " << command->name << " FILE.dmd " << command->usage << "\n";
+    return 2;
+  }
+
+  ResetSettings();
+  ResetPreferences();
+  ResetConnectionSettings();
+  AppState& a = App();
+  a.batch = true;
+  a.connectOverride = connect;
+  // Boxes become lines on standard error; questions are answered No.
+  Hooks().messageBox = [&err](std::string_view text, std::string_view caption, unsigned flags) {
+    std::string t(text);
+    for (char& c : t) {
+      if (c == '\n') c = ' ';
+    }
+    err << caption << ": " << t << "\n";
+    return (flags & 0xF) == mb::kYesNo || (flags & 0xF) == mb::kYesNoCancel ? mb::kIdNo : mb::kIdOk;
+  };
+  Hooks().statusText = [](int, std::string_view) {};
+
+  DataModel& model = GlobalModel();
+  ResetModel(model);
+  if (!LoadModel(model, session.dmdFile.c_str())) {
+    err << "VARO: Unable to load DMD file\n";
+    EndBatch();
+    return 1;
+  }
+  ApplyModelOptions(model, GlobalSettings());
+  // The application directory is the model file's folder; the current directory stays, so that
+  // the subcommand's own file arguments mean what the caller typed.
+  const AppPaths paths = DeriveAppPaths(session.dmdFile, model.name);
+  std::error_code ec;
+  a.dmdFile = session.dmdFile;
+  a.appDirectory = std::filesystem::absolute(
+      paths.directory.empty() ? "." : sys::FindExistingPath(paths.directory).value_or(paths.directory), ec)
+                       .lexically_normal()
+                       .string();
+  if (!a.appDirectory.empty() && a.appDirectory.size() > 1 && a.appDirectory.back() == '/') a.appDirectory.pop_back();
+  a.configPath = JoinAppPath(a.appDirectory, model.name + ".INI");
+  ReadConfiguration(a.configPath, GlobalSettings());
+  record_cache::Allocate(GlobalSettings().recListCacheSize);
+
+  if (GlobalSettings().odbcLogin && user.empty()) {
+    err << "varo " << command->name << ": this model asks for logins: give --user NAME\n";
+    EndBatch();
+    return 2;
+  }
+  if (!ConnectDatabase(0) || !SelectDatabase(0)) {
+    EndBatch();
+    return 1;
+  }
+  if (GlobalSettings().odbcLogin) {
+    std::string password;
+    if (const char* env = std::getenv("VARO_PASSWORD")) {
+      password = env;
+    } else if (!PromptPassword(user, &password)) {
+      err << "varo " << command->name << ": no password: set VARO_PASSWORD or run on a terminal\n";
+      EndBatch();
+      return 1;
+    }
+    if (!CheckLogin(a.user, Upper(user), Upper(password))) {
+      err << "Login Unsuccessful: Invalid Username or Password!\n";
+      EndBatch();
+      return 1;
+    }
+    if (!sys::EqualsNoCase(a.user.status, "Allowed")) {
+      err << "Login Unsuccessful: the user's status is " << (a.user.status.empty() ? "not set" : a.user.status)
+          << "\n";
+      EndBatch();
+      return 1;
+    }
+    a.loggedIn = true;
+    session.userId = a.user.userId;
+    ReadPreferences(a.configPath, a.user.userId);
+  } else {
+    ReadPreferences(a.configPath, "");
+  }
+  const int status = command->function(session, rest, out, err);
+  EndBatch();
+  return status;
+}
+
+int BatchScript(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string script, log;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--log" && i + 1 < args.size()) {
+      log = args[++i];
+    } else if (script.empty() && args[i].rfind("--", 0) != 0) {
+      script = args[i];
+    } else {
+      err << "usage: varo script FILE.dmd SCRIPT.sql [--log FILE]\n";
+      return 2;
+    }
+  }
+  if (script.empty()) {
+    err << "usage: varo script FILE.dmd SCRIPT.sql [--log FILE]\n";
+    return 2;
+  }
+  const ScriptRunResult r = RunScriptFile(0, script, log, [&err](const std::string& s, bool ok, const std::string& e) {
+    if (!ok) err << "Error Returned: " << e << "\n  in: " << s << "\n";
+  });
+  if (!r.opened) {
+    err << "Script: the file " << script << " cannot be opened\n";
+    return 1;
+  }
+  out << r.statements << " statements run, " << r.failures << " failed.\n";
+  return r.failures == 0 ? 0 : 1;
+}
+
+}  // namespace varo

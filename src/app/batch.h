@@ -1,0 +1,47 @@
+// The batch subcommands: `varo SUBCOMMAND FILE.dmd ARGS...` loads the model and connects exactly
+// as the application does (configuration file beside the model, "Network" keys, saved
+// credentials; --connect STRING replaces the connection string), logs in with --user NAME when
+// the model asks for logins (the password from VARO_PASSWORD or a prompt on the terminal), runs
+// the subcommand and opens no window. Messages that would be boxes go to standard error as
+// "CAPTION: text"; the exit status is 0 on success, 1 on failure, 2 on a usage error. A missing
+// database is an error here, not a question.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace varo {
+
+struct BatchSession {
+  std::string dmdFile;
+  std::string userId;  // the logged-in user (empty without logins)
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+};
+
+// A subcommand: given the session (model loaded, database connected, user logged in) and the
+// arguments after FILE.dmd (common options removed); returns the exit status.
+using BatchFunction = int (*)(BatchSession& session, const std::vector<std::string>& args,
+                              std::ostream& out, std::ostream& err);
+struct BatchCommand {
+  const char* name;
+  BatchFunction function;
+  const char* usage;  // the arguments after FILE.dmd, for --help
+};
+
+// The table of subcommands (batch_commands.cpp).
+const std::vector<BatchCommand>& BatchCommands();
+const BatchCommand* FindBatchCommand(const std::string& name);
+
+// Runs `varo NAME ARGS...` (args[0] is the subcommand's name); the exit status.
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The end of a batch run: database, model and settings released (also used by tests).
+void EndBatch();
+
+// The subcommands of this folder.
+int BatchScript(BatchSession& session, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace varo

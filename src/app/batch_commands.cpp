@@ -1,0 +1,28 @@
+// The table of batch subcommands. Each entry is {name, function, usage}; the function has the
+// signature
+//   int Function(BatchSession& session, const std::vector<std::string>& args,
+//                std::ostream& out, std::ostream& err)
+// and is called with the model loaded, the database connected and the user logged in; `args` are
+// the arguments after FILE.dmd with --connect and --user removed. It returns 0 on success, 1 on
+// failure and 2 on a usage error. Add a subcommand with one line here.
+#include "app/batch.h"
+
+#include "sys/text_compare.h"
+
+namespace varo {
+
+const std::vector<BatchCommand>& BatchCommands() {
+  static const std::vector<BatchCommand> commands = {
+      {"script", &BatchScript, "SCRIPT.sql [--log FILE]"},
+  };
+  return commands;
+}
+
+const BatchCommand* FindBatchCommand(const std::string& name) {
+  for (const BatchCommand& c : BatchCommands()) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace varo

@@ -1,0 +1,306 @@
+// The command runner and the services the forms reach it through.
+//
+// Sections: launchers - VIEW parameters - the runner - run-button lists - services.
+#include "app/command_runner.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "app/app_state.h"
+#include "app/dump_load_commands.h"
+#include "app/form_openers.h"
+#include "app/login.h"
+#include "app/main_window.h"
+#include "app/report_library.h"
+#include "app/script_runner.h"
+#include "app/vellum_link.h"
+#include "config/connection_settings.h"
+#include "config/settings.h"
+#include "config/ui_hooks.h"
+#include "forms/dialogs/app_services.h"
+#include "model/model.h"
+#include "sys/file_lookup.h"
+#include "sys/process.h"
+#include "sys/text_compare.h"
+#include "win/win.h"
+#ifdef VARO_HAVE_TOOL_SERVICES
+#include "tools/tool_services.h"
+#endif
+
+namespace varo {
+namespace {
+
+using namespace win;
+using win::HWND;
+using sys::EqualsNoCase;
+using sys::StartsWithNoCase;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  return s;
+}
+
+CommandLaunchers RealLaunchers() {
+  CommandLaunchers l;
+  l.startProgram = [](const std::string& line, int) {
+    return sys::StartProgram(line, sys::WaitMode::NoWait).started;
+  };
+  l.openFile = [](const std::string& file) { return sys::OpenWithAssociatedProgram(file); };
+  l.openEditForm = &OpenEntityEditForm;
+  l.openViewWindow = &OpenEntityViewWindow;
+  l.dump = &DumpCommand;
+  l.load = &LoadCommand;
+  l.evaluate = &EvaluateOnRecord;
+  return l;
+}
+
+void UnknownTable(HWND owner, const std::string& name) {
+  const std::string text = "Unknown table " + name + ", please check your configuration file.";
+  MessageBoxA(owner, text.c_str(), "Error: Unknown Table", MB_OK | MB_ICONSTOP);
+}
+
+// ---- VIEW ------------------------------------------------------------------------------------
+
+bool RunView(HWND owner, const std::string& upper) {
+  std::string rest = Trim(upper.substr(5));
+  const size_t end = rest.find_first_of(" [");
+  const std::string name = rest.substr(0, end);
+  rest = end == std::string::npos ? std::string() : Trim(rest.substr(end));
+  Entity* entity = FindEntity(GlobalModel(), name);
+  if (!entity) {
+    UnknownTable(owner, name);
+    return true;
+  }
+  std::vector<ViewParameter> params;
+  if (!rest.empty() && rest.front() == '[') {
+    params = ParseViewParameters(rest, &rest);
+    rest = Trim(rest);
+    if (!params.empty() && !AskViewParameters(owner, params)) return true;
+  }
+  const std::string where = params.empty() ? rest : SubstituteParameters(rest, params);
+  return Launchers().openViewWindow(owner, *entity, where);
+}
+
+// ---- VELLUM -------------------------------------------------------------------------------------
+
+bool IsReportCommand(const std::string& upper) {
+  return StartsWithNoCase(upper, "VELLUM ") || upper.find(".TPT") != std::string::npos ||
+         upper.find(".TPL") != std::string::npos;
+}
+
+std::string ReportName(const std::string& command) {
+  return StartsWithNoCase(command, "VELLUM ") ? Trim(command.substr(7)) : Trim(command);
+}
+
+bool StartReportProgram(HWND owner, const std::string& command) {
+  const std::string line = ReportCommandLine(ReportName(command));
+  if (!Launchers().startProgram(line, GlobalSettings().vellumShow)) {
+    MessageBoxA(owner, "VELLUM could not be run", "Cannot run command", MB_OK | MB_ICONEXCLAMATION);
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLaunchers& Launchers() {
+  static CommandLaunchers launchers = RealLaunchers();
+  return launchers;
+}
+
+void ResetLaunchers() { Launchers() = RealLaunchers(); }
+
+std::vector<ViewParameter> ParseViewParameters(const std::string& text, std::string* rest) {
+  std::vector<ViewParameter> out;
+  if (text.empty() || text.front() != '[') {
+    *rest = text;
+    return out;
+  }
+  const size_t close = text.find(']');
+  const std::string list = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  *rest = close == std::string::npos ? std::string() : text.substr(close + 1);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t semi = list.find(';', start);
+    std::string def = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+    start = semi == std::string::npos ? list.size() + 1 : semi + 1;
+    const size_t eq = def.find('=');
+    if (eq == std::string::npos) continue;
+    ViewParameter p;
+    p.name = Trim(def.substr(0, eq));
+    std::string prompt = def.substr(eq + 1);
+    const size_t comma = prompt.rfind(',');
+    if (comma != std::string::npos) {
+      p.kind = std::atoi(prompt.substr(comma + 1).c_str());
+      prompt = prompt.substr(0, comma);
+    }
+    const size_t tilde = prompt.find('~');
+    p.prompt = prompt.substr(0, tilde);
+    if (tilde != std::string::npos) p.initial = prompt.substr(tilde + 1);
+    if (!p.name.empty()) out.push_back(p);
+  }
+  return out;
+}
+
+std::string SubstituteParameters(const std::string& where, const std::vector<ViewParameter>& params) {
+  std::string out;
+  size_t nameStart = 0;  // in `out`: where the current name began
+  for (char c : where) {
+    if (c == '$') {
+      const std::string name = out.substr(nameStart);
+      const ViewParameter* match = nullptr;
+      for (const ViewParameter& p : params) {
+        if (!name.empty() && EqualsNoCase(p.name, name)) match = &p;
+      }
+      if (match) {
+        out.erase(nameStart);
+        // A value is data inside the configuration's own quotes: its quotes are doubled so that
+        // it can never end the literal and become SQL.
+        for (char v : match->value) {
+          out += v;
+          if (v == '\'') out += '\'';
+        }
+        nameStart = out.size();
+        continue;
+      }
+    }
+    out += c;
+    if (c == ' ' || c == '\'' || c == '"' || c == '=' || c == '>' || c == '<') nameStart = out.size();
+  }
+  return out;
+}
+
+std::string ReportCommandLine(const std::string& report) {
+  const Settings& s = GlobalSettings();
+  const AppState& a = App();
+  std::string name = report;
+  if (auto found = sys::FindExistingPath(JoinAppPath(JoinAppPath(a.appDirectory, "reports"), report))) {
+    name = *found;
+  }
+  std::string line;
+  if (s.vellumVersion == "16") {
+    line = s.vellumFilename + " " + s.vellumOptions + " /D " + a.dmdFile + " ";
+  } else {
+    // The password is not put on the command line, where every local user could read it: the
+    // report program finds it in its environment (VELLUM_PASSWORD) instead.
+    line = s.vellumFilename + " " + s.vellumOptions + " /D " + GlobalModel().reportDatabase + " /U " +
+           GlobalConnectionSettings().userName + " ";
+  }
+  return line + name;
+}
+
+bool RunCommand(HWND owner, const std::string& command) {
+  const std::string upper = Upper(command);
+  if (StartsWithNoCase(upper, "EDIT ")) {
+    const std::string name = Trim(upper.substr(5));
+    Entity* entity = FindEntity(GlobalModel(), name);
+    if (!entity) {
+      UnknownTable(owner, name);
+      return true;
+    }
+    return Launchers().openEditForm(owner, *entity);
+  }
+  if (StartsWithNoCase(upper, "VIEW ")) return RunView(owner, upper);
+  // Program lines, file names and report names keep their letter case: the file system that
+  // finds them is case-sensitive.
+  if (IsReportCommand(upper)) return StartReportProgram(owner, command);
+  if (StartsWithNoCase(upper, "RUN ")) {
+    if (!Launchers().startProgram(Trim(command.substr(4)), GlobalSettings().runShow)) {
+      MessageBoxA(owner, "Could not run external program", "Run", MB_OK | MB_ICONEXCLAMATION);
+    }
+    return true;
+  }
+  if (StartsWithNoCase(upper, "SHELL ")) {
+    if (!Launchers().openFile(Trim(command.substr(6)))) {
+      MessageBoxA(owner, "Could not open external file", "Shell", MB_OK | MB_ICONEXCLAMATION);
+    }
+    return true;
+  }
+  if (upper == "DUMP" || StartsWithNoCase(upper, "DUMP ")) {
+    return Launchers().dump(owner, Trim(upper.substr(4)));
+  }
+  if (upper == "LOAD" || StartsWithNoCase(upper, "LOAD ")) {
+    return Launchers().load(owner, Trim(upper.substr(4)));
+  }
+  if (StartsWithNoCase(upper, "FUNCTION ")) {
+    const std::string name = Trim(command.substr(9));
+    if (EqualsNoCase(name, "RunScript")) {
+      RunScriptDialog(owner);
+      return true;
+    }
+    if (!CallRunReport(owner, name)) {
+      MessageBoxA(owner, "Could not execute custom function", "Function", MB_OK | MB_ICONEXCLAMATION);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) {
+  if (Trim(commands).empty()) {
+    MessageBoxA(owner, "No command specified in .INI file", "Run", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  std::vector<std::string> list;
+  size_t start = 0;
+  while (start <= commands.size()) {
+    const size_t semi = commands.find(';', start);
+    std::string c = Trim(commands.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    if (!c.empty()) list.push_back(c);
+    start = semi == std::string::npos ? commands.size() + 1 : semi + 1;
+  }
+  bool all = true;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string& c = list[i];
+    const bool more = i + 1 < list.size();
+    if (StartsWithNoCase(c, "EVAL ")) {
+      SetStatusText("Running: %s", c.c_str());
+      if (!Launchers().evaluate(record, Trim(c.substr(5)))) {
+        MessageBoxA(owner, Trim(c.substr(5)).c_str(), "Could not evalute expression!", MB_OK | MB_ICONEXCLAMATION);
+        all = false;
+      }
+    } else if (StartsWithNoCase(c, "MENU ")) {
+      if (!RunPopupByTitle(owner, Trim(c.substr(5)))) {
+        const std::string text = "Cannot open the menu: " + Trim(c.substr(5));
+        MessageBoxA(owner, text.c_str(), "Open Menu", MB_OK | MB_ICONEXCLAMATION);
+        all = false;
+      }
+    } else if (IsReportCommand(Upper(c))) {
+      SetStatusText("Running VELLUM program: %s", ReportName(c).c_str());
+      all = RunReportThroughProgram(owner, ReportName(c), more) && all;
+    } else if (StartsWithNoCase(c, "RUN ") || StartsWithNoCase(c, "FUNCTION ") ||
+               StartsWithNoCase(c, "SHELL ")) {
+      SetStatusText("Running: %s", c.c_str());
+      all = RunCommand(owner, c) && all;
+    } else {
+      const std::string text = "Cannot run command: " + c;
+      MessageBoxA(owner, text.c_str(), "Run", MB_OK | MB_ICONEXCLAMATION);
+      all = false;
+    }
+  }
+  return all;
+}
+
+void InstallAppServices() {
+  AppServices& s = Services();
+  s.runCommand = [](HWND owner, const std::string& c) { return RunCommand(owner, c); };
+  s.runFormCommands = [](HWND owner, const std::string& c, TDBRecord* r) {
+    return RunCommandList(owner, c, r);
+  };
+  s.rightsInForce = [] { return GlobalSettings().odbcLogin && App().loggedIn; };
+  s.userRights = [](HWND owner, const std::string& table, bool warn) {
+    return UserRights(owner, table, App().user.userId, warn);
+  };
+#ifdef VARO_HAVE_TOOL_SERVICES
+  InstallToolServices(s);
+#endif
+}
+
+}  // namespace varo

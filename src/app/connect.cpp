@@ -1,0 +1,194 @@
+// Connecting to the database at start-up, and creating a missing database.
+#include "app/connect.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/app_paths.h"
+#include "app/app_state.h"
+#include "app/configuration.h"
+#include "app/credentials.h"
+#include "app/script_runner.h"
+#include "config/connection_settings.h"
+#include "config/ui_hooks.h"
+#include "db/connection.h"
+#include "db/environment.h"
+#include "db/statement.h"
+#include "model/model.h"
+#include "model/model_options.h"
+#include "sys/file_lookup.h"
+#include "sys/profile.h"
+
+namespace varo {
+namespace {
+
+bool Connect(TSqlConnection& connection, const ConnectionSettings& s, bool dsnAllowed) {
+  const AppState& a = App();
+  if (!a.connectOverride.empty()) {
+    SetStatusText("Finding Server %s on network...", s.serverName.c_str());
+    return SqlSucceeded(connection.ConnectDriver(a.connectOverride, 1));
+  }
+  if (dsnAllowed && !s.dataSourceName.empty()) {
+    SetStatusText("Connecting using Data Source %s...", s.dataSourceName.c_str());
+    return SqlSucceeded(connection.ConnectDsn(s.dataSourceName, s.userName, s.password, 1));
+  }
+  SetStatusText("Finding Server %s on network...", s.serverName.c_str());
+  return SqlSucceeded(connection.ConnectDriver(DriverConnectionString(s, a.appDirectory), 1));
+}
+
+void ReleaseCursorAndCapture() {
+  ShowWaitCursor(false);
+}
+
+// Writes the working settings: the server and user into the configuration file, the password
+// into the user's credentials file (never into the shared configuration file).
+void SaveConnectionSettings(const ConnectionSettings& s) {
+  const std::string& ini = App().configPath;
+  bool ok = sys::WritePrivateProfileString("Network", "Server Name", s.serverName, ini);
+  if (s.trustedConnection) {
+    ok = sys::WritePrivateProfileString("Network", "Trusted Connection", "Y", ini) && ok;
+    ok = sys::WritePrivateProfileString("Network", "Username", "", ini) && ok;
+    ok = sys::WritePrivateProfileString("Network", "Password", "", ini) && ok;
+    ok = SaveCredentials(ini, "", "") && ok;
+  } else {
+    ok = sys::WritePrivateProfileString("Network", "Trusted Connection", "N", ini) && ok;
+    ok = sys::WritePrivateProfileString("Network", "Username", s.userName, ini) && ok;
+    // A password left in the configuration file by hand would shadow nothing but stay readable:
+    // the saved one replaces it.
+    (void)sys::DeletePrivateProfileKey("Network", "Password", ini);
+    ok = SaveCredentials(ini, s.userName, s.password) && ok;
+  }
+  if (!ok) ShowWarning("The connection settings could not be saved in ", ini);
+}
+
+}  // namespace
+
+bool IsPlainDatabaseName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
+std::string ConnectionStringFor(const ConnectionSettings& s, std::string_view appDirectory) {
+  return s.dataSourceName.empty() ? DriverConnectionString(s, appDirectory) : DsnConnectionString(s);
+}
+
+bool ConnectDatabase(win::HWND owner) {
+  AppState& a = App();
+  ConnectionSettings& s = GlobalConnectionSettings();
+  s = ConnectionSettings{};
+  ApplyModelConnectionDefaults(GlobalModel(), s);
+  std::string warning;
+  ReadNetworkSettings(a.configPath, s, &warning);
+  if (!warning.empty()) ShowWarning(warning);
+
+  a.environment = std::make_unique<TSqlEnvironment>();
+  TheEnvironment = a.environment.get();
+  a.connection = std::make_unique<TSqlConnection>(*a.environment);
+  bool connected = Connect(*a.connection, s, true);
+  ReleaseCursorAndCapture();
+  if (connected) return true;
+
+  SetStatusText("Could not connect to database server...");
+  std::string error = a.connection->Message();
+  if (a.batch) {
+    ShowMessageBox("Could not connect to the selected Database Server! The error returned from the "
+                   "database was: \"" + error + "\"",
+                   "Database Connection Error", mb::kOk | mb::kIconStop);
+    return false;
+  }
+  if (ConnectionDialog(owner, s) != 1) return false;
+  ShowWaitCursor(true);
+  a.connection = std::make_unique<TSqlConnection>(*a.environment);
+  connected = Connect(*a.connection, s, false);
+  ReleaseCursorAndCapture();
+  if (!connected) {
+    ShowMessageBox(std::string("Could not connect to the selected Database Server!\n\n") +
+                       "Check that the Database Server is running, validate the security" +
+                       " settings you are using are correct and try again.\n\n" +
+                       "The error returned from the database was:\n \"" + a.connection->Message() +
+                       "\"",
+                   "Database Connection Error", mb::kOk | mb::kIconStop);
+    return false;
+  }
+  // The password is shown as asterisks: the box may be seen by others, and no screen needs it.
+  std::string text = "You are now connected to Database Server " + s.serverName;
+  if (s.trustedConnection) {
+    text += " using a Trusted Connection.\n";
+  } else {
+    text += " using the Username " + s.userName + " and Password " +
+            std::string(s.password.size(), '*') + ".\n";
+  }
+  text += "\nWould like these settings saved for next time you use the program?";
+  if (ShowMessageBox(text, "Connection Successful", mb::kYesNo | mb::kIconQuestion) == mb::kIdYes) {
+    SaveConnectionSettings(s);
+  }
+  return true;
+}
+
+bool SelectDatabase(win::HWND) {
+  AppState& a = App();
+  const ConnectionSettings& s = GlobalConnectionSettings();
+  if (!IsPlainDatabaseName(s.databaseName)) {
+    ShowMessageBox("The database name \"" + s.databaseName +
+                       "\" is not a plain name (letters, digits and underscore only); nothing was "
+                       "executed. Correct \"Database\" in the \"Network\" section of " +
+                       a.configPath + ".",
+                   "Invalid database name", mb::kOk | mb::kIconStop);
+    return false;
+  }
+  {
+    std::unique_ptr<TSqlConnection> connection = OpenWorkConnection(*a.environment, 1, "");
+    if (!SqlSucceeded(*connection)) {
+      ShowMessageBox(std::string("Could not open a connection to the database: ") + connection->Message(),
+                     "Database Connection Error", mb::kOk | mb::kIconStop);
+      return false;
+    }
+    TSqlStatement statement(*connection);
+    if (!SqlSucceeded(statement.ExecDirect("use " + s.databaseName))) {
+      if (a.batch) {
+        ShowMessageBox("You are connected to the database server " + s.serverName + ", but the " +
+                           s.databaseName + " database does not exist!",
+                       "No database found", mb::kOk | mb::kIconStop);
+        return false;
+      }
+      const std::string question = "You are connected to the database server " + s.serverName +
+                                   ", but the " + s.databaseName + " database does not exist!\n\n" +
+                                   "Would you like to create the database " + s.databaseName +
+                                   " from the source script files?";
+      if (ShowMessageBox(question, "No database found", mb::kYesNo | mb::kIconExclamation) !=
+          mb::kIdYes) {
+        return false;
+      }
+      statement.ExecDirect("use master");
+      statement.CloseCursor();
+      if (!SqlSucceeded(statement.ExecDirect("create database " + s.databaseName))) {
+        ShowMessageBox("Could not create the database " + s.databaseName + " on server " +
+                           s.serverName + "!\n\n" +
+                           "The database server returned the following error:\n\n " +
+                           statement.Message(),
+                       "Could not create database", mb::kOk | mb::kIconStop);
+        return false;
+      }
+      statement.CloseCursor();
+      statement.ExecDirect("use " + s.databaseName);
+      statement.CloseCursor();
+      RunScriptFile(a.mainWindow, JoinAppPath(a.appDirectory, "varo.sql"),
+                    JoinAppPath(a.appDirectory, "varo.log"));
+      RunScriptFile(a.mainWindow, JoinAppPath(a.appDirectory, "utables.sql"),
+                    JoinAppPath(a.appDirectory, "utables.log"));
+    }
+  }
+  // The alteration script runs once: it is deleted after its run.
+  if (auto alter = sys::FindExistingPath(JoinAppPath(a.appDirectory, "alter_tables.sql"))) {
+    RunScriptFile(a.mainWindow, *alter, JoinAppPath(a.appDirectory, "varo.log"));
+    std::error_code ec;
+    std::filesystem::remove(*alter, ec);
+  }
+  return true;
+}
+
+}  // namespace varo

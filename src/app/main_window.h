@@ -1,0 +1,49 @@
+// The main window (class "VARO"): status bar, menus from the menu file, tool-bar and popup
+// buttons, help mode, the idle timer and the fixed commands 100-108; every other command number
+// runs the command text of the menu item that carries it through the command runner.
+#pragma once
+
+#include <string>
+
+#include "app/menu_file.h"
+#include "win/types.h"
+
+namespace varo {
+
+inline constexpr int kStatusBarId = 5000;
+inline constexpr win::UINT kMsgShowHelp = 1034;
+
+// Registers "VARO" and "LoadingWindow" (the generated forms' classes are registered by the
+// forms). Shows the class's failure box and returns false on failure.
+bool RegisterAppWindowClasses();
+
+// Creates the main window and its status bar (two parts), shown with `show`. 0 on failure.
+win::HWND CreateMainWindow(int show);
+
+// Reads the menu file (the user's or menu.ini) and the preferences, and builds the menu bar and
+// the buttons on the main window.
+void LoadMenus(win::HWND mainWindow);
+// Destroys the tool-bar and popup buttons (LOGOUT).
+void DestroyMainButtons(win::HWND mainWindow);
+// The menus in force.
+const MenuSet& CurrentMenus();
+MenuSet& MutableMenus();
+
+// Makes the background brush of the generated windows again from the preference and repaints
+// every generated window.
+void ApplyBackgroundPreference();
+
+// Shows help topic `context` (0: the contents), when the application has a help folder.
+void ShowHelpTopic(int context);
+
+// Runs the command of a menu number (menu item, fixed command) as the main window does.
+void RunMenuNumber(win::HWND mainWindow, int number);
+
+// Shows the items of the popup button titled `title` at the focused control and runs the chosen
+// item's command (the run buttons' MENU). False when no popup button has that title.
+bool RunPopupByTitle(win::HWND owner, const std::string& title);
+
+// The splash window: created at start-up, closes itself after two seconds.
+win::HWND CreateSplashWindow();
+
+}  // namespace varo

@@ -1,0 +1,242 @@
+// Running SQL script files, the progress window and the script runner window.
+#include "app/script_runner.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/app_resources.h"
+#include "app/app_state.h"
+#include "config/connection_settings.h"
+#include "config/ui_hooks.h"
+#include "db/connection.h"
+#include "db/environment.h"
+#include "db/statement.h"
+#include "forms/dialogs/base_dlg.h"
+#include "forms/dialogs/dialog_creation.h"
+#include "sys/file_lookup.h"
+#include "sys/profile.h"
+#include "win/win.h"
+
+namespace varo {
+namespace {
+
+using namespace win;
+using win::HWND;
+
+constexpr COLORREF kHeadingColour = 0x800900;
+
+// The modeless progress window; "Cancel" only closes it, the run goes on.
+class TProcessingDlg : public TBaseDlg {
+ public:
+  ~TProcessingDlg() override {
+    if (font_) DeleteObject(font_);
+  }
+  INT_PTR OnInitDialog(HWND hwnd, UINT, WPARAM, LPARAM) override {
+    font_ = CreateFontA(-(10 * 96 / 72), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+    SendDlgItemMessageA(hwnd, resid::kProcHeading, WM_SETFONT, font_, FALSE);
+    SetDlgItemTextA(hwnd, resid::kProcHeading, "Creating Database Tables...");
+    SendDlgItemMessageA(hwnd, resid::kProcProgress, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    return 1;
+  }
+  INT_PTR OnCtlColorStatic(HWND h, UINT m, WPARAM w, LPARAM l) override {
+    if (GetDlgCtrlID(static_cast<HWND>(l)) == resid::kProcHeading) {
+      SetTextColor(static_cast<HDC>(w), kHeadingColour);
+      SetBkMode(static_cast<HDC>(w), TRANSPARENT);
+      return static_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return TBaseDlg::OnCtlColorStatic(h, m, w, l);
+  }
+
+ private:
+  HFONT font_ = 0;
+};
+
+std::string FoundOrAsIs(const std::string& name) {
+  if (auto found = sys::FindExistingPath(name)) return *found;
+  return name;
+}
+
+void FillListFromFile(HWND dialog, const std::string& file, bool* opened) {
+  std::ifstream in(FoundOrAsIs(file), std::ios::binary);
+  *opened = static_cast<bool>(in);
+  if (!in) return;
+  SendDlgItemMessageA(dialog, resid::kScriptList, LB_RESETCONTENT, 0, 0);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() > 8191) line.resize(8191);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    SendDlgItemMessageA(dialog, resid::kScriptList, LB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(line.c_str()));
+  }
+}
+
+class TRunScriptDlg : public TBaseDlg {
+ public:
+  TRunScriptDlg() { dlgProc_ = &TRunScriptDlg::Proc; }
+  INT_PTR OnInitDialog(HWND hwnd, UINT, WPARAM, LPARAM) override {
+    SetDlgItemTextA(hwnd, resid::kScriptName, sys::GetProfileString("VARO", "Last Script", "").c_str());
+    EnableButtons(hwnd, false);
+    return 1;
+  }
+  static void EnableButtons(HWND hwnd, bool on) {
+    EnableWindow(GetDlgItem(hwnd, IDOK), on);
+    EnableWindow(GetDlgItem(hwnd, resid::kScriptPreview), on);
+  }
+  static INT_PTR Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) {
+      const int id = LOWORD(wParam);
+      const std::string name = GetWindowTextString(GetDlgItem(hwnd, resid::kScriptName));
+      if (id == resid::kScriptName && HIWORD(wParam) == EN_CHANGE) {
+        EnableButtons(hwnd, !name.empty());
+        return 1;
+      }
+      if (id == resid::kScriptSelect && HIWORD(wParam) == BN_CLICKED) {
+        OnSelect(hwnd);
+        return 1;
+      }
+      if (id == IDOK) {
+        if (!name.empty()) {
+          RunScriptFile(hwnd, name, "rds.log");
+          bool opened = false;
+          FillListFromFile(hwnd, "rds.log", &opened);
+          if (opened) (void)sys::WriteProfileString("VARO", "Last Script", name);
+        }
+        return 1;
+      }
+      if (id == resid::kScriptPreview && HIWORD(wParam) == BN_CLICKED) {
+        bool opened = false;
+        FillListFromFile(hwnd, name, &opened);
+        return 1;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(hwnd, 0);
+        return 1;
+      }
+    }
+    return BaseDlgProc(hwnd, msg, wParam, lParam);
+  }
+  static void OnSelect(HWND hwnd) {
+    char file[1024] = {};
+    OPENFILENAMEA ofn;
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = "Database Script Files(*.sql;*.txt)\0*.sql;*.txt\0All Files(*.*)\0*.*\0\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Select SQL file";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (GetOpenFileNameA(&ofn)) {
+      std::string chosen = file;
+      for (char& c : chosen) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      SetDlgItemTextA(hwnd, resid::kScriptName, chosen.c_str());
+      EnableWindow(GetDlgItem(hwnd, IDOK), TRUE);
+    } else if (DWORD error = CommDlgExtendedError()) {
+      char text[64];
+      std::snprintf(text, sizeof text, "Error %ld returned", static_cast<long>(error));
+      MessageBoxA(hwnd, text, "WARNING", MB_OK | MB_ICONSTOP);
+    }
+  }
+};
+
+}  // namespace
+
+ScriptRunResult RunScriptFile(HWND owner, const std::string& scriptFile, const std::string& logFile,
+                              const ScriptStatementObserver& each) {
+  ScriptRunResult result;
+  ShowWaitCursor(true);
+  std::FILE* log = logFile.empty() ? nullptr : std::fopen(sys::ResolvePath(logFile).c_str(), "w");
+  std::FILE* script = std::fopen(FoundOrAsIs(scriptFile).c_str(), "rb");
+  if (!script) {
+    if (log) std::fclose(log);
+    ShowWaitCursor(false);
+    return result;
+  }
+  result.opened = true;
+  HWND progress = 0;
+  if (!App().batch && IsWindow(App().mainWindow)) {
+    RegisterAppResources();
+    auto* dlg = new TProcessingDlg;
+    dlg->SetDeleteWithWindow(true);
+    progress = CreateDlgFromResource(dlg, "PROCESSING", owner ? owner : App().mainWindow, 0);
+    if (!progress) delete dlg;
+    else ShowWindow(progress, SW_SHOW);
+  }
+  std::fseek(script, 0, SEEK_END);
+  const long size = std::ftell(script);
+  std::fseek(script, 0, SEEK_SET);
+
+  std::unique_ptr<TSqlConnection> connection =
+      TheEnvironment ? OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName)
+                     : nullptr;
+  if (connection) connection->Commit();
+  auto execute = [&](const std::string& text) {
+    ++result.statements;
+    bool ok = false;
+    std::string error;
+    if (connection && SqlSucceeded(*connection)) {
+      TSqlStatement statement(*connection);
+      ok = SqlSucceeded(statement.ExecDirect(text));
+      if (!ok) error = statement.Message();
+      statement.CloseCursor();
+    } else {
+      error = connection ? connection->Message() : "No database connection";
+    }
+    if (!ok) ++result.failures;
+    if (each) each(text, ok, error);
+    if (log) {
+      std::fprintf(log, "%s\n", text.c_str());
+      if (ok) std::fprintf(log, "Success\n");
+      else std::fprintf(log, "Error Returned: %s\n", error.c_str());
+    }
+  };
+
+  std::string statement;
+  char line[1024];
+  long bytesRead = 0;
+  while (std::fgets(line, sizeof line, script)) {
+    PumpMessages();
+    size_t length = std::strlen(line);
+    bytesRead += static_cast<long>(length);
+    if (progress && IsWindow(progress)) {
+      SendDlgItemMessageA(progress, resid::kProcProgress, PBM_SETPOS,
+                          size > 0 ? static_cast<WPARAM>(bytesRead * 100 / size) : 100, 0);
+      SetDlgItemTextA(progress, resid::kProcLine, line);
+    }
+    // The line's end goes; a carriage return of a file written on another system goes with it, so
+    // that its statements still end in ";".
+    if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+    if (length > 0 && line[length - 1] == '\r') line[--length] = 0;
+    // A line that is wholly a comment is left out: appended without a line break it would turn
+    // the statement that follows into comment text as well.
+    const char* first = line;
+    while (*first == ' ' || *first == '\t') ++first;
+    if (first[0] == '-' && first[1] == '-') continue;
+    statement += line;
+    if (length > 0 && line[length - 1] == ';') {
+      execute(statement);
+      statement.clear();
+    }
+  }
+  if (!statement.empty()) execute(statement);
+  if (connection) connection->Commit();
+  connection.reset();
+  if (progress && IsWindow(progress)) {
+    SendDlgItemMessageA(progress, resid::kProcProgress, PBM_SETPOS, 100, 0);
+    DestroyWindow(progress);
+  }
+  std::fclose(script);
+  if (log) std::fclose(log);
+  ShowWaitCursor(false);
+  return result;
+}
+
+void RunScriptDialog(HWND owner) {
+  RegisterAppResources();
+  TRunScriptDlg dlg;
+  DialogBoxFromResource(&dlg, "RunScript", owner, 0, 0);
+}
+
+}  // namespace varo

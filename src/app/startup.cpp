@@ -1,0 +1,265 @@
+// Start-up, the message loop and the orderly end.
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/app_paths.h"
+#include "app/app_resources.h"
+#include "app/app_state.h"
+#include "app/command_runner.h"
+#include "app/configuration.h"
+#include "app/connect.h"
+#include "app/login.h"
+#include "app/main_window.h"
+#include "app/report_library.h"
+#include "config/connection_settings.h"
+#include "config/preferences.h"
+#include "config/settings.h"
+#include "config/ui_hooks.h"
+#include "db/connection.h"
+#include "db/environment.h"
+#include "expr/model_expressions.h"
+#include "forms/dialogs/base_dlg.h"
+#include "forms/dialogs/form_classes.h"
+#include "forms/dialogs/window_manager.h"
+#include "forms/templates/form_catalogue.h"
+#include "model/model.h"
+#include "model/model_options.h"
+#include "records/record_list.h"
+#include "sys/file_lookup.h"
+#include "sys/profile.h"
+#include "values/scratch_string.h"
+#include "win/win.h"
+
+namespace varo {
+namespace {
+
+using namespace win;
+using win::HWND;
+
+HHOOK g_hook = 0;
+
+// F1 inside a modal dialog or menu asks the main window for the current help topic.
+LRESULT HelpHook(int code, WPARAM wParam, LPARAM lParam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code >= 0 && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_F1 &&
+      (code == MSGF_DIALOGBOX || code == MSGF_MENU)) {
+    PostMessageA(App().mainWindow, kMsgShowHelp, 0, 0);
+  }
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+int Fail(const char* text) {
+  ShowMessageBox(text, "VARO", mb::kOk | mb::kIconStop);
+  return 1;
+}
+
+// The colours the model names: each entity's colour (when it has attributes), an attribute's
+// "@C" flag colour, else its first colour text that is not empty.
+void FillColourTable(const DataModel& model) {
+  for (const Entity& e : model.entities) {
+    if (!e.attributes.empty() && !e.colour.empty()) ColourTableAdd(e.colour);
+    for (const Attribute& a : e.attributes) {
+      if (a.flags.rfind("@C", 0) == 0) ColourTableAdd(a.flags.substr(2));
+      else if (!a.ctrlTextColour.empty()) ColourTableAdd(a.ctrlTextColour);
+      else if (!a.labelTextColour.empty()) ColourTableAdd(a.labelTextColour);
+    }
+  }
+}
+
+}  // namespace
+
+void InstallUiHooks() {
+  UiHooks& h = Hooks();
+  h.messageBox = [](std::string_view text, std::string_view caption, unsigned flags) {
+    HWND owner = GetActiveWindow();
+    if (!IsWindow(owner)) owner = App().mainWindow;
+    return MessageBoxA(owner, std::string(text).c_str(), std::string(caption).c_str(), flags);
+  };
+  h.statusText = [](int part, std::string_view text) {
+    HWND bar = App().statusBar;
+    if (!IsWindow(bar)) return;
+    std::string t(text.substr(0, 200));
+    SendMessageA(bar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(t.c_str()));
+    UpdateWindow(bar);
+  };
+  h.pumpMessages = [] {
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      if (WindowManager().RouteDialogMessage(&msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  };
+  h.waitCursor = [](bool on) {
+    static HCURSOR previous = 0;
+    if (on) previous = SetCursor(App().waitCursor);
+    else SetCursor(previous ? previous : LoadCursorA(0, MAKEINTRESOURCEA(IDC_ARROW)));
+  };
+}
+
+StartResult StartApplication(const StartOptions& options, int* exitCode) {
+  *exitCode = 0;
+  ResetSettings();
+  ResetPreferences();
+  ResetConnectionSettings();
+  AppState& a = App();
+  a.connectOverride = options.connect;
+  InstallUiHooks();
+  InstallAppServices();
+
+  // Window classes and registered messages.
+  if (!RegisterAppWindowClasses() || !RegisterFormClasses()) {
+    *exitCode = 1;
+    return StartResult::Ended;
+  }
+  a.msgCommdlgHelp = RegisterWindowMessageA("commdlg_help");
+  a.msgVellumRun = RegisterWindowMessageA("VELLUM_RUN");
+  a.msgVellumIsBusy = RegisterWindowMessageA("VELLUM_ISBUSY");
+  a.msgVellumAck = RegisterWindowMessageA("VELLUM_ACK");
+  if (!a.msgCommdlgHelp || !a.msgVellumRun || !a.msgVellumIsBusy || !a.msgVellumAck) {
+    *exitCode = Fail("Could not register application-specific messages");
+    return StartResult::Ended;
+  }
+  a.dmdFile = options.dmdFile;
+  CreateSplashWindow();
+
+  // Drawing resources.
+  a.dialogFont = CreateFontA(-8, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, "Helv");
+  a.windowTextColour = GetSysColor(COLOR_WINDOWTEXT);
+  a.backgroundColour = GetSysColor(COLOR_WINDOW);
+  a.paleYellowBrush = CreateSolidBrush(0x80FFFF);
+  a.waitCursor = LoadCursorA(0, MAKEINTRESOURCEA(IDC_WAIT));
+  a.helpCursor = LoadCursorA(0, MAKEINTRESOURCEA(IDC_HELP));
+
+  if (!CreateMainWindow(options.show)) {
+    *exitCode = Fail("Could not open main window");
+    return StartResult::Ended;
+  }
+  SetStatusText("%s", "Initialising...");
+  SetCapture(a.mainWindow);
+  ShowWaitCursor(true);
+
+  // The model.
+  DataModel& model = GlobalModel();
+  ResetModel(model);
+  if (!LoadModel(model, a.dmdFile.c_str())) {
+    ShowWaitCursor(false);
+    ReleaseCapture();
+    *exitCode = Fail("Unable to load DMD file");
+    return StartResult::Ended;
+  }
+  ApplyModelOptions(model, GlobalSettings());
+
+  // Directories: the model file's folder becomes current and is the application directory.
+  const AppPaths paths = DeriveAppPaths(a.dmdFile, model.name);
+  if (!paths.directory.empty()) {
+    const std::string dir = sys::FindExistingPath(paths.directory).value_or(paths.directory);
+    if (::chdir(dir.c_str()) != 0) {
+      ShowWaitCursor(false);
+      ReleaseCapture();
+      *exitCode = Fail("Unable to load DMD file");
+      return StartResult::Ended;
+    }
+  }
+  std::error_code ec;
+  a.appDirectory = std::filesystem::current_path(ec).string();
+  a.configPath = JoinAppPath(a.appDirectory, model.name + ".INI");
+  a.helpFile = paths.helpFile;
+  if (auto help = sys::FindExistingPath(JoinAppPath(a.appDirectory, model.name + ".help"))) a.helpFolder = *help;
+  SetHelpFile(a.helpFolder.empty() ? std::string() : JoinAppPath(a.helpFolder, "index.html"));
+
+  // Configuration, record cache, background, colours, templates.
+  ReadConfiguration(a.configPath, GlobalSettings());
+  record_cache::Allocate(GlobalSettings().recListCacheSize);
+  a.backgroundBrush =
+      CreateSolidBrush(WindowBackgroundColour(UserPreferences(), GetSysColor(COLOR_WINDOW)));
+  FillColourTable(model);
+  BuildFormCatalogue(model);
+  RegisterAppResources();
+
+  // Database.
+  if (!ConnectDatabase(a.mainWindow) || !SelectDatabase(a.mainWindow)) return StartResult::Ended;
+  UpgradeReportLibrary(sys::GetProfileString("LANTERN", "InstallPath", ""), a.appDirectory);
+  const ConnectionSettings& cs = GlobalConnectionSettings();
+  SetStatusTextPart(0, "Connected to: %s-%s", cs.serverName.c_str(), cs.databaseName.c_str());
+  SetWindowTextA(a.mainWindow, model.title.empty() ? "VARO" : model.title.c_str());
+  InvalidateRect(a.mainWindow, nullptr, TRUE);
+  if (GlobalSettings().show != 0) ShowWindow(a.mainWindow, GlobalSettings().show);
+  SetStatusText("%s", "");
+
+  // Login.
+  if (GlobalSettings().odbcLogin && LoginDialog(a.mainWindow, "") == 0) return StartResult::Ended;
+
+  // Menus, preferences, report library, idle timer, help hook.
+  ShowWaitCursor(true);
+  LoadMenus(a.mainWindow);
+  ApplyBackgroundPreference();
+  LoadReportLibrary(a.mainWindow, a.appDirectory, a.configPath);
+  if (GlobalSettings().odbcLogin) {
+    NoteActivity();
+    SetTimer(a.mainWindow, kIdleTimerId, kIdleTimerPeriod, nullptr);
+    a.idleTimerRunning = true;
+  }
+  g_hook = SetWindowsHookExA(WH_MSGFILTER, &HelpHook, a.instance, GetCurrentThreadId());
+  ShowWaitCursor(false);
+  NoteActivity();
+  return StartResult::Running;
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageA(&msg, 0, 0, 0)) {
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_COMMAND) {
+      NoteActivity();
+    }
+    if (WindowManager().RouteDialogMessage(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+void EndApplication() {
+  AppState& a = App();
+  if (GlobalSettings().odbcLogin && a.loggedIn && !a.user.exitScript.empty()) {
+    SetStatusText("%s", "Running your Login Exist Script...");
+    if (!RunCommand(a.mainWindow, a.user.exitScript)) {
+      ShowMessageBox(a.user.exitScript, "Cannot run command", mb::kOk | mb::kIconExclamation);
+    }
+  }
+  if (g_hook) UnhookWindowsHookEx(g_hook);
+  g_hook = 0;
+  FreeReportLibrary();
+  while (HWND h = WindowManager().FirstWindow()) {
+    if (IsWindow(h)) DestroyWindow(h);
+    else WindowManager().ReleaseWindow(h);
+  }
+  if (IsWindow(a.splash)) DestroyWindow(a.splash);
+  if (IsWindow(a.mainWindow)) {
+    HMENU bar = GetMenu(a.mainWindow);
+    DestroyWindow(a.mainWindow);
+    if (bar) DestroyMenu(bar);
+  }
+  SetMainWindow(0);
+  ResetModel(GlobalModel());
+  record_cache::Free();
+  ClearFormCatalogue();
+  ResetAppState();
+  ResetUiHooks();
+}
+
+int RunApplication(const StartOptions& options) {
+  int code = 0;
+  if (StartApplication(options, &code) == StartResult::Running) code = RunMessageLoop();
+  EndApplication();
+  return code;
+}
+
+}  // namespace varo
