@@ -22,6 +22,14 @@ constexpr const char* kSqliteMarkTable = "VARO_DATABASE";
 
 using sys::EqualsNoCase;
 
+std::string_view FirstWord(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+  size_t end = start;
+  while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+  return text.substr(start, end - start);
+}
+
 SQLCHAR* SqlText(const std::string& text) {
   return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
 }
@@ -86,7 +94,9 @@ int32_t TSqlStatement::Finish(SQLRETURN rc) {
 
 // ---- prepare and execute --------------------------------------------------------------------
 
-int32_t TSqlStatement::Prepare(std::string_view text) {
+int32_t TSqlStatement::Prepare(std::string_view text) { return Prepare(text, Rows::Any); }
+
+int32_t TSqlStatement::Prepare(std::string_view text, Rows rows) {
   if (SqlSpyOn) SqlSpyLog("Preparing: %.*s\n", static_cast<int>(text.size()), text.data());
   ReleasePrepared();
   preparedCommand_ = {};
@@ -107,13 +117,15 @@ int32_t TSqlStatement::Prepare(std::string_view text) {
   worthPreparing_ = false;
   cache_ = nullptr;
   executions_ = 0;
-  atMostOneRow_ = false;
+  atMostOneRow_ = rows == Rows::AtMostOne;
   if (dialect_ == Dialect::PostgreSQL && handle_ != SQL_NULL_HANDLE) {
     // The driver sends nothing at SQLPrepare either: errors of the text show at execution alike.
     deferredText_ = std::move(sent);
-    // Statements are kept only outside transactions: the unit of work's own connection.
+    // Statements are kept only outside transactions (the unit of work's own connection), and no
+    // query of many rows: a list reads those through a cursor, executed as it comes.
     StatementCache* cache = connection_->Statements();
-    if (cache && !connection_->InTransaction()) {
+    const bool manyRows = !atMostOneRow_ && EqualsNoCase(FirstWord(text), "SELECT");
+    if (cache && !manyRows && !connection_->InTransaction()) {
       cache_ = cache;
       if (SQLHSTMT kept = cache->Take(deferredText_); kept != SQL_NULL_HSTMT) {
         SQLFreeHandle(SQL_HANDLE_STMT, handle_);

@@ -41,13 +41,13 @@ class TSqlStatement : public TSqlHandle {
   // prepared on the server only when the statement is executed again (the driver would otherwise
   // spend a round trip each on parsing and describing, and one on freeing the plan).
   int32_t Prepare(std::string_view text);
+  // The same for a query that yields at most one row (a read by key, an aggregate): on PostgreSQL
+  // it is then read whole at execution instead of through a server-side cursor, which costs two
+  // round trips more (a query of many rows keeps the cursor, and is never kept prepared).
+  enum class Rows { Any, AtMostOne };
+  int32_t Prepare(std::string_view text, Rows rows);
   // Executes the prepared statement; on success the column list describes its result set.
   int32_t Execute();
-  // Tells the statement that the query prepared last yields at most one row (a read by key, an
-  // aggregate; call it after Prepare): on
-  // PostgreSQL it is then read whole at execution instead of through a server-side cursor, which
-  // costs two round trips more (a list reading many rows keeps the cursor).
-  void SetAtMostOneRow(bool on) { atMostOneRow_ = on; }
   // Executes the text at once (not logged); on success the column list describes its result set.
   int32_t ExecDirect(std::string_view text);
 

@@ -64,10 +64,11 @@ bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const A
     return false;
   }
   bool ok = false;
-  if (!SqlSucceeded(statement_->Prepare(text))) {
+  // A reload reads by key; navigation orders many rows and reads the first.
+  const auto rows = cutDates ? TSqlStatement::Rows::Any : TSqlStatement::Rows::AtMostOne;
+  if (!SqlSucceeded(statement_->Prepare(text, rows))) {
     SetSqlError(recerr::kSqlExecution, statement_.get());
   } else {
-    statement_->SetAtMostOneRow(!cutDates);  // a reload by key; navigation orders many rows
     for (size_t i = 0; i < bound.size(); ++i) {
       BindAttribute(*statement_, static_cast<int>(i), *bound[i], CurrentOf(*bound[i]));
     }
@@ -100,11 +101,10 @@ int TDBRecord::ExistsByKey() {
     return 0;
   }
   TSqlStatement statement(*connection.get());
-  if (!SqlSucceeded(statement.Prepare(text))) {
+  if (!SqlSucceeded(statement.Prepare(text, TSqlStatement::Rows::AtMostOne))) {
     SetSqlError(recerr::kSqlExecution, &statement);
     return 0;
   }
-  statement.SetAtMostOneRow(true);
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
   if (!SqlSucceeded(statement.Execute())) {
     SetSqlError(recerr::kSqlExecution, &statement);
@@ -194,11 +194,10 @@ int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
     own = std::make_unique<TSqlStatement>(*ownConnection.get());
   }
   statement = own.get();
-  if (!SqlSucceeded(statement->Prepare(text))) {
+  if (!SqlSucceeded(statement->Prepare(text, TSqlStatement::Rows::AtMostOne))) {
     SetSqlError(recerr::kSqlExecution, statement);
     return 0;
   }
-  statement->SetAtMostOneRow(true);
   for (size_t i = 0; i < foreignKeys.size(); ++i) {
     BindAttribute(*statement, static_cast<int>(i), *foreignKeys[i], CurrentOf(*foreignKeys[i]));
   }
@@ -232,11 +231,10 @@ bool TDBRecord::RefreshCalculatedFields() {
     return false;
   }
   TSqlStatement statement(*connection.get());
-  if (!SqlSucceeded(statement.Prepare(text))) {
+  if (!SqlSucceeded(statement.Prepare(text, TSqlStatement::Rows::AtMostOne))) {
     SetSqlError(recerr::kSqlExecution, &statement);
     return false;
   }
-  statement.SetAtMostOneRow(true);
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
   if (!SqlSucceeded(statement.Execute())) {
     SetSqlError(recerr::kSqlExecution, &statement);

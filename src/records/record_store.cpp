@@ -139,8 +139,9 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   // both (another user's change is error 111).
   std::string text = "SELECT " + JoinNames(stored, ",") + " FROM " + entity_->name + " WHERE " +
                      JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, stored);
-  if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
-  statement_->SetAtMostOneRow(true);
+  if (!SqlSucceeded(statement_->Prepare(text, TSqlStatement::Rows::AtMostOne))) {
+    return fail(recerr::kSqlExecution, true);
+  }
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], SavedKeyOf(*keys[i]));
   int32_t rc = statement_->Execute();
   if (!SqlSucceeded(rc)) return fail(recerr::kRecordMissing, true);
@@ -191,8 +192,9 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     // The new key must be free.
     text = "SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name + " WHERE " +
            JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
-    if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
-    statement_->SetAtMostOneRow(true);
+    if (!SqlSucceeded(statement_->Prepare(text, TSqlStatement::Rows::AtMostOne))) {
+      return fail(recerr::kSqlExecution, true);
+    }
     for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
     if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
     if (RowFound(*statement_, rc)) return fail(recerr::kAlreadyExists, false);
