@@ -2,11 +2,14 @@
 #include "forms/form_preview.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 #include "forms/templates/attribute_layout.h"
 #include "forms/dialogs/dialog_creation.h"
 #include "forms/dialogs/window_manager.h"
+#include "forms/edit/edit_dlg.h"
+#include "records/record.h"
 #include "win/observe.h"
 #include "win/win.h"
 
@@ -51,8 +54,12 @@ win::INT_PTR TPreviewForm::PreviewDlgProc(win::HWND hwnd, win::UINT msg, win::WP
   return BaseDlgProc(hwnd, msg, wParam, lParam);
 }
 
-int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::string* error) {
-  // The forms are tiled left to right, in rows, so that each can be seen whole.
+namespace {
+
+// Opens the forms of the entities (all with generated forms, or the one named), tiling them left
+// to right in rows so that each can be seen whole; `open` opens one and gives its window.
+int OpenTiled(const DataModel& model, std::string_view entityName, std::string* error,
+              const std::function<win::HWND(const Entity&)>& open) {
   constexpr int kMargin = 8;
   const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
   int opened = 0, x = kMargin, y = kMargin, rowHeight = 0;
@@ -62,9 +69,7 @@ int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::s
       if (!entityName.empty() && error) *error = "entity " + e.name + " has no generated form";
       continue;
     }
-    // The form object belongs to the opening call: a form that fails to open is deleted there.
-    auto* form = NewDialogObject<TPreviewForm>(e);
-    const win::HWND h = static_cast<win::HWND>(OpenEntityForm(form, e, MainWindow(), 0, false));
+    const win::HWND h = open(e);
     if (!h) continue;
     ++opened;
     if (!entityName.empty()) continue;  // one form keeps the position its model gives it
@@ -83,6 +88,22 @@ int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::s
     *error = entityName.empty() ? "the model has no generated forms"
                                 : "no entity named " + std::string(entityName);
   return opened;
+}
+
+}  // namespace
+
+int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::string* error) {
+  return OpenTiled(model, entityName, error, [](const Entity& e) {
+    // The form object belongs to the opening call: a form that fails to open is deleted there.
+    auto* form = NewDialogObject<TPreviewForm>(e);
+    return static_cast<win::HWND>(OpenEntityForm(form, e, MainWindow(), 0, false));
+  });
+}
+
+int OpenLiveForms(const DataModel& model, std::string_view entityName, std::string* error) {
+  return OpenTiled(model, entityName, error, [](const Entity& e) {
+    return OpenEditForm(std::make_unique<TDBRecord>(const_cast<Entity&>(e)), 0);
+  });
 }
 
 namespace {

@@ -3,6 +3,11 @@
 // shown in the browser by the web display, and the loop runs until the last form is closed (or the
 // tool is interrupted). With --text, or in a build without the web display, they are opened on the
 // headless display and written out as a text account of their windows and controls.
+//
+// With --connect STRING the forms are live: they open on a blank record of the database the ODBC
+// connection string names (an SQLite file or a PostgreSQL server), with every record command of
+// the edit forms and the list windows they open, so that a model can be tried before the
+// application frame exists. Message boxes then show in the display.
 #include "modeltool/model_preview.h"
 
 #include <memory>
@@ -15,7 +20,12 @@
 #include "forms/templates/form_catalogue.h"
 #include "forms/dialogs/form_classes.h"
 #include "forms/form_preview.h"
+#include "db/connection.h"
+#include "db/environment.h"
 #include "forms/dialogs/window_manager.h"
+#include "forms/edit/edit_dlg.h"
+#include "forms/windows/list_window_resources.h"
+#include "records/record_list.h"
 #include "expr/model_expressions.h"
 #include "win/headless.h"
 #include "win/win.h"
@@ -26,7 +36,7 @@
 namespace varo {
 namespace {
 
-constexpr const char* kUsage = "usage: varo-model preview FILE.dmd [ENTITY] [--text]\n";
+constexpr const char* kUsage = "usage: varo-model preview FILE.dmd [ENTITY] [--text] [--connect STRING]\n";
 
 void CloseAll() {
   while (win::HWND h = WindowManager().FirstWindow()) {
@@ -52,9 +62,11 @@ int RunWebPreview(std::ostream& out, std::ostream& err) {
   display->PublishNow();
   win::MSG msg;
   while (win::GetMessageA(&msg, 0, 0, 0)) {
-    if (WindowManager().RouteDialogMessage(&msg)) continue;
-    win::TranslateMessage(&msg);
-    win::DispatchMessageA(&msg);
+    if (!WindowManager().RouteDialogMessage(&msg)) {
+      win::TranslateMessage(&msg);
+      win::DispatchMessageA(&msg);
+    }
+    if (WindowManager().Count() == 0) break;  // the last window was closed
   }
   CloseAll();
   return 0;
@@ -64,11 +76,16 @@ int RunWebPreview(std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& err) {
-  std::string file, entity;
+  std::string file, entity, connect;
   bool text = false;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--text") text = true;
-    else if (file.empty()) file = a;
+    else if (a == "--connect" && i + 1 < args.size()) connect = args[++i];
+    else if (a == "--connect") {
+      err << kUsage;
+      return 2;
+    } else if (file.empty()) file = a;
     else if (entity.empty()) entity = a;
     else {
       err << kUsage;
@@ -95,10 +112,50 @@ int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& e
   if (!RegisterFormClasses()) return 1;
   BuildFormCatalogue(model);
 
+  // The live forms: a database session for the work connections, the record cache, and the list
+  // windows and edit forms opening each other.
+  std::unique_ptr<TSqlEnvironment> environment;
+  std::unique_ptr<TSqlConnection> connection;
+  if (!connect.empty()) {
+    environment = std::make_unique<TSqlEnvironment>();
+    TheEnvironment = environment.get();
+    connection = std::make_unique<TSqlConnection>(*environment);
+    if (!SqlSucceeded(connection->ConnectDriver(connect, 1))) {
+      err << "varo-model preview: cannot connect: " << connection->Message() << '\n';
+      TheEnvironment = nullptr;
+      return 1;
+    }
+    environment->RememberConnectionString(connect, 1);
+    record_cache::Allocate(GlobalSettings().recListCacheSize);
+    RegisterListWindowResources();
+    InstallEditForms();
+    if (!text) {
+      Hooks().messageBox = [](std::string_view t, std::string_view caption, unsigned flags) {
+        return static_cast<int>(win::MessageBoxA(win::GetActiveWindow(), std::string(t).c_str(),
+                                                 std::string(caption).c_str(), flags));
+      };
+    }
+  }
+  struct SessionEnd {
+    std::unique_ptr<TSqlConnection>& connection;
+    std::unique_ptr<TSqlEnvironment>& environment;
+    ~SessionEnd() {
+      if (!environment) return;
+      CloseAll();
+      record_cache::Free();
+      connection.reset();
+      TheEnvironment = nullptr;
+      environment.reset();
+    }
+  } sessionEnd{connection, environment};
+  auto openForms = [&](std::string* why) {
+    return connect.empty() ? OpenPreviewForms(model, entity, why) : OpenLiveForms(model, entity, why);
+  };
+
   std::string error;
 #ifdef VARO_HAVE_WEB_DISPLAY
   if (!text) {
-    if (!OpenPreviewForms(model, entity, &error)) {
+    if (!openForms(&error)) {
       err << "varo-model preview: " << error << '\n';
       return 1;
     }
@@ -108,7 +165,7 @@ int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& e
   (void)text;  // without the web display the text account is the only way to show the forms
 #endif
   win::HeadlessDriver driver;
-  if (!OpenPreviewForms(model, entity, &error)) {
+  if (!openForms(&error)) {
     err << "varo-model preview: " << error << '\n';
     return 1;
   }

@@ -168,7 +168,7 @@ win::INT_PTR TEditDlg::RouteCommand(win::HWND hwnd, int id, int code, win::LPARA
   return 0;
 }
 
-win::INT_PTR TEditDlg::RouteNotify(win::HWND hwnd, const win::NMHDR* hdr, win::LPARAM lParam, bool* handled) {
+win::INT_PTR TEditDlg::RouteNotify(win::HWND, const win::NMHDR* hdr, win::LPARAM lParam, bool* handled) {
   using namespace win;
   if (!hdr) return *handled = false, 0;
   const int id = static_cast<int>(hdr->idFrom);
