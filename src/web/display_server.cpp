@@ -221,6 +221,7 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(kIdleTimeoutSeconds),
       MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &impl,
       MHD_OPTION_NOTIFY_COMPLETED, OnRequestDone, &impl,
+      MHD_OPTION_THREAD_POOL_SIZE, 2u,
       MHD_OPTION_END);
   if (!impl.daemon) {
     close(fd);

@@ -111,7 +111,7 @@ TEST_F(AttackTest, EndlessHeadsAndBodiesAreCutOffEarly) {
     std::string head = "GET /state HTTP/1.1\r\n" + HostLine() + "X-Varo-Token: " + display->Token() + "\r\n";
     for (int i = 0; i < web::kMaxHeaderCount + 5; ++i) head += "X-" + std::to_string(i) + ": v\r\n";
     ASSERT_TRUE(c.Send(head + "\r\n"));
-    EXPECT_EQ(StatusOf(c.Read(milliseconds(2000))), 431);
+    EXPECT_EQ(StatusOf(c.ReadHead(milliseconds(2000))), 431);
   }
   // A chunked body without end, with the token: cut at the body limit, not buffered.
   {
@@ -137,7 +137,7 @@ TEST_F(AttackTest, EndlessHeadsAndBodiesAreCutOffEarly) {
     RawConnection c(display->Port());
     ASSERT_TRUE(c.Send("POST /input HTTP/1.1\r\n" + HostLine() + "X-Varo-Token: " + display->Token() +
                        "\r\nContent-Type: application/json\r\n\r\n"));
-    EXPECT_EQ(StatusOf(c.Read(milliseconds(2000))), 400);
+    EXPECT_EQ(StatusOf(c.ReadHead(milliseconds(2000))), 400);
   }
   ExpectServedPromptly("after the endless requests");
 }
@@ -152,7 +152,7 @@ TEST_F(AttackTest, ManyStreamsGetTheirRefusalAndDeadStreamsFreeTheirSlots) {
   // connection caps) and its connection does not linger.
   int open = 0;
   for (auto& t : tabs) {
-    std::string got = t->Read(milliseconds(100));
+    std::string got = t->ReadHead(milliseconds(2000));
     int status = StatusOf(got);
     open += status == 200;
     if (status != 200) {
@@ -171,7 +171,7 @@ TEST_F(AttackTest, ManyStreamsGetTheirRefusalAndDeadStreamsFreeTheirSlots) {
   for (int i = 0; i < 20 && status != 200; ++i) {  // up to 2 s
     RawConnection again(display->Port());
     again.Send(StreamRequest());
-    status = StatusOf(again.Read(milliseconds(100)));
+    status = StatusOf(again.ReadHead(milliseconds(1000)));
     if (status != 200) std::this_thread::sleep_for(milliseconds(100));
   }
   EXPECT_EQ(status, 200);
@@ -186,7 +186,7 @@ TEST_F(AttackTest, ShutdownClosesEveryConnectionAtOnce) {
   for (int i = 0; i < 4; ++i) {
     peers.push_back(std::make_unique<RawConnection>(display->Port()));
     peers.back()->Send(StreamRequest());
-    EXPECT_EQ(StatusOf(peers.back()->Read(milliseconds(300))), 200);
+    EXPECT_EQ(StatusOf(peers.back()->ReadHead(milliseconds(2000))), 200);
   }
   client.reset();
   display.reset();

@@ -111,8 +111,9 @@ class RawConnection {
     }
     return true;
   }
-  // Everything the server sends within `wait` (less when it closes first).
-  std::string Read(std::chrono::milliseconds wait) {
+  // Everything the server sends within `wait` (less when it closes first, or, with `untilHead`,
+  // as soon as a whole response head has arrived).
+  std::string Read(std::chrono::milliseconds wait, bool untilHead = false) {
     std::string out;
     auto end = std::chrono::steady_clock::now() + wait;
     while (!closed_) {
@@ -127,9 +128,11 @@ class RawConnection {
         break;
       }
       out.append(buf, static_cast<size_t>(n));
+      if (untilHead && out.find("\r\n\r\n") != std::string::npos) break;
     }
     return out;
   }
+  std::string ReadHead(std::chrono::milliseconds wait) { return Read(wait, true); }
   bool Closed() const { return closed_; }
   // True when the server closes the connection within `wait` (whatever it sends first).
   bool ClosedWithin(std::chrono::milliseconds wait) {
