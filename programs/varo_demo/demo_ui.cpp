@@ -1,6 +1,7 @@
 // The demo's windows and their procedures.
 #include "demo_ui.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,7 +13,7 @@ namespace {
 
 using namespace win;
 
-enum : UINT { kCmdCustomer = 1001, kCmdRecords, kCmdMessage, kCmdLong, kCmdExit, kCmdAbout };
+enum : UINT { kCmdCustomer = 1001, kCmdRecords, kCmdMessage, kCmdLong, kCmdExit, kCmdAbout, kCmdGallery };
 
 HWND g_main = 0, g_customer = 0;
 std::vector<std::uint8_t> g_customerTemplate, g_recordsTemplate;
@@ -220,7 +221,8 @@ void LongOperation() {
         PostQuitMessage(static_cast<int>(m.wParam));
         return;
       }
-      if (!(g_customer && IsDialogMessageA(g_customer, &m))) {
+      HWND dialog = CustomerDialog();
+      if (!(dialog && IsDialogMessageA(dialog, &m))) {
         TranslateMessage(&m);
         DispatchMessageA(&m);
       }
@@ -237,12 +239,18 @@ LRESULT MainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       switch (LOWORD(wParam)) {
         case kCmdCustomer: OpenCustomer(); return 0;
         case kCmdRecords: OpenRecords(h); return 0;
+        case kCmdGallery: OpenGallery(h); return 0;
         case kCmdMessage: MessageBoxA(h, "This is a message box of the windowing layer.", "VARO demo", MB_OK | MB_ICONINFORMATION); return 0;
         case kCmdLong: LongOperation(); return 0;
         case kCmdExit: DestroyWindow(h); return 0;
         case kCmdAbout: MessageBoxA(h, "VARO demo: the windowing layer drawn in a browser.", "About", MB_OK); return 0;
       }
       break;
+    case WM_SIZE:
+      // The status bar stays at the bottom; the progress bar takes the width.
+      if (HWND status = GetDlgItem(h, kIdStatus)) SendMessageA(status, WM_SIZE, wParam, lParam);
+      if (HWND progress = GetDlgItem(h, kIdProgress)) MoveWindow(progress, 12, 40, std::max(40, LOWORD(lParam) - 24), 16, TRUE);
+      return 0;
     case WM_DESTROY:
       g_main = 0;
       PostQuitMessage(0);
@@ -265,7 +273,11 @@ std::string RecordCell(int row, int column) {
   return buffer;
 }
 
-HWND CustomerDialog() { return g_customer; }
+HWND CustomerDialog() {
+  HWND gallery = GalleryDialog();
+  if (gallery && GetActiveWindow() == gallery) return gallery;
+  return g_customer;
+}
 
 HWND CreateDemoWindows() {
   BuildTemplates();
@@ -279,6 +291,7 @@ HWND CreateDemoWindows() {
   HMENU bar = CreateMenu(), file = CreatePopupMenu(), help = CreatePopupMenu();
   AppendMenuA(file, MF_STRING, kCmdCustomer, "&Customer...");
   AppendMenuA(file, MF_STRING, kCmdRecords, "&Records...");
+  AppendMenuA(file, MF_STRING, kCmdGallery, "&Gallery...");
   AppendMenuA(file, MF_STRING, kCmdMessage, "&Message box...");
   AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(file, MF_STRING, kCmdLong, "&Long operation");

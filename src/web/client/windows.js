@@ -1,235 +1,252 @@
-// Top-level windows as panels: frame, caption with close box, menu bar, dragging, modal blocking,
-// the menu bar's drop-downs and the popup menu the program tracks.
-import { send } from './app.js';
-import { renderControls, mnemonicNodes } from './controls.js';
+// Top-level windows as panels: frame, caption with its buttons (minimise, maximise or restore,
+// close), menu bar, client area with the controls or what the program painted. Panels are moved
+// by their caption and sized by their border; the program gets the new position and size (and
+// answers with WM_GETMINMAXINFO's limits and WM_SIZE). A click anywhere in a panel activates it;
+// a window under a modal one takes no input. Minimised windows wait in the task strip at the
+// bottom of the page; a maximised window fills the page.
+//
+// Sections: panels | dragging and sizing | drawing | task strip
+import { state } from './state.js';
+import { send } from './input.js';
+import { element, rgb, screenPoint } from './util.js';
+import { renderControls } from './controls.js';
+import { renderMenuBar, attachPanels, drawMenus } from './menus.js';
+import { paintCanvas, addImages, imageUrl } from './paint.js';
 
-const WS_CAPTION = 0x00C00000, WS_SYSMENU = 0x00080000;
 const desktop = document.getElementById('desktop');
-const panels = new Map();   // hwnd -> { el, caption, title, close, menubar, client, blocker, controls }
-let openMenu = null;        // { hwnd, item, el } a drop-down of a menu bar
-let popupEl = null;         // the tracked popup menu
-let drag = null;
+const taskbar = document.getElementById('taskbar');
+const panels = new Map();   // hwnd -> panel
+const BORDER = 4;           // pixels of a sizing border that start a resize
+let drag = null;            // { hwnd, p, mode: 'move' | edges, start, rect }
+attachPanels(panels);
 
-export function menuOpen() { return !!openMenu || !!popupEl; }
+export function panelOf(hwnd) { return panels.get(hwnd); }
 
-export function closeMenus(tell) {
-  if (openMenu) {
-    if (tell) send({ type: 'menuclose', hwnd: openMenu.hwnd });
-    openMenu.el.remove();
-    const p = panels.get(openMenu.hwnd);
-    if (p) p.menubar.querySelectorAll('.top.open').forEach(t => t.classList.remove('open'));
-    openMenu = null;
-  }
+// ---- Panels ---------------------------------------------------------------------------------------
+function captionButton(caption, cls, title, symbol) {
+  const b = element('div', 'cbtn ' + cls, caption);
+  b.title = title;
+  b.setAttribute('role', 'button');
+  b.setAttribute('aria-label', title);
+  b.textContent = symbol;
+  b.addEventListener('mousedown', e => { e.stopPropagation(); e.preventDefault(); });
+  return b;
 }
 
 function makePanel(hwnd) {
-  const el = document.createElement('div');
-  el.className = 'panel';
+  const el = element('div', 'panel', desktop);
   el.dataset.hwnd = hwnd;
-  const caption = document.createElement('div');
-  caption.className = 'caption';
-  const title = document.createElement('span');
-  title.className = 'title';
-  const close = document.createElement('div');
-  close.className = 'close';
-  close.textContent = '\u2715';
-  close.title = 'Close';
-  caption.append(title, close);
-  const menubar = document.createElement('div');
-  menubar.className = 'menubar';
-  const client = document.createElement('div');
-  client.className = 'client';
-  const blocker = document.createElement('div');
-  blocker.className = 'blocker';
-  el.append(caption, menubar, client, blocker);
-  desktop.append(el);
-  const p = { el, caption, title, close, menubar, client, blocker, controls: new Map(), x: 0, y: 0 };
-  close.addEventListener('mousedown', e => e.stopPropagation());
+  el.setAttribute('role', 'dialog');
+  const caption = element('div', 'caption', el);
+  const icon = element('img', 'wicon', caption);
+  icon.alt = '';
+  const title = element('span', 'title', caption);
+  const min = captionButton(caption, 'min', 'Minimize', '\u2581');
+  const max = captionButton(caption, 'max', 'Maximize', '\u25A1');
+  const close = captionButton(caption, 'close', 'Close', '\u2715');
+  const menubar = element('div', 'menubar', el);
+  menubar.setAttribute('role', 'menubar');
+  const client = element('div', 'client', el);
+  const blocker = element('div', 'blocker', el);
+  const p = { el, caption, icon, title, min, max, close, menubar, client, blocker, controls: new Map(), x: 0, y: 0 };
   close.addEventListener('click', () => send({ type: 'close', hwnd }));
+  min.addEventListener('click', () => send({ type: 'minimize', hwnd }));
+  max.addEventListener('click', () => send({ type: p.window.showState === 'maximized' ? 'restore' : 'maximize', hwnd }));
+  caption.addEventListener('dblclick', () => {
+    const w = p.window;
+    if (w.maximizeBox) send({ type: w.showState === 'maximized' ? 'restore' : 'maximize', hwnd });
+  });
   caption.addEventListener('mousedown', e => {
     if (e.button !== 0) return;
-    drag = { hwnd, p, dx: e.clientX - p.x, dy: e.clientY - p.y, moved: false };
     e.preventDefault();
+    if (p.window.showState === 'maximized') return;
+    drag = { hwnd, p, mode: 'move', startX: e.clientX, startY: e.clientY, rect: [...p.rect], moved: false };
   });
-  blocker.addEventListener('mousedown', e => { e.preventDefault(); e.stopPropagation(); el.classList.add('beep'); setTimeout(() => el.classList.remove('beep'), 500); });
+  // The sizing border: the cursor shows the edge; a drag sizes the panel.
+  el.addEventListener('mousemove', e => {
+    if (drag) return;
+    el.style.cursor = edgeCursor(edgesAt(p, e));
+  });
+  el.addEventListener('mousedown', e => {
+    if (e.button !== 0) return;
+    const edges = edgesAt(p, e);
+    if (!edges) return;
+    e.preventDefault();
+    e.stopPropagation();
+    drag = { hwnd, p, mode: edges, startX: e.clientX, startY: e.clientY, rect: [...p.rect], moved: false };
+  });
+  // Any press in a panel that is not active activates it first (the control's own event follows).
+  el.addEventListener('mousedown', e => {
+    const w = p.window;
+    if (!w || w.active || w.blocked || e.target === blocker) return;
+    send({ type: 'activate', hwnd, ...screenPoint(e) });
+  }, true);
+  blocker.addEventListener('mousedown', e => {
+    e.preventDefault();
+    e.stopPropagation();
+    flash(state.windows.get(state.ui.active) ? panels.get(state.ui.active) : p);
+  });
   return p;
 }
 
+export function flash(p) {
+  if (!p) return;
+  p.el.classList.remove('beep');
+  void p.el.offsetWidth;
+  p.el.classList.add('beep');
+}
+
+// Which edges of a resizable, normal panel are under the pointer ('' when none).
+function edgesAt(p, e) {
+  const w = p.window;
+  if (!w || !w.resizable || w.showState !== 'normal' || w.blocked) return '';
+  const r = p.el.getBoundingClientRect();
+  const x = e.clientX - r.left, y = e.clientY - r.top;
+  let s = '';
+  if (y < BORDER) s += 'n'; else if (y >= r.height - BORDER) s += 's';
+  if (x < BORDER) s += 'w'; else if (x >= r.width - BORDER) s += 'e';
+  return s;
+}
+
+function edgeCursor(edges) {
+  return edges ? (edges === 'n' || edges === 's' ? 'ns-resize' : edges === 'e' || edges === 'w' ? 'ew-resize'
+                  : edges === 'nw' || edges === 'se' ? 'nwse-resize' : 'nesw-resize') : '';
+}
+
+// ---- Dragging and sizing -------------------------------------------------------------------------
 document.addEventListener('mousemove', e => {
   if (!drag) return;
+  const dx = e.clientX - drag.startX, dy = e.clientY - drag.startY;
+  if (!drag.moved && Math.abs(dx) + Math.abs(dy) < 2) return;
   drag.moved = true;
-  drag.p.x = Math.max(-1000, e.clientX - drag.dx);
-  drag.p.y = Math.max(0, e.clientY - drag.dy);
-  drag.p.el.style.left = drag.p.x + 'px';
-  drag.p.el.style.top = drag.p.y + 'px';
+  let [x, y, width, height] = drag.rect;
+  if (drag.mode === 'move') {
+    x = Math.max(-1000, x + dx);
+    y = Math.max(0, y + dy);
+  } else {
+    const w = drag.p.window;
+    const [minW, minH] = w.minTrack || [0, 0], [maxW, maxH] = w.maxTrack || [30000, 30000];
+    const clampW = v => Math.max(minW || 1, Math.min(maxW || 30000, v));
+    const clampH = v => Math.max(minH || 1, Math.min(maxH || 30000, v));
+    if (drag.mode.includes('e')) width = clampW(width + dx);
+    if (drag.mode.includes('s')) height = clampH(height + dy);
+    if (drag.mode.includes('w')) { const nw = clampW(width - dx); x += width - nw; width = nw; }
+    if (drag.mode.includes('n')) { const nh = clampH(height - dy); y += height - nh; height = nh; }
+  }
+  drag.now = [x, y, width, height];
+  placePanel(drag.p, drag.now);
 });
+
 document.addEventListener('mouseup', () => {
   if (!drag) return;
-  if (drag.moved) send({ type: 'move', hwnd: drag.hwnd, x: Math.round(drag.p.x), y: Math.round(drag.p.y) });
+  const d = drag;
   drag = null;
+  if (!d.moved || !d.now) return;
+  const [x, y, width, height] = d.now;
+  if (x !== d.rect[0] || y !== d.rect[1]) send({ type: 'move', hwnd: d.hwnd, x: Math.round(x), y: Math.round(y) });
+  if (width !== d.rect[2] || height !== d.rect[3]) send({ type: 'resize', hwnd: d.hwnd, width: Math.round(width), height: Math.round(height) });
 });
-document.addEventListener('mousedown', e => {
-  if (openMenu && !openMenu.el.contains(e.target) && !e.target.closest('.menubar')) closeMenus(true);
-}, true);
 
-function menuItems(items, onChoose, depth) {
-  const box = document.createElement('div');
-  box.className = 'menu';
-  box.dataset.depth = depth;
-  items.forEach((it, i) => {
-    if (it.sep) {
-      const s = document.createElement('div');
-      s.className = 'sep';
-      box.append(s);
-      return;
-    }
-    const row = document.createElement('div');
-    row.className = 'item' + (it.disabled ? ' disabled' : '') + (it.checked ? ' checked' : '') + (it.items ? ' sub' : '');
-    row.dataset.id = it.id;
-    row.append(...mnemonicNodes(it.text.split('\t')[0]));
-    if (it.items) {
-      let sub = null;
-      row.addEventListener('mouseenter', () => {
-        box.querySelectorAll(':scope > .item > .menu').forEach(m => m.remove());
-        sub = menuItems(it.items, onChoose, depth + 1);
-        sub.style.left = '100%';
-        sub.style.top = '-3px';
-        row.append(sub);
-      });
-    } else {
-      row.addEventListener('mousedown', e => e.stopPropagation());
-      row.addEventListener('click', e => {
-        e.stopPropagation();
-        if (!it.disabled) onChoose(it.id);
-      });
-    }
-    box.append(row);
-  });
-  return box;
+function placePanel(p, [x, y, width, height]) {
+  p.el.style.left = x + 'px';
+  p.el.style.top = y + 'px';
+  p.el.style.width = width + 'px';
+  p.el.style.height = height + 'px';
 }
 
-function renderMenuBar(p, w) {
-  const items = w.menu || [];
-  const sig = JSON.stringify(items);
-  if (p.menuSig !== sig) {
-    p.menuSig = sig;
-    p.menubar.replaceChildren();
-    items.forEach((it, i) => {
-      const top = document.createElement('div');
-      top.className = 'top' + (it.disabled ? ' disabled' : '');
-      top.dataset.item = i;
-      top.append(...mnemonicNodes(it.text));
-      top.addEventListener('mousedown', e => {
-        e.preventDefault();
-        if (openMenu && openMenu.hwnd === w.hwnd && openMenu.item === i) { closeMenus(true); return; }
-        closeMenus(false);
-        if (it.items || it.id === 0) {
-          send({ type: 'menuhover', hwnd: w.hwnd, item: i });
-          openMenu = { hwnd: w.hwnd, item: i, el: null };
-          top.classList.add('open');
-          drawOpenMenu();
-        } else {
-          send({ type: 'menuchoose', hwnd: w.hwnd, id: it.id });
-        }
-      });
-      p.menubar.append(top);
-    });
-  }
-}
-
-// The open drop-down, redrawn from the latest state (WM_INITMENUPOPUP may have changed items).
-function drawOpenMenu() {
-  if (!openMenu) return;
-  const p = panels.get(openMenu.hwnd);
-  const w = p && p.window;
-  const it = w && w.menu && w.menu[openMenu.item];
-  if (!it) { closeMenus(false); return; }
-  const sig = JSON.stringify(it);
-  if (openMenu.el && openMenu.sig === sig) return;
-  openMenu.sig = sig;
-  const hwnd = openMenu.hwnd;
-  const el = menuItems(it.items || [], id => { closeMenus(false); send({ type: 'menuchoose', hwnd, id }); }, 0);
-  const top = p.menubar.querySelector(`.top[data-item="${openMenu.item}"]`);
-  const pr = p.el.getBoundingClientRect(), tr = top.getBoundingClientRect();
-  el.style.left = (tr.left - pr.left - 1) + 'px';
-  el.style.top = (tr.bottom - pr.top) + 'px';
-  if (openMenu.el) openMenu.el.replaceWith(el); else p.el.append(el);
-  openMenu.el = el;
-}
-
-function renderPopup(ui) {
-  const sig = ui.popup ? JSON.stringify(ui.popup) : '';
-  if (popupEl && popupEl.dataset.sig === sig) return;
-  if (popupEl) { popupEl.remove(); popupEl = null; }
-  if (!ui.popup) return;
-  const owner = ui.popup.owner;
-  popupEl = menuItems(ui.popup.items, id => send({ type: 'menuchoose', hwnd: owner, id }), 0);
-  popupEl.classList.add('popup');
-  popupEl.dataset.sig = sig;
-  popupEl.style.left = ui.popup.x + 'px';
-  popupEl.style.top = ui.popup.y + 'px';
-  popupEl.style.zIndex = 95000;
-  desktop.append(popupEl);
-}
-document.addEventListener('mousedown', e => {
-  if (popupEl && !popupEl.contains(e.target)) {
-    const owner = JSON.parse(popupEl.dataset.sig).owner;
-    send({ type: 'menuclose', hwnd: owner });
-    e.preventDefault();
-    e.stopPropagation();
-  }
-}, true);
-
-export function renderDesktop(state) {
+// ---- Drawing ----------------------------------------------------------------------------------------
+export function renderDesktop() {
   const seen = new Set();
   const n = state.order.length;
   state.order.forEach((hwnd, i) => {
     const w = state.windows.get(hwnd);
     if (!w) return;
     seen.add(hwnd);
-    const p = panels.get(hwnd) || makePanel(hwnd);
-    panels.set(hwnd, p);
+    let p = panels.get(hwnd);
+    if (!p) { p = makePanel(hwnd); panels.set(hwnd, p); }
     p.window = w;
-    const [x, y, width, height] = w.rect;
-    const [cx, cy, cw, ch] = w.client;
-    p.el.hidden = !w.visible || w.minimized;
-    p.el.style.zIndex = String(10 + (n - i) * 10);
-    p.el.classList.toggle('active', w.active);
-    p.el.classList.toggle('modal', w.modal);
-    if (!(drag && drag.hwnd === hwnd)) {
-      p.x = x; p.y = y;
-      p.el.style.left = x + 'px';
-      p.el.style.top = y + 'px';
-    }
-    p.el.style.width = width + 'px';
-    p.el.style.height = height + 'px';
-    const frame = Math.max(0, cx - x);
-    const menuH = w.menu && w.menu.length ? 19 : 0;
-    const capH = (w.style & WS_CAPTION) === WS_CAPTION ? Math.max(0, cy - y - frame - menuH) : 0;
-    p.caption.hidden = capH === 0;
-    Object.assign(p.caption.style, { left: frame - 1 + 'px', top: frame - 1 + 'px', width: cw + 'px', height: capH + 'px' });
-    p.title.textContent = w.title;
-    p.close.hidden = !(w.style & WS_SYSMENU);
-    p.menubar.hidden = menuH === 0;
-    Object.assign(p.menubar.style, { left: frame - 1 + 'px', top: frame - 1 + capH + 'px', width: cw + 'px' });
-    renderMenuBar(p, w);
-    Object.assign(p.client.style, { left: cx - x - 1 + 'px', top: cy - y - 1 + 'px', width: cw + 'px', height: ch + 'px' });
-    p.client.style.background = w.colors ? rgb(w.colors.brush) : '';
-    // A window under a modal dialog takes no input.
-    p.blocker.hidden = w.enabled;
-    renderControls(p, w, state);
+    addImages(w.images);
+    drawPanel(p, w, n - i);
   });
   for (const [h, p] of panels) {
-    if (!seen.has(h)) {
-      p.el.remove();
-      panels.delete(h);
-      if (openMenu && openMenu.hwnd === h) openMenu = null;
-    }
+    if (!seen.has(h)) { p.el.remove(); panels.delete(h); }
   }
-  if (openMenu) drawOpenMenu();
-  renderPopup(state.ui);
+  drawMenus();
+  drawTaskbar();
+  // Keys go to the page when the layer's focus is on no control (a window without controls).
+  if (!state.controls.has(state.ui.focus) && document.activeElement && document.activeElement.closest('.panel')) {
+    document.activeElement.blur();
+  }
 }
 
-export function rgb(c) {
-  return `rgb(${c & 255},${(c >> 8) & 255},${(c >> 16) & 255})`;
+function drawPanel(p, w, z) {
+  const minimized = w.showState === 'minimized' || w.minimized;
+  p.el.hidden = !w.visible || minimized;
+  p.el.style.zIndex = String(10 + z * 10);
+  p.el.classList.toggle('active', !!w.active);
+  p.el.classList.toggle('modal', !!w.modal);
+  p.el.classList.toggle('maximized', w.showState === 'maximized');
+  p.el.setAttribute('aria-modal', String(!!w.modal));
+  p.el.setAttribute('aria-label', w.title);
+  p.rect = w.rect;
+  if (!(drag && drag.hwnd === w.hwnd && drag.moved)) placePanel(p, w.rect);
+  const [x, y] = w.rect;
+  const [cx, cy, cw, ch] = w.client;
+  const frame = Math.max(0, cx - x);
+  const menuH = w.menu && w.menu.length ? 19 : 0;
+  const capH = w.caption ? Math.max(0, cy - y - frame - menuH) : 0;
+  p.caption.hidden = capH === 0;
+  Object.assign(p.caption.style, { left: frame - 1 + 'px', top: frame - 1 + 'px', width: cw + 'px', height: capH + 'px' });
+  if (p.title.textContent !== w.title) p.title.textContent = w.title;
+  const icon = w.icon ? imageUrl(w.icon) : '';
+  p.icon.hidden = !icon;
+  if (icon && p.icon.src !== icon) p.icon.src = icon;
+  p.close.hidden = !w.sysMenu;
+  p.min.hidden = !w.sysMenu || !w.minimizeBox;
+  p.max.hidden = !w.sysMenu || !w.maximizeBox;
+  p.min.classList.toggle('off', !w.minimizeBox);
+  const maximized = w.showState === 'maximized';
+  p.max.textContent = maximized ? '\u2750' : '\u25A1';
+  p.max.title = maximized ? 'Restore' : 'Maximize';
+  p.max.setAttribute('aria-label', p.max.title);
+  p.menubar.hidden = menuH === 0;
+  Object.assign(p.menubar.style, { left: frame - 1 + 'px', top: frame - 1 + capH + 'px', width: cw + 'px' });
+  renderMenuBar(p, w);
+  Object.assign(p.client.style, { left: cx - x - 1 + 'px', top: cy - y - 1 + 'px', width: cw + 'px', height: ch + 'px' });
+  p.client.style.background = w.colors ? rgb(w.colors.brush) : '';
+  drawPainted(p, w, cw, ch);
+  p.blocker.hidden = !(w.blocked || !w.enabled);
+  renderControls(p, w);
+}
+
+// What the window procedure painted (WM_PAINT), under the controls.
+function drawPainted(p, w, width, height) {
+  let canvas = p.client.querySelector(':scope > canvas.paint');
+  if (!w.paint || !w.paint.length) {
+    if (canvas) canvas.remove();
+    return;
+  }
+  if (!canvas) {
+    canvas = element('canvas', 'paint');
+    p.client.prepend(canvas);
+  }
+  paintCanvas(canvas, w.paint, width, height);
+}
+
+// ---- Task strip ---------------------------------------------------------------------------------------
+function drawTaskbar() {
+  const minimized = state.order.map(h => state.windows.get(h)).filter(w => w && w.visible && (w.showState === 'minimized' || w.minimized));
+  taskbar.hidden = minimized.length === 0;
+  const sig = JSON.stringify(minimized.map(w => [w.hwnd, w.title, w.blocked]));
+  if (taskbar.sig === sig) return;
+  taskbar.sig = sig;
+  taskbar.replaceChildren(...minimized.map(w => {
+    const b = element('div', 'task');
+    b.dataset.hwnd = w.hwnd;
+    b.title = w.title;
+    b.setAttribute('role', 'button');
+    b.textContent = w.title;
+    b.addEventListener('click', () => send({ type: 'restore', hwnd: w.hwnd }));
+    return b;
+  }));
 }

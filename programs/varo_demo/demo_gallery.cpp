@@ -1,0 +1,134 @@
+// The gallery: a modeless dialog that shows the controls the forms use in their states, on the
+// pages of a tab control (each page a child dialog, as the forms' pages are). The end-to-end tests
+// use it for hidden pages, numeric fields, date pickers and their calendar.
+#include <string>
+#include <vector>
+
+#include "demo_ui.h"
+
+namespace demo {
+namespace {
+
+using namespace win;
+
+HWND g_gallery = 0;
+HWND g_pages[2] = {0, 0};
+std::vector<std::uint8_t> g_galleryTemplate, g_pageTemplates[2];
+
+void Report(const std::string& text) {
+  if (g_gallery) SetDlgItemTextA(g_gallery, kIdGalleryReport, text.c_str());
+}
+
+void ShowPage(int index) {
+  for (int i = 0; i < 2; ++i)
+    if (g_pages[i]) ShowWindow(g_pages[i], i == index ? SW_SHOW : SW_HIDE);
+}
+
+INT_PTR PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      if (HWND date = GetDlgItem(page, kIdGalleryDate)) {
+        SendMessageA(date, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>("dd/MM/yyyy"));
+        SYSTEMTIME t;
+        t.wYear = 2026, t.wMonth = 12, t.wDay = 24;
+        SendMessageA(date, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+      }
+      if (HWND code = GetDlgItem(page, kIdGalleryCode)) SendMessageA(code, EM_LIMITTEXT, 5, 0);
+      if (HWND list = GetDlgItem(page, kIdGalleryList))
+        for (const char* s : {"Amber", "Blue", "Crimson", "Green", "Olive"})
+          SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      return TRUE;
+    case WM_COMMAND: {
+      int id = LOWORD(wParam), code = HIWORD(wParam);
+      if (id == kIdGalleryQuantity && code == EN_CHANGE)
+        Report("Quantity: " + GetWindowTextString(GetDlgItem(page, id)));
+      else if (id == kIdGalleryCode && code == EN_CHANGE)
+        Report("Code: " + GetWindowTextString(GetDlgItem(page, id)));
+      else if (id == kIdGalleryActive && code == BN_CLICKED)
+        Report(std::string("Active: ") + (IsDlgButtonChecked(page, id) == BST_CHECKED ? "on" : "off"));
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+      if (hdr->idFrom == static_cast<UINT_PTR>(kIdGalleryDate) && hdr->code == DTN_DATETIMECHANGE)
+        Report("Date: " + GetWindowTextString(hdr->hwndFrom));
+      return FALSE;
+    }
+  }
+  return FALSE;
+}
+
+INT_PTR GalleryProc(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      HWND tab = GetDlgItem(dlg, kIdGalleryTabs);
+      const char* names[] = {"&Fields", "&Choices"};
+      for (int i = 0; i < 2; ++i) {
+        TCITEMA item;
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(names[i]);
+        SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        g_pages[i] = CreateDialogIndirectParamA(0, g_pageTemplates[i].data(), dlg, PageProc, 0);
+      }
+      ShowPage(0);
+      Report("");
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+      if (hdr->idFrom == static_cast<UINT_PTR>(kIdGalleryTabs) && hdr->code == TCN_SELCHANGE)
+        ShowPage(static_cast<int>(SendMessageA(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(dlg);
+      return TRUE;
+    case WM_DESTROY:
+      g_gallery = 0;
+      g_pages[0] = g_pages[1] = 0;
+      return FALSE;
+  }
+  return FALSE;
+}
+
+void BuildGalleryTemplates() {
+  constexpr DWORD kLabel = SS_LEFT, kEdit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+  constexpr DWORD kPage = DS_SETFONT | DS_CONTROL | WS_CHILD;
+  DialogTemplateWriter g(DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
+                         7, 240, 230, 160, "Gallery");
+  g.AddItem(0, WC_TABCONTROL, "", kIdGalleryTabs, 7, 7, 216, 120, WS_TABSTOP | WS_GROUP);
+  g.AddItem(0x82, "", kIdGalleryReport, 7, 134, 216, 9, kLabel | SS_NOPREFIX);
+  g_galleryTemplate = g.Bytes();
+
+  DialogTemplateWriter fields(kPage, 11, 24, 208, 98, "");
+  fields.AddItem(0x82, "&Quantity:", -1, 4, 6, 50, 8, kLabel);
+  fields.AddItem(0x81, "", kIdGalleryQuantity, 58, 4, 60, 12, kEdit | ES_NUMBER | ES_RIGHT | WS_GROUP);
+  fields.AddItem(0x82, "&Date:", -1, 4, 24, 50, 8, kLabel);
+  fields.AddItem(0, DATETIMEPICK_CLASS, "", kIdGalleryDate, 58, 22, 80, 12, WS_TABSTOP);
+  fields.AddItem(0x82, "C&ode (5):", -1, 4, 42, 50, 8, kLabel);
+  fields.AddItem(0x81, "", kIdGalleryCode, 58, 40, 60, 12, kEdit | ES_UPPERCASE);
+  g_pageTemplates[0] = fields.Bytes();
+
+  DialogTemplateWriter choices(kPage, 11, 24, 208, 98, "");
+  choices.AddItem(0x80, "&Active", kIdGalleryActive, 4, 4, 60, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP);
+  choices.AddItem(0x82, "&Colour:", -1, 4, 20, 50, 8, kLabel);
+  choices.AddItem(0x83, "", kIdGalleryList, 58, 18, 80, 50, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP);
+  g_pageTemplates[1] = choices.Bytes();
+}
+
+}  // namespace
+
+HWND GalleryDialog() { return g_gallery; }
+
+void OpenGallery(HWND owner) {
+  if (g_gallery) {
+    SetActiveWindow(g_gallery);
+    return;
+  }
+  if (g_galleryTemplate.empty()) BuildGalleryTemplates();
+  g_gallery = CreateDialogIndirectParamA(0, g_galleryTemplate.data(), owner, GalleryProc, 0);
+}
+
+}  // namespace demo

@@ -1,0 +1,51 @@
+// Edits. The browser edits the text and the page sends the whole new text; the program's edit
+// takes it character by character through its own rules (a numeric field drops letters and
+// beeps, a limit stops the text), and the page then shows the program's text with the caret where
+// the user was typing. A password edit only ever holds the masked text, so the page sends the
+// characters typed instead.
+import { send, editSettled } from './input.js';
+import { focusHandler, replaceText } from './focus.js';
+
+export function shape(c) { return c.multiline ? 'textarea' : 'input'; }
+
+export function create(c) {
+  const el = document.createElement(c.multiline ? 'textarea' : 'input');
+  el.className = 'ctl edit';
+  if (!c.multiline) el.type = 'text';
+  el.spellcheck = false;
+  el.autocomplete = 'off';
+  el.tabIndex = -1;
+  el.addEventListener('input', () => {
+    if (!el.dataset.password) send({ type: 'text', hwnd: c.hwnd, text: el.value.replace(/\n/g, c.multiline ? '\r\n' : '') });
+  });
+  el.addEventListener('beforeinput', e => {
+    if (!el.dataset.password) return;
+    e.preventDefault();
+    if (e.inputType === 'deleteContentBackward') send({ type: 'char', text: '\b' });
+    else if (e.data) send({ type: 'char', text: e.data.replace(/[\x00-\x1f]/g, '') });
+  });
+  focusHandler(el, c.hwnd);
+  return el;
+}
+
+export function update(el, c) {
+  if (c.password) el.dataset.password = '1'; else delete el.dataset.password;
+  el.readOnly = !!c.readOnly;
+  el.disabled = !!c.disabled;
+  el.classList.toggle('upper', c.textCase === 'upper');
+  el.classList.toggle('lower', c.textCase === 'lower');
+  el.classList.toggle('numeric', !!c.numberOnly);
+  el.inputMode = c.numberOnly ? 'numeric' : 'text';
+  el.style.textAlign = c.align === 'right' ? 'right' : c.align === 'center' ? 'center' : '';
+  const text = c.multiline ? c.text.replace(/\r\n/g, '\n') : c.text;
+  if (el.value !== text && (c.password || editSettled(c.hwnd))) {
+    if (c.password) {
+      el.value = text;
+      if (document.activeElement === el) el.setSelectionRange(text.length, text.length);
+    } else {
+      replaceText(el, text);
+    }
+  }
+}
+
+export function focusTarget(el) { return el; }
