@@ -196,10 +196,21 @@ TEST_F(Paging, AllRecordsOfAnEntityAndFoundRecords) {
   EXPECT_EQ(all.Count(), 7);
   EXPECT_EQ(all.RowText(0, false), "10\t3\t10.25") << "all columns, ordered by the order text";
 
+  // A list the caller filled with its own query (a menu's where clause) keeps it on reload.
+  TDBRecList mine(E("ord"));
+  ASSERT_TRUE(mine.LoadWhere("WHERE CustNo = 4 ORDER BY OrderNo", "", nullptr));
+  TViewRecListBox where(MakeListView(), nullptr, nullptr, &mine, &E("ord"), true);
+  EXPECT_EQ(where.Count(), 2);
+  InsertOrders(4, 30, 1);
+  where.Reload();
+  where.FetchAll();
+  EXPECT_EQ(where.Count(), 3);
+  EXPECT_EQ(where.RowText(2, false), "30\t4\t30.25");
+
   TDBRecord example(E("ord"));
   example.SetValue("CustNo", "4");
   TFindRecListBox found(MakeListView(), &example, nullptr);
-  EXPECT_EQ(found.Count(), 2);
+  EXPECT_EQ(found.Count(), 3);
   EXPECT_EQ(found.RowText(1, false), "21\t4\t21.25");
 }
 

@@ -38,8 +38,9 @@ int ColumnPixels(const ListColumn& column);
 // attribute of a non-character type, otherwise its display length.
 int ValueDisplayWidth(const Attribute& attribute);
 
-// The entity's order text (its view clause) and its column text; see docs/forms.md for the field
-// that holds the column text.
+// The entity's order text is its view clause. Its column text (the columns of its find list and,
+// when it has no order text, the ORDER BY of its lists) is the entity's `text174`, the text field
+// stored beside the view clause, which nothing else uses.
 const std::string& EntityOrderText(const Entity& entity);
 const std::string& EntityColumnText(const Entity& entity);
 // The columns after "ORDER BY" in the entity's order text or, when that is empty, its column text.

@@ -263,11 +263,11 @@ void TPartialRecListBox::OnCacheHint(int, int to) {
   if (IsWindow(window_)) PostMessageA(window_, WM_NULL, 0, 0);
 }
 
-int TPartialRecListBox::BeginFill() {
+int TPartialRecListBox::BeginFill(bool emptyList) {
   const int remembered = SelectedIndex();
   ForgetRow();
   if (IsWindow(window_)) SendMessageA(window_, LVM_DELETEALLITEMS, 0, 0);
-  list_->Clear();
+  if (emptyList) list_->Clear();
   return remembered;
 }
 

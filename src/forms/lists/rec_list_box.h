@@ -98,10 +98,10 @@ class TPartialRecListBox : public TRecListBox {
  protected:
   // Reads records until `count` are in the list or none are pending; true when any came.
   bool FetchUpTo(int count);
-  // The steps shared by every fill: remembers the selection and empties list view and record list
-  // (returns the remembered index); after the query, FinishFill fetches the first page and selects
-  // the remembered row again.
-  int BeginFill();
+  // The steps shared by every fill: remembers the selection and empties the list view and (unless
+  // the query that follows empties it itself) the record list; returns the remembered index. After
+  // the query, FinishFill fetches the first page and selects the remembered row again.
+  int BeginFill(bool emptyList = true);
   void FinishFill(int remembered);
 
  private:

@@ -77,20 +77,24 @@ bool CopiedByLookup(const Attribute& attribute) { return attribute.number73 == -
 // ---- View --------------------------------------------------------------------------------------
 
 TViewRecListBox::TViewRecListBox(win::HWND listView, const Relationship* relationship, TDBRecord* parent,
-                                 TDBRecList* list, Entity* entity)
+                                 TDBRecList* list, Entity* entity, bool listLoaded)
     : TPartialRecListBox(listView, ViewEntity(relationship, entity),
                          ViewColumnSpec(relationship, ViewEntity(relationship, entity)), relationship, list,
                          kViewInitial, kViewPage),
       relationship_(relationship),
-      parent_(parent) {
+      parent_(parent),
+      ownQuery_(listLoaded && list && !relationship) {
   Fill();
 }
 
 void TViewRecListBox::Reload() { Fill(); }
 
 void TViewRecListBox::Fill() {
-  const int remembered = BeginFill();
-  if (relationship_ && parent_) {
+  // Reloading the list's own query empties the list itself (and closes a cursor still open).
+  const int remembered = BeginFill(!ownQuery_);
+  if (ownQuery_) {
+    (void)list_->ReloadList();
+  } else if (relationship_ && parent_) {
     (void)list_->LoadRelated(relationship_->name, *parent_);
   } else {
     const std::string columns = EntityOrderColumns(*entity_);

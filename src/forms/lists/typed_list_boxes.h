@@ -13,9 +13,11 @@ namespace varo {
 class TViewRecListBox : public TPartialRecListBox {
  public:
   // With a relationship: the records of its with-entity related to `parent` (the relationship's
-  // foreign-key columns are not shown). Without: every record of `entity` (ignored otherwise).
+  // foreign-key columns are not shown). Without: every record of `entity` (ignored otherwise), or,
+  // when `listLoaded` says the caller filled `list` with a query of its own (a menu's where
+  // clause), the records of that query.
   TViewRecListBox(win::HWND listView, const Relationship* relationship, TDBRecord* parent,
-                  TDBRecList* list, Entity* entity = nullptr);
+                  TDBRecList* list, Entity* entity = nullptr, bool listLoaded = false);
 
   void Reload() override;                                         // 7
   void CountText(std::string& text) override;                     // 15
@@ -29,6 +31,7 @@ class TViewRecListBox : public TPartialRecListBox {
   void Fill();
   const Relationship* relationship_;
   TDBRecord* parent_;
+  bool ownQuery_;
 };
 
 class TLookupRecListBox : public TPartialRecListBox {
@@ -65,8 +68,8 @@ class TFindRecListBox : public TPartialRecListBox {
   TDBRecord* example_;
 };
 
-// The marker of a foreign-key attribute that a lookup copies from the chosen record (see
-// docs/forms.md for the model field that carries it).
+// Whether a lookup copies this foreign-key attribute from the chosen record: the model marks such
+// an attribute with -1 in its `number73` field (tag 73). Other values copy nothing.
 bool CopiedByLookup(const Attribute& attribute);
 
 }  // namespace varo

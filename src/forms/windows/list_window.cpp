@@ -92,11 +92,11 @@ std::unique_ptr<TDBRecord> TRecListWindow::CopyOfSelected() {
   return selected ? std::make_unique<TDBRecord>(*selected) : nullptr;
 }
 
-void TRecListWindow::OpenForm(HWND hwnd, std::unique_ptr<TDBRecord> record, int mode) {
+void TRecListWindow::OpenForm(HWND, std::unique_ptr<TDBRecord> record, int mode) {
   OpenRecordFormArgs args;
   args.record = std::move(record);
   args.mode = mode;
-  args.parent = hwnd;
+  args.parent = MainWindow();
   OpenRecordForm(std::move(args));
 }
 

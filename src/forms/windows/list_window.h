@@ -62,7 +62,8 @@ class TRecListWindow : public TBaseDlg {
   virtual std::string ListHint() const = 0;
   // Places the window before its size is remembered (the lookup goes under its button).
   virtual void PlaceWindow(win::HWND) {}
-  // Opens an edit form on `record` (mode 0 add, 1 edit) with this window's opener, if any.
+  // Opens an edit form on `record` (mode 0 add, 1 edit). Without an opener the form belongs to the
+  // main window, so it stays open when this window closes.
   virtual void OpenForm(win::HWND hwnd, std::unique_ptr<TDBRecord> record, int mode);
   // Closes the window: a modal one ends with `result`, a modeless one is destroyed.
   void CloseWindow(win::HWND hwnd, int result);
@@ -71,8 +72,8 @@ class TRecListWindow : public TBaseDlg {
   std::unique_ptr<TDBRecord> CopyOfSelected();
 
   int minWidth_ = 400, minHeight_ = 160;
-  std::unique_ptr<TPartialRecListBox> box_;
   std::unique_ptr<TDBRecList> list_;  // the list the window was given (view, find)
+  std::unique_ptr<TPartialRecListBox> box_;  // goes before the list it may show
 
  private:
   void ApplyRights(win::HWND hwnd);

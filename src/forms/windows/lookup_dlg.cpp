@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "forms/dialogs/dialog_creation.h"
+#include "forms/dialogs/page_set.h"
 #include "forms/dialogs/window_manager.h"
 #include "forms/windows/record_form.h"
 #include "model/model.h"
@@ -20,12 +21,23 @@ namespace {
 
 constexpr int kLookupButtonBase = 11000;
 
-// The control with `id` on the window or any window inside it (a tabbed form's pages).
+// The control with `id` on the window or any window inside it.
 HWND FindControl(HWND root, int id) {
   if (!root) return 0;
   if (HWND direct = GetDlgItem(root, id)) return direct;
   for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (HWND found = FindControl(child, id)) return found;
+  }
+  return 0;
+}
+
+// The form's "?" button: on the form, or on whichever of a tabbed form's pages holds it.
+HWND FindFormButton(HWND form, int id) {
+  if (HWND found = FindControl(form, id)) return found;
+  if (TPageSet* pages = TPageSet::Of(form)) {
+    for (int n = 0; n < pages->PageCount(); ++n) {
+      if (HWND found = FindControl(pages->PageWindow(n), id)) return found;
+    }
   }
   return 0;
 }
@@ -87,7 +99,7 @@ void TLookupDlg::PlaceWindow(HWND hwnd) {
   const int r = callingEntity.RelationshipIndex(relationship_);
   if (r < 0 || r >= static_cast<int>(callingEntity.relationships.size())) return;
   HWND form = WindowManager().OwnerOf(hwnd);
-  HWND button = FindControl(form, kLookupButtonBase + r);
+  HWND button = FindFormButton(form, kLookupButtonBase + r);
   if (!button) return;
   RECT b, self;
   GetWindowRect(button, &b);

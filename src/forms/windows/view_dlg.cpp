@@ -25,8 +25,12 @@ bool LeadsTo(const Entity& from, const Entity& to) {
 }  // namespace
 
 TViewDlg::TViewDlg(const Relationship* relationship, TDBRecord* parent, std::unique_ptr<TDBRecList> list,
-                   Entity* entity)
-    : TRecListWindow(dlgkind::kView), relationship_(relationship), parent_(parent), entity_(entity) {
+                   Entity* entity, bool listLoaded)
+    : TRecListWindow(dlgkind::kView),
+      relationship_(relationship),
+      parent_(parent),
+      entity_(entity),
+      listLoaded_(listLoaded) {
   list_ = std::move(list);
 }
 
@@ -35,7 +39,8 @@ Entity& TViewDlg::ListEntity() const {
 }
 
 std::unique_ptr<TPartialRecListBox> TViewDlg::MakeListBox(HWND listView) {
-  return std::make_unique<TViewRecListBox>(listView, relationship_, parent_, list_.get(), &ListEntity());
+  return std::make_unique<TViewRecListBox>(listView, relationship_, parent_, list_.get(), &ListEntity(),
+                                           listLoaded_);
 }
 
 std::string TViewDlg::Title() const {
@@ -83,16 +88,20 @@ std::unique_ptr<TDBRecord> TViewDlg::NewPrefilledRecord() const {
   return record;
 }
 
+// With a relationship the form's opener is this window's parent record and list, so the form
+// belongs to this window and closes with it; otherwise it belongs to the main window.
 void TViewDlg::OpenForm(HWND hwnd, std::unique_ptr<TDBRecord> record, int mode) {
+  if (!relationship_) {
+    TRecListWindow::OpenForm(hwnd, std::move(record), mode);
+    return;
+  }
   OpenRecordFormArgs args;
   args.record = std::move(record);
   args.mode = mode;
   args.parent = hwnd;
-  if (relationship_) {
-    args.openerRelationship = relationship_;
-    args.openerRecord = parent_;
-    args.openerList = box_ ? box_->List() : nullptr;
-  }
+  args.openerRelationship = relationship_;
+  args.openerRecord = parent_;
+  args.openerList = box_ ? box_->List() : nullptr;
   OpenRecordForm(std::move(args));
 }
 
@@ -104,10 +113,10 @@ void TViewDlg::OnEdit(HWND hwnd) {
 }
 
 HWND OpenViewWindow(HWND owner, const Relationship* relationship, TDBRecord* parent,
-                    std::unique_ptr<TDBRecList> list, Entity* entity) {
+                    std::unique_ptr<TDBRecList> list, Entity* entity, bool listLoaded) {
   if (!relationship && !entity) return 0;
   RegisterListWindowResources();
-  auto* window = NewDialogObject<TViewDlg>(relationship, parent, std::move(list), entity);
+  auto* window = NewDialogObject<TViewDlg>(relationship, parent, std::move(list), entity, listLoaded);
   const std::string& name = GlobalSettings().DialogName(NamedDialog::View);
   return CreateDlgFromResource(window, name.c_str(), owner, -1);
 }

@@ -9,9 +9,10 @@ namespace varo {
 class TViewDlg : public TRecListWindow {
  public:
   // With a relationship and its parent record: the related records; otherwise all records of
-  // `entity`. The window keeps `list` (may be null) for its list box.
+  // `entity`, or the records of the query the caller loaded `list` with when `listLoaded` is set.
+  // The window keeps `list` (may be null) for its list box.
   TViewDlg(const Relationship* relationship, TDBRecord* parent, std::unique_ptr<TDBRecList> list,
-           Entity* entity = nullptr);
+           Entity* entity = nullptr, bool listLoaded = false);
 
   const Relationship* GetRelationship() const { return relationship_; }
   TDBRecord* ParentRecord() const { return parent_; }
@@ -33,10 +34,11 @@ class TViewDlg : public TRecListWindow {
   const Relationship* relationship_;
   TDBRecord* parent_;
   Entity* entity_;
+  bool listLoaded_;
 };
 
 // Opens a view window modeless (tag -1) over `owner`; 0 when it could not be opened.
 win::HWND OpenViewWindow(win::HWND owner, const Relationship* relationship, TDBRecord* parent,
-                         std::unique_ptr<TDBRecList> list, Entity* entity = nullptr);
+                         std::unique_ptr<TDBRecList> list, Entity* entity = nullptr, bool listLoaded = false);
 
 }  // namespace varo
