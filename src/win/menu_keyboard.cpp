@@ -133,7 +133,7 @@ void Key(UINT vk) {
         LeaveMode(false);
       }
       return;
-    case VK_F10: case VK_MENU: LeaveMode(true); return;
+    case VK_F10: LeaveMode(true); return;
     case VK_LEFT:
       if (inPopup && mode.open.size() > 1) {
         mode.open.pop_back();
@@ -210,9 +210,10 @@ void OpenBarItem(int index, bool highlightFirst) {
   MenuMode& mode = Mode();
   const MenuItem* it = Item(mode.root, index);
   if (!mode.bar || !it) return;
+  bool already = mode.barIndex == index;
   mode.barIndex = index;
   mode.open.clear();
-  Select(mode.root, index);
+  if (!already) Select(mode.root, index);
   if ((it->flags & MF_POPUP) && !Disabled(*it) && Mode().owner) OpenPopup(it->popup, index, highlightFirst);
 }
 
@@ -258,6 +259,9 @@ void MarkState(HMENU menu, std::vector<MenuItemSnapshot>& items) {
 }  // namespace detail_menu
 
 namespace detail {
+namespace {
+constexpr LPARAM kAltAlone = 0x10000;
+}  // namespace
 
 // Called as a key message leaves the queue: true when the menu takes it (the message is turned
 // into WM_INPUT_MENUKEY to the menu's owner).
@@ -276,7 +280,7 @@ bool MenuKeyFilter(MSG& m) {
     if (!altUp && !(down && m.wParam == VK_F10)) return false;
     owner = active;
   }
-  m.lParam = static_cast<LPARAM>(msg);
+  m.lParam = static_cast<LPARAM>(msg) | (altUp ? kAltAlone : 0);
   m.hwnd = owner;
   m.message = WM_INPUT_MENUKEY;
   if (altUp) t.altPending = false;
@@ -286,9 +290,10 @@ bool MenuKeyFilter(MSG& m) {
 LRESULT MenuKey(HWND hwnd, WPARAM key, LPARAM original) {
   using namespace detail_menu;
   MenuMode& mode = M().mode;
-  auto msg = static_cast<UINT>(original);
+  auto msg = static_cast<UINT>(original & 0xFFFF);
   bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-  bool toggle = (msg == WM_KEYUP || msg == WM_SYSKEYUP) ? key == VK_MENU : down && key == VK_F10;
+  // Alt pressed and released with no other key between, or F10, enters and leaves the menus.
+  bool toggle = (original & kAltAlone) != 0 || (down && key == VK_F10);
   if (!mode.owner) {
     if (!toggle || !GetMenu(hwnd)) return 0;
     EnterMode(hwnd, GetMenu(hwnd), true);

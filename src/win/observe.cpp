@@ -147,12 +147,12 @@ UiSnapshot TakeSnapshot() {
     ws.modal = w->dialog && w->dialog->modal && !w->dialog->ended;
     ws.blocked = !ws.enabled || detail::UnderModal(top);
     detail::DescribeFrame(*w, ws);
-    {
-      MINMAXINFO mm = detail::MinMaxInfo(top);
-      ws.minTrack = mm.ptMinTrackSize;
-      ws.maxTrack = mm.ptMaxTrackSize;
+    if (!w->haveTrack) {  // asked once; after that whenever the window is sized
+      detail::MinMaxInfo(top);
       if (!(w = detail::Find(top))) continue;
     }
+    ws.minTrack = w->minTrack;
+    ws.maxTrack = w->maxTrack;
     detail::MessageBoxInfo(top, &ws.messageBox);
     ws.messageBox.icon = ws.messageBox.present ? detail::MessageBoxIcon(ws.messageBox.type) : 0;
     ws.icon = detail::WindowIcon(*w);

@@ -40,6 +40,7 @@ void ScreenResized() {
   for (HWND h : std::vector<HWND>(T().topLevels)) {
     Window* w = Find(h);
     if (!w || w->destroying) continue;
+    w->haveTrack = false;  // the defaults depend on the screen
     if (w->style & WS_MAXIMIZE) {
       MINMAXINFO mm = MinMaxInfo(h);
       SetWindowPos(h, 0, mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxSize.x, mm.ptMaxSize.y,
@@ -65,6 +66,7 @@ MINMAXINFO MinMaxInfo(HWND h) {
   mm.ptMinTrackSize.y = std::max<LONG>(0, mm.ptMinTrackSize.y);
   mm.ptMaxTrackSize.x = std::max(mm.ptMaxTrackSize.x, mm.ptMinTrackSize.x);
   mm.ptMaxTrackSize.y = std::max(mm.ptMaxTrackSize.y, mm.ptMinTrackSize.y);
+  if (Window* w = Find(h)) w->haveTrack = true, w->minTrack = mm.ptMinTrackSize, w->maxTrack = mm.ptMaxTrackSize;
   return mm;
 }
 

@@ -78,6 +78,9 @@ struct Window {
   std::vector<PaintOp> paint;
   bool needsPaint = true;
   HICON icon = 0, smallIcon = 0;  // WM_SETICON
+  // The tracking sizes the procedure gave the last time it was asked (WM_GETMINMAXINFO).
+  bool haveTrack = false;
+  POINT minTrack, maxTrack;
 };
 
 struct Table {
