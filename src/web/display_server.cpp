@@ -1,4 +1,4 @@
-// The display's HTTP server (GNU libmicrohttpd, one event-loop thread): routes, the request
+// The display's HTTP server (GNU libmicrohttpd, two event-loop threads): routes, the request
 // guard, the event streams and the input endpoint.
 //
 //   1. embedded files and replies   2. listening   3. start and stop   4. connection hooks

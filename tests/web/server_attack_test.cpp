@@ -2,7 +2,11 @@
 // at all, too many of them, bodies without end, deep JSON, injected cookie text, the launch link,
 // exposed addresses and shutdown with all of that going on. Each case checks that the attack is
 // refused or bounded and that a legitimate request is still answered within a second meanwhile.
+#include <sys/stat.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -267,6 +271,48 @@ TEST_F(AttackTest, TheBrowsersLaunchLinkWorksOnceAndHoldsNoToken) {
   EXPECT_EQ(bare.Get("/state?code=" + code)->status, 401);
   EXPECT_EQ(bare.Get("/?code=" + code, {{"Host", "evil.example"}})->status, 403);
   EXPECT_EQ(bare.Get("/?code=" + code)->status, 303);
+}
+
+// The browser the display starts gets the launch link on its command line, never the token.
+TEST(DisplayLaunch, TheBrowsersCommandLineHoldsOnlyTheLaunchCode) {
+  char dir[] = "/tmp/varo-launch-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string bin = dir, seen = bin + "/argv";
+  {
+    std::ofstream script(bin + "/xdg-open");
+    script << "#!/bin/sh\nprintf '%s' \"$*\" > " << seen << ".tmp && mv " << seen << ".tmp " << seen << "\n";
+  }
+  chmod((bin + "/xdg-open").c_str(), 0755);
+  std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  const char* oldDisplay = getenv("DISPLAY");
+  std::string savedDisplay = oldDisplay ? oldDisplay : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  setenv("DISPLAY", ":99", 1);
+
+  HeadlessDriver driver;
+  std::ostringstream announced;
+  web::DisplayOptions o;
+  o.announce = &announced;
+  std::string error;
+  auto display = web::StartDisplay(o, &error);
+  setenv("PATH", oldPath.c_str(), 1);
+  if (oldDisplay) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  ASSERT_TRUE(display) << error;
+
+  std::string argv;
+  for (int i = 0; i < 50 && argv.empty(); ++i) {  // xdg-open runs on its own
+    std::ifstream in(seen);
+    std::getline(in, argv);
+    if (argv.empty()) std::this_thread::sleep_for(milliseconds(100));
+  }
+  std::filesystem::remove_all(bin);
+  EXPECT_EQ(argv.find(display->Token()), std::string::npos) << argv;
+  ASSERT_NE(argv.find("/?code="), std::string::npos) << argv;
+  httplib::Client bare("127.0.0.1", display->Port());
+  auto r = bare.Get(argv.substr(argv.find("/?code=")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 303);
+  EXPECT_NE(announced.str().find("?token=" + display->Token()), std::string::npos);  // the printed URL
 }
 
 TEST_F(AttackTest, InputContentTypeIsMatchedExactly) {
