@@ -10,11 +10,13 @@
 // application frame exists. Message boxes then show in the display.
 #include "modeltool/model_preview.h"
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "model/model_options.h"
+#include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
 #include "forms/templates/form_catalogue.h"
@@ -127,6 +129,16 @@ int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& e
     }
     environment->RememberConnectionString(connect, 1);
     record_cache::Allocate(GlobalSettings().recListCacheSize);
+    // The preferences of the configuration file beside the model (model name + ".INI"), as the
+    // program reads them without a logged-in user.
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    for (const char* ext : {".INI", ".ini"}) {
+      const std::filesystem::path ini = folder / (model.name + ext);
+      if (std::filesystem::exists(ini)) {
+        ReadPreferencesFromProfile(ini.string(), UserPreferences());
+        break;
+      }
+    }
     RegisterListWindowResources();
     InstallEditForms();
     if (!text) {

@@ -111,6 +111,17 @@ const char* BlankEntryText(int displayLength) {
   }
 }
 
+int RadioIndexOf(const Attribute& a, std::string_view value) {
+  if (value.empty()) return -1;
+  if (!IsCharacterType(a)) return std::atoi(std::string(value).c_str());
+  std::string trimmed(value);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  if (a.codeList)
+    for (size_t k = 0; k < a.codeList->items.size(); ++k)
+      if (sys::EqualsNoCase(a.codeList->items[k].code, trimmed)) return static_cast<int>(k);
+  return -1;
+}
+
 PictureKind KindOfType(int typeCode) {
   return typeCode == 9 ? PictureKind::Date : typeCode == 10 ? PictureKind::Time : PictureKind::Timestamp;
 }
@@ -181,7 +192,7 @@ void TEditDlg::RecordToControls(win::HWND, int page) {
     }
     if (kind == AttributeKind::RadioGroup) {
       const int count = a.codeList ? static_cast<int>(a.codeList->items.size()) : 0;
-      const int chosen = value.empty() ? -1 : std::atoi(value.c_str());
+      const int chosen = RadioIndexOf(a, value);
       for (int k = 0; k < count; ++k) {
         const int id = formid::kRadioBase + formid::kRadioStep * i + k;
         if (win::HWND b = Control(a.page, id)) SendMessageA(b, BM_SETCHECK, k == chosen ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -261,7 +272,7 @@ bool TEditDlg::ControlsToRecord(win::HWND, int page) {
       for (int k = 0; k < count; ++k) {
         win::HWND b = Control(a.page, formid::kRadioBase + formid::kRadioStep * i + k);
         if (b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-          record_->SetNewValue(i, std::to_string(k));
+          record_->SetNewValue(i, IsCharacterType(a) ? a.codeList->items[static_cast<size_t>(k)].code : std::to_string(k));
           break;
         }
       }
@@ -327,7 +338,8 @@ void TEditDlg::ApplyPresets() {
     const bool dropList = kind == AttributeKind::ComboBox && !ParsePictureFlags(a.flags).editable;
     if (kind != AttributeKind::CheckBox && kind != AttributeKind::RadioGroup && !dropList) continue;
     if (!record_->Value(i).empty()) continue;
-    if (dropList && IsCharacterType(a) && a.codeList && !a.codeList->items.empty())
+    if ((dropList || kind == AttributeKind::RadioGroup) && IsCharacterType(a) && a.codeList &&
+        !a.codeList->items.empty())
       record_->SetNewValue(i, a.codeList->items.front().code);
     else
       record_->SetNewValue(i, "0");

@@ -24,5 +24,8 @@ std::string SystemTimeToStorage(const win::SYSTEMTIME& st, int typeCode);
 // or more and for 0 (no length given).
 const char* BlankEntryText(int displayLength);
 PictureKind KindOfType(int typeCode);
+// The radio button a value chooses: the item index itself for numeric types; for character types
+// the item whose code the value is (codes are what such columns store). -1 for none.
+int RadioIndexOf(const Attribute& a, std::string_view value);
 
 }  // namespace varo::edit
