@@ -122,10 +122,49 @@ try {
     assert.equal(sql('SELECT Phone FROM Customers WHERE CustomerNo = 1'), '020-5550102');
   });
 
+  await step('a search on a blank form lists every customer in a find window', async () => {
+    await control(page, 'Customer', 103).click();
+    await waitText(page, 3001, '');
+    await control(page, 'Customer', 101).click();
+    const found = panel(page, 'Found: All Customers');
+    await found.waitFor();
+    await found.locator('.row').nth(1).waitFor();
+    assert.equal(await found.locator('.row').count(), 2);
+    await found.locator('.row').nth(1).click();
+    await settle(page);
+    if (shots) await found.screenshot({ path: `${shots}/edit-form-find.png`, animations: 'disabled' });
+    await control(page, 'Found: All Customers', 1).click();
+    await found.waitFor({ state: 'hidden' });
+    await waitText(page, 3001, 'Bakker & Zn');
+  });
+
   await step('the page ran without script errors', async () => assert.deepEqual(errors, []));
 } finally {
   await browser.close();
   await app.stop();
+}
+// The Order form: the "?" beside the customer number pops up the customers to choose from.
+const orders = await startProgram(toolPath, ['preview', dmd, 'Orders', '--connect', `DRIVER=SQLite3;DATABASE=${db}`], { env });
+const browser2 = await launchBrowser();
+try {
+  const page = await browser2.newPage({ viewport: { width: 820, height: 720 } });
+  await page.goto(orders.url);
+  await panel(page, 'Order').waitFor();
+  await settle(page);
+  await step('the lookup lists the customers under its button', async () => {
+    await control(page, 'Order', 11000).click();
+    const lookup = panel(page, 'Select Customer');
+    await lookup.waitFor();
+    await lookup.locator('.row').nth(1).waitFor();
+    await lookup.locator('.row').first().click();
+    await settle(page);
+    if (shots) await page.screenshot({ path: `${shots}/edit-form-lookup.png`, animations: 'disabled' });
+    await control(page, 'Select Customer', 2).click();
+    await lookup.waitFor({ state: 'hidden' });
+  });
+} finally {
+  await browser2.close();
+  await orders.stop();
   rmSync(scratch, { recursive: true, force: true });
 }
 process.exit(finish());
