@@ -161,7 +161,7 @@ MHD_Result OnAccept(void* cls, const sockaddr*, socklen_t);
 // ---- 3. Start and stop -----------------------------------------------------------------------
 
 DisplayServer::~DisplayServer() {
-  win::SetBatchObserver(nullptr);
+  if (observing_) win::SetBatchObserver(nullptr);
   hub_.Close();
   if (impl_) {
     impl_->watch.Stop();  // streams end, nothing stays suspended, nothing new is accepted
@@ -232,6 +232,7 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
 
   DisplayServer* self = d.get();
   win::AttachUiThread();
+  d->observing_ = true;
   win::SetBatchObserver([self] {
     self->PublishNow();
     // An input reply waits for the next batch: run it now rather than after the idle wait.

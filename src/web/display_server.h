@@ -76,6 +76,7 @@ class DisplayServer {
   std::unique_ptr<Impl> impl_;
   int port_ = 0;
   std::string address_, token_;
+  bool observing_ = false;  // the layer's batch observer is ours (a failed start never took it)
 };
 
 // UI thread. Binds, starts the server thread, attaches to the layer's batch observer, prints

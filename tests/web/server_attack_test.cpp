@@ -329,6 +329,20 @@ TEST_F(AttackTest, InputContentTypeIsMatchedExactly) {
   }
 }
 
+TEST_F(AttackTest, ARefusedSecondStartLeavesTheRunningDisplayAlone) {
+  web::DisplayOptions o;
+  o.openBrowser = false;
+  o.announce = &announced;
+  o.address = "0.0.0.0";
+  std::string error;
+  EXPECT_FALSE(web::StartDisplay(o, &error));
+  SetWindowTextA(dialog, "Still shown");
+  driver.RunUntilIdle();
+  auto r = client->Get("/state");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("Still shown"), std::string::npos);
+}
+
 TEST(DisplayAddress, NetworkAddressesNeedAllowRemoteAndWarn) {
   HeadlessDriver driver;
   std::ostringstream announced, warned;
