@@ -28,8 +28,8 @@ int RunImportCommand(const std::string& templatePath, std::ostream& out, std::os
   }
   // The wizard keeps its templates in the application folder and takes relative input files from
   // there; the template's own folder is that folder.
-  std::string folder = std::filesystem::path(templatePath).parent_path().string();
-  if (folder.empty()) folder = ".";
+  const std::filesystem::path parent = std::filesystem::path(templatePath).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
   ImportObserver o;
   o.addLine = [&](const std::string& text) {
     if (!text.empty()) out << text << "\n";  // the list's second line is the progress line
@@ -40,6 +40,18 @@ int RunImportCommand(const std::string& templatePath, std::ostream& out, std::os
   };
   const ImportTotals totals = RunImport(t, folder, o);
   return totals.started ? 0 : 1;
+}
+
+int RunImportArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << "Usage: varo import FILE.dmd TEMPLATE.tpl\n";
+    return 2;
+  }
+  return RunImportCommand(args[0], out, err);
+}
+
+int BatchImport(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunImportArguments(args, out, err);
 }
 
 }  // namespace varo

@@ -3,8 +3,11 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace varo {
+
+struct BatchSession;  // the batch run of the application (app/batch.h)
 
 // Imports with the template file at `templatePath`; the caller has loaded the model and connected
 // to the database as the application does (and logged the user in when the model asks for it).
@@ -13,5 +16,11 @@ namespace varo {
 // that failed are listed and counted out), 1 when the template, its destination or its input file
 // cannot be used or the user may not both store and delete in the destination.
 int RunImportCommand(const std::string& templatePath, std::ostream& out, std::ostream& err);
+
+// The subcommand's arguments after FILE.dmd: {TEMPLATE.tpl}; any other count is a usage error (2).
+int RunImportArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The subcommand's entry in the application's table (RunImportArguments).
+int BatchImport(BatchSession& session, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace varo
