@@ -19,7 +19,8 @@ enum : int {
   kIdList = 201, kIdSelected = 202,
   kIdStatus = 301, kIdProgress = 302,
   kIdGalleryTabs = 401, kIdGalleryReport = 402, kIdGalleryQuantity = 411, kIdGalleryDate = 412,
-  kIdGalleryCode = 413, kIdGalleryActive = 421, kIdGalleryList = 422,
+  kIdGalleryCode = 413, kIdGalleryActive = 421, kIdGalleryList = 422, kIdGalleryPainted = 431,
+  kIdGallerySwatch = 432, kIdGalleryIcon = 433,
 };
 
 // Creates the main window and the Customer dialog. Returns the main window (0 on failure).

@@ -48,6 +48,31 @@ try {
     await page.waitForFunction(async () => JSON.stringify((await (await fetch('/state')).json()).ui.screen) === '[1100,760]');
   });
 
+  await step('combo boxes: a pick focuses the combo, F4 and Alt+Down drop the list, Esc closes only the list', async () => {
+    const country = control(page, 'Customer', 104);
+    await control(page, 'Customer', 101).click();
+    await country.locator('.arrow').click();
+    await page.locator('.dropdown .li', { hasText: 'France' }).click();
+    await country.locator('.shown', { hasText: 'France' }).waitFor();
+    await settle(page);
+    const combo = await programControl(page, 104, 'Customer');
+    assert.equal((await programState(page)).ui.focus, combo.hwnd);
+    for (const key of ['F4', 'Alt+ArrowDown']) {
+      await page.keyboard.press(key);
+      await page.locator('.dropdown').waitFor();
+      await page.waitForFunction(async () => {
+        const s = await (await fetch('/state')).json();
+        const w = Object.values(s.windows).find(v => v.title === 'Customer');
+        return w.controls.find(c => c.id === 104).dropped === true;
+      });
+      await page.keyboard.press('Escape');
+      await page.locator('.dropdown').waitFor({ state: 'detached' });
+      await settle(page);
+      assert.ok(await panel(page, 'Customer').isVisible(), `${key}: Esc closed the dialog`);
+      assert.equal((await programControl(page, 104, 'Customer')).dropped ?? false, false);
+    }
+  });
+
   await step('Alt selects the menu bar; keys move in it; Enter chooses an item, not the default button', async () => {
     await control(page, 'Customer', 101).click();
     await panel(page, 'VARO demo').locator('.client').click({ position: { x: 200, y: 150 } });
@@ -181,6 +206,51 @@ try {
     if (shots) await panel(page, 'Gallery').screenshot({ path: `${shots}/web-date-calendar.png`, animations: 'disabled' });
     await page.keyboard.press('Escape');
     await calendar().waitFor({ state: 'detached' });
+  });
+
+  // The colour of a pixel of what the program painted into a control (x, y in the control).
+  const pixel = (id, x, y) => control(page, 'Gallery', id).locator('canvas.paint').evaluate((c, [px, py]) => {
+    const ratio = c.width / c.clientWidth;
+    const d = c.getContext('2d').getImageData(Math.round(px * ratio), Math.round(py * ratio), 1, 1).data;
+    return [d[0], d[1], d[2], d[3]];
+  }, [x, y]);
+  await step('what the program paints is drawn: owner-drawn button, its own window, icons', async () => {
+    await panel(page, 'Gallery').locator('.tabs .tab', { hasText: 'Painting' }).click();
+    await control(page, 'Gallery', 432).locator('canvas.paint').waitFor();
+    await settle(page);
+    assert.deepEqual(await pixel(431, 5, 5), [0, 150, 0, 255]);
+    assert.deepEqual(await pixel(432, 12, 12), [200, 40, 40, 255]);
+    assert.deepEqual(await pixel(432, 36, 12), [40, 160, 60, 255]);
+    assert.deepEqual(await pixel(432, 60, 12), [40, 70, 200, 255]);
+    const swatchText = await programControl(page, 432);
+    assert.ok(swatchText.paint.some(op => op.op === 'text' && op.text === 'Clicks: 0'));
+    // The icons (an image op in the window's painting, an icon static) arrive and are drawn.
+    await page.waitForFunction(() => {
+      const c = document.querySelector('.ctl[data-id="433"] canvas.paint');
+      if (!c) return false;
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 0) return true;
+      return false;
+    });
+    await control(page, 'Gallery', 431).click();
+    await reportSays(page, 'Painted button pressed');
+    await panel(page, 'Gallery').locator('.tabs .tab', { hasText: 'Fields' }).click();
+  });
+
+  await step('a message box shows its icon', async () => {
+    await panel(page, 'VARO demo').locator('.menubar .top', { hasText: 'File' }).click();
+    await page.locator('.menu .item', { hasText: 'Message box...' }).click();
+    const box = panel(page, 'VARO demo').filter({ hasText: 'This is a message box of the windowing layer.' });
+    await box.waitFor();
+    await page.waitForFunction(() => [...document.querySelectorAll('.panel')].some(p => {
+      const c = p.querySelector('.static canvas.paint');
+      if (!c || !p.textContent.includes('This is a message box')) return false;
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 3; i < d.length; i += 4) if (d[i] > 0) return true;
+      return false;
+    }));
+    await page.keyboard.press('Enter');
+    await box.waitFor({ state: 'detached' });
   });
 
   await step('a minimised window waits in the task strip and comes back', async () => {

@@ -27,5 +27,8 @@ export function update(el, c, ctx) {
   setMnemonicText(text, role === 'label' ? c.text : '', !!c.noPrefix);
   // The brush a WM_CTLCOLORSTATIC handler returns fills the control; a transparent mode only
   // leaves the text's own background unpainted.
-  paintControl(el, c, ctx.window);
+  // A message box names its icon on the window; its icon place is the image static.
+  const box = ctx.window.messageBox;
+  const image = c.image || (role === 'image' && box && box.icon) || 0;
+  paintControl(el, image === c.image ? c : { ...c, image }, ctx.window);
 }
