@@ -60,7 +60,8 @@ function itemRow(it, i, menuHandle, owner) {
 
 // One drop-down of items at (x, y) in host; returns the element and the row of its open item.
 function dropDown(items, menuHandle, owner, host, x, y, depth, popup) {
-  const box = element('div', 'menu' + (popup ? ' popup' : ''));
+  // Without the popup's handle the program cannot be told of the pointer: the page highlights alone.
+  const box = element('div', 'menu' + (popup ? ' popup' : '') + (menuHandle ? '' : ' local'));
   box.dataset.depth = depth;
   box.setAttribute('role', 'menu');
   let openRow = null, openItem = null;
