@@ -64,7 +64,9 @@ void BM_Evaluate(benchmark::State& state) {
   record.SetValue("Discount", "-1.25");
   std::string out;
   for (auto _ : state) {
-    varo::EvaluateToText(expression, record, out, varo::sqltype::kNumeric, 12, 2);
+    if (!varo::EvaluateToText(expression, record, out, varo::sqltype::kNumeric, 12, 2)) {
+      return state.SkipWithError("the evaluation failed");
+    }
     benchmark::DoNotOptimize(out.data());
   }
   if (out != HandWritten("12", "2.50", "-1.25")) {

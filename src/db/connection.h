@@ -59,7 +59,7 @@ class TSqlConnection : public TSqlHandle {
   int32_t Commit();
   int32_t Rollback();
   // True while auto-commit is off, so that the statements run now wait for a commit or rollback.
-  bool InTransaction() const;
+  [[nodiscard]] bool InTransaction() const;
   // Registers `participant` (held weakly) to be told how the open transaction ends: at the commit
   // or rollback that ends it, or, as a rollback, when the connection is destroyed or given back to
   // the pool first.
@@ -112,7 +112,8 @@ class TSqlConnection : public TSqlHandle {
 // empty and the DBMS is one whose databases are chosen by "USE" (not SQLite or PostgreSQL, where the
 // connection names the database), "USE <name>" is executed directly and its result not checked.
 // Never returns null; test SqlSucceeded on the result when the connect matters.
-std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment, int reconnect,
-                                                   std::string_view databaseName);
+[[nodiscard]] std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
+                                                                 int reconnect,
+                                                                 std::string_view databaseName);
 
 }  // namespace varo

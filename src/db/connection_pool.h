@@ -40,7 +40,7 @@ class ConnectionPool {
   ConnectionPool& operator=(const ConnectionPool&) = delete;
 
   // The most recently given back live link kept under `key`, or nothing.
-  std::optional<PooledLink> Take(const std::string& key);
+  [[nodiscard]] std::optional<PooledLink> Take(const std::string& key);
   // Keeps a connected, reset link. Beyond the idle limit the oldest link is closed.
   void Give(const std::string& key, PooledLink link);
   // Disconnects and frees every idle link.

@@ -30,7 +30,7 @@ class StatementCache {
   ~StatementCache();
 
   // The statement prepared for `text`, taken out of the cache, or SQL_NULL_HSTMT.
-  SQLHSTMT Take(const std::string& text);
+  [[nodiscard]] SQLHSTMT Take(const std::string& text);
   // Keeps a statement prepared for `text` (cursor closed, parameters reset). A statement for a
   // text already held, or one beyond the limit, is freed.
   void Put(const std::string& text, SQLHSTMT statement);

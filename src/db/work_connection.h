@@ -21,7 +21,7 @@ class WorkConnection {
   ~WorkConnection();
 
   // The scope's connection, or a new work connection. Check ok().
-  static WorkConnection Open();
+  [[nodiscard]] static WorkConnection Open();
 
   bool ok() const;
   TSqlConnection* get() const { return connection_; }

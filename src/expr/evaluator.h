@@ -18,8 +18,8 @@ bool Evaluate(const TExpression& expression, TDBRecord& record, const TExprNode*
 
 // Evaluates the whole expression and formats it for a column of the given SQL type. Clears
 // FieldExpressionError first; on failure `out` is empty and the result false.
-bool EvaluateToText(const TExpression& expression, TDBRecord& record, std::string& out, int sqlType,
-                    int length, int scale);
+[[nodiscard]] bool EvaluateToText(const TExpression& expression, TDBRecord& record,
+                                  std::string& out, int sqlType, int length, int scale);
 
 // The text form of a value for a column (empty texts and texts starting with "?" pass unchanged).
 std::string FormatForColumn(TExprValue value, int sqlType, int length, int scale);

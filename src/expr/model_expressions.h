@@ -15,7 +15,7 @@ ModelExpressionCompiler& ModelExpressions();
 // Reads the model file into `model`, resolves its names and compiles its expressions. False, with
 // nothing filled, when the file cannot be opened or is not a model file; errors inside the file and
 // resolution failures end the program through FatalError.
-bool LoadModel(DataModel& model, const char* fileName);
+[[nodiscard]] bool LoadModel(DataModel& model, const char* fileName);
 
 // Resolves a model built in memory (names and expressions), as the loader does after the last tag.
 void ResolveModel(DataModel& model);

@@ -111,10 +111,10 @@ class TDBRecord : public TDBObject {
   virtual void CopyFrom(const TDBRecord& other);  // 10
   virtual bool Insert(bool checkRelated);         // 11
   virtual bool Delete(bool cascade);              // 12
-  virtual int ExistsByKey();                      // 13
-  virtual int KeyChanged();                   // 14
-  virtual int AnyFieldChanged();              // 15
-  virtual int SameKeyAs(const TDBRecord& other);  // 16
+  [[nodiscard]] virtual int ExistsByKey();        // 13
+  [[nodiscard]] virtual int KeyChanged();     // 14
+  [[nodiscard]] virtual int AnyFieldChanged();  // 15
+  [[nodiscard]] virtual int SameKeyAs(const TDBRecord& other);  // 16
   virtual bool Update(bool cascade, bool checkRelated);  // 17
   virtual bool Reload();                                 // 18
   virtual bool Navigate(int mode);                       // 19
@@ -122,7 +122,7 @@ class TDBRecord : public TDBObject {
   virtual const std::string& Value(FieldRef field);                 // 21
   virtual void SetValue(FieldRef field, std::string_view text);     // 22
   virtual const std::string& SavedValue(FieldRef field);            // 23
-  virtual int IsChanged(FieldRef field);                             // 24
+  [[nodiscard]] virtual int IsChanged(FieldRef field);               // 24
   virtual const std::string& EvaluatedValue(FieldRef field);        // 25
   virtual bool EvaluateText(std::string_view text, int sqlType, int size, int digits);  // 26
   virtual bool Evaluate(const TExpression& expression, int sqlType, int size, int digits);  // 27
@@ -132,7 +132,7 @@ class TDBRecord : public TDBObject {
   virtual void SetError(int code, std::string_view detail);  // 31
   virtual int AttributeIndex(FieldRef field) const;          // 32
   virtual int FieldIndex(FieldRef field) const;              // 33
-  virtual int CheckRelatedExists(const Relationship& relationship);  // 34
+  [[nodiscard]] virtual int CheckRelatedExists(const Relationship& relationship);  // 34
   virtual bool Delete(bool cascade, int depth, const Relationship* via);  // 35
   virtual bool UpdateForeignKeys(const Entity& related, const Relationship& relationship,
                                  std::vector<KeyPair>& pairs);  // 36
@@ -151,7 +151,7 @@ class TDBRecord : public TDBObject {
   void CommitChanges();
   // The fields as they stand before a store, when the store runs inside an open transaction of a
   // TransactionScope and nothing of this record waits for that transaction yet; else nothing.
-  std::vector<FieldValue> SnapshotForTransaction() const;
+  [[nodiscard]] std::vector<FieldValue> SnapshotForTransaction() const;
   // CommitChanges after a store that wrote to the database. When `before` holds the fields of
   // SnapshotForTransaction, the record waits for the transaction: a rollback brings those fields
   // back (saved values, user's edits and all), a commit keeps the committed ones.

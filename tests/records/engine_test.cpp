@@ -45,7 +45,7 @@ ENGINE_TEST(StatementTextsAreTheEnginesOwn) {
   c.Navigate(kNavigatePrevious);
   EXPECT_EQ(Log().at(0), "Preparing: SELECT CustNo, Name, Vip, Kind, Since FROM cust WHERE CustNo<? ORDER BY CustNo DESC");
   c.SetForUpdate(true);
-  c.ExistsByKey();
+  (void)c.ExistsByKey();  // only its statement text matters here
   EXPECT_EQ(Log().at(0), "Preparing: SELECT CustNo FROM cust WHERE CustNo=? FOR UPDATE OF CustNo");
 }
 
