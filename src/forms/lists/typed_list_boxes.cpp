@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "forms/dialogs/base_dlg.h"
+#include "forms/dialogs/page_set.h"
 #include "forms/dialogs/window_manager.h"
 #include "model/model.h"
 #include "records/record.h"
@@ -103,11 +104,17 @@ void TViewRecListBox::Fill() {
   FinishFill(remembered);
 }
 
+// The list view's parent, or on a tabbed form its page's form (whether the page hangs from the
+// form or from its tab control).
 bool TViewRecListBox::InsideEditForm() const {
   win::HWND up = win::GetParent(window_);
-  for (int level = 0; level < 2 && up; ++level, up = win::GetParent(up)) {
+  for (int level = 0; level < 3 && up; ++level, up = win::GetParent(up)) {
     TBaseDlg* object = WindowManager().ObjectOf(up);
     if (object && object->GetKind() == dlgkind::kEdit) return true;
+    if (TPageSet* pages = TPageSet::Of(up)) {
+      TBaseDlg* form = WindowManager().ObjectOf(pages->Form());
+      return form && form->GetKind() == dlgkind::kEdit;
+    }
   }
   return false;
 }
