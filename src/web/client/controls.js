@@ -29,14 +29,17 @@ export function focusTarget(el) {
   return m && m.focusTarget ? m.focusTarget(el) : el;
 }
 
-function updateCommon(el, c) {
+// A window under a modal one is disabled, and so, in the state, is every control in it; the desktop
+// draws those controls as they are (only the input is refused), so the page greys a control only
+// while its window is enabled.
+function updateCommon(el, c, w) {
   const [x, y, width, height] = c.rect;
   const s = el.style;
   s.left = x + 'px'; s.top = y + 'px'; s.width = width + 'px'; s.height = height + 'px';
   s.font = fontCss(c.font);
   s.textDecoration = fontDecoration(c.font);
   el.classList.toggle('hidden', !!c.hidden);
-  el.classList.toggle('disabled', !!c.disabled);
+  el.classList.toggle('disabled', !!c.disabled && w.enabled !== false);
   el.classList.toggle('focused', !!c.focused);
   el.dataset.id = c.id;
   if (c.colors) {
@@ -70,7 +73,7 @@ export function renderControls(p, w) {
       }
       seen.add(c.hwnd);
       el.control = c;
-      updateCommon(el, c);
+      updateCommon(el, c, w);
       m.update(el, c, ctx);
       walk(c.children);
     }

@@ -55,8 +55,9 @@ export function update(el, c, ctx) {
   const none = el.querySelector('input.none'), text = el.querySelector('input.value');
   none.hidden = !c.showNone;
   none.checked = !!c.hasValue;
-  none.disabled = !!c.disabled;
-  text.disabled = !!c.disabled;
+  const off = el.classList.contains('disabled');  // as drawn (see controls.js)
+  none.disabled = off;
+  text.disabled = off;
   text.readOnly = !c.hasValue;
   el.querySelector('.drop').hidden = !!c.upDown;
   text.title = c.format || '';

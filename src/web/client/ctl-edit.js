@@ -31,7 +31,7 @@ export function create(c) {
 export function update(el, c) {
   if (c.password) el.dataset.password = '1'; else delete el.dataset.password;
   el.readOnly = !!c.readOnly;
-  el.disabled = !!c.disabled;
+  el.disabled = el.classList.contains('disabled');  // as drawn (see controls.js)
   el.classList.toggle('upper', c.textCase === 'upper');
   el.classList.toggle('lower', c.textCase === 'lower');
   el.classList.toggle('numeric', !!c.numberOnly);
