@@ -79,6 +79,14 @@ bool FormDependsOn(const Entity& form, const Entity& changed) {
 }  // namespace
 
 void TEditDlg::NotifyOthers() {
+  // A form refreshed by this notice refreshes itself only: a customer form showing orders and an
+  // order form referring to customers would otherwise tell each other again without end.
+  static bool notifying = false;
+  if (notifying) return;
+  struct Guard {
+    Guard() { notifying = true; }
+    ~Guard() { notifying = false; }
+  } guard;
   std::vector<win::HWND> forms;
   for (win::HWND h = WindowManager().FirstWindow(); h; h = WindowManager().NextWindow(h)) {
     if (h == hwnd_) continue;
