@@ -67,6 +67,37 @@ LRESULT SwatchProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(h, msg, wParam, lParam);
 }
 
+// The popup menu of the "Menu..." button: an owner-drawn heading over two commands.
+enum : UINT { kCmdRed = 501, kCmdBlue = 502, kCmdHeading = 509 };
+
+void TrackColourMenu(HWND button) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_OWNERDRAW | MF_DISABLED, kCmdHeading, "Colours");
+  AppendMenuA(menu, MF_STRING, kCmdRed, "&Red");
+  AppendMenuA(menu, MF_STRING, kCmdBlue, "&Blue");
+  RECT r;
+  GetWindowRect(button, &r);
+  UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, r.left, r.bottom, 0, g_gallery, nullptr));
+  DestroyMenu(menu);
+  Report(chosen == kCmdRed ? "Menu: Red" : chosen == kCmdBlue ? "Menu: Blue" : "Menu: none");
+}
+
+void MeasureHeading(MEASUREITEMSTRUCT& item) {
+  item.itemWidth = 110;
+  item.itemHeight = 20;
+}
+
+void DrawHeading(const DRAWITEMSTRUCT& item) {
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 128));
+  FillRect(item.hDC, &item.rcItem, brush);
+  DeleteObject(brush);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, RGB(255, 255, 255));
+  RECT r = item.rcItem;
+  r.left += 6;
+  DrawTextA(item.hDC, reinterpret_cast<const char*>(item.itemData), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 // The owner-drawn button: green, darker while pressed, its caption centred.
 void DrawPaintedButton(const DRAWITEMSTRUCT& item) {
   bool pressed = (item.itemState & ODS_SELECTED) != 0;
@@ -110,6 +141,8 @@ INT_PTR PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
         Report("Code: " + GetWindowTextString(GetDlgItem(page, id)));
       else if (id == kIdGalleryPainted && code == BN_CLICKED)
         Report("Painted button pressed");
+      else if (id == kIdGalleryMenu && code == BN_CLICKED)
+        TrackColourMenu(GetDlgItem(page, id));
       else if (id == kIdGalleryActive && code == BN_CLICKED)
         Report(std::string("Active: ") + (IsDlgButtonChecked(page, id) == BST_CHECKED ? "on" : "off"));
       return TRUE;
@@ -126,6 +159,18 @@ INT_PTR PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR GalleryProc(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
   switch (msg) {
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_MENU) return FALSE;
+      MeasureHeading(*item);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_MENU) return FALSE;
+      DrawHeading(*item);
+      return TRUE;
+    }
     case WM_INITDIALOG: {
       HWND tab = GetDlgItem(dlg, kIdGalleryTabs);
       const char* names[] = {"&Fields", "&Choices", "&Painting"};
@@ -194,6 +239,7 @@ void BuildGalleryTemplates() {
   painting.AddItem(0x80, "&Painted", kIdGalleryPainted, 4, 4, 60, 16, BS_OWNERDRAW | WS_TABSTOP | WS_GROUP);
   painting.AddItem(0, "DemoSwatch", "", kIdGallerySwatch, 4, 26, 150, 40, WS_VISIBLE);
   painting.AddItem(0x82, "", kIdGalleryIcon, 170, 4, 20, 20, SS_ICON);
+  painting.AddItem(0x80, "&Menu...", kIdGalleryMenu, 70, 4, 50, 16, BS_PUSHBUTTON | WS_TABSTOP);
   g_pageTemplates[2] = painting.Bytes();
 }
 

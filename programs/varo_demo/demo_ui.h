@@ -20,7 +20,7 @@ enum : int {
   kIdStatus = 301, kIdProgress = 302,
   kIdGalleryTabs = 401, kIdGalleryReport = 402, kIdGalleryQuantity = 411, kIdGalleryDate = 412,
   kIdGalleryCode = 413, kIdGalleryActive = 421, kIdGalleryList = 422, kIdGalleryPainted = 431,
-  kIdGallerySwatch = 432, kIdGalleryIcon = 433,
+  kIdGallerySwatch = 432, kIdGalleryIcon = 433, kIdGalleryMenu = 434,
 };
 
 // Creates the main window and the Customer dialog. Returns the main window (0 on failure).

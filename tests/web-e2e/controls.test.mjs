@@ -234,6 +234,30 @@ try {
     });
     await control(page, 'Gallery', 431).click();
     await reportSays(page, 'Painted button pressed');
+  });
+
+  await step('a tracked popup menu: owner-drawn heading, pointer highlight, keys, choice', async () => {
+    await control(page, 'Gallery', 434).click();
+    const popup = page.locator('.menu.popup');
+    await popup.waitFor();
+    // The heading is what the program painted: navy behind its text.
+    await page.waitForFunction(() => {
+      const c = document.querySelector('.menu.popup .item.ownerdraw canvas');
+      if (!c) return false;
+      const d = c.getContext('2d').getImageData(2, 2, 1, 1).data;
+      return d[0] === 0 && d[1] === 0 && d[2] === 128 && d[3] === 255;
+    });
+    await popup.locator('.item', { hasText: 'Blue' }).hover();
+    await popup.locator('.item.hilite', { hasText: 'Blue' }).waitFor();
+    await page.keyboard.press('ArrowUp');
+    await popup.locator('.item.hilite', { hasText: 'Red' }).waitFor();
+    await page.keyboard.press('Escape');
+    await popup.waitFor({ state: 'detached' });
+    await reportSays(page, 'Menu: none');
+    await control(page, 'Gallery', 434).click();
+    await popup.locator('.item', { hasText: 'Blue' }).click();
+    await reportSays(page, 'Menu: Blue');
+    await popup.waitFor({ state: 'detached' });
     await panel(page, 'Gallery').locator('.tabs .tab', { hasText: 'Fields' }).click();
   });
 
