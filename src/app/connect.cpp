@@ -84,6 +84,16 @@ bool ConnectDatabase(win::HWND owner) {
   std::string warning;
   ReadNetworkSettings(a.configPath, s, &warning);
   if (!warning.empty()) ShowWarning(warning);
+  // The name becomes part of statements (and of the SQLite file's name): refused before anything
+  // is connected or executed.
+  if (!IsPlainDatabaseName(s.databaseName)) {
+    ShowMessageBox("The database name \"" + s.databaseName +
+                       "\" is not a plain name (letters, digits and underscore only); nothing was "
+                       "executed. Correct \"Database\" in the \"Network\" section of " +
+                       a.configPath + ".",
+                   "Invalid database name", mb::kOk | mb::kIconStop);
+    return false;
+  }
 
   a.environment = std::make_unique<TSqlEnvironment>();
   TheEnvironment = a.environment.get();
@@ -132,14 +142,7 @@ bool ConnectDatabase(win::HWND owner) {
 bool SelectDatabase(win::HWND) {
   AppState& a = App();
   const ConnectionSettings& s = GlobalConnectionSettings();
-  if (!IsPlainDatabaseName(s.databaseName)) {
-    ShowMessageBox("The database name \"" + s.databaseName +
-                       "\" is not a plain name (letters, digits and underscore only); nothing was "
-                       "executed. Correct \"Database\" in the \"Network\" section of " +
-                       a.configPath + ".",
-                   "Invalid database name", mb::kOk | mb::kIconStop);
-    return false;
-  }
+  if (!IsPlainDatabaseName(s.databaseName)) return false;  // refused (and said) before connecting
   {
     std::unique_ptr<TSqlConnection> connection = OpenWorkConnection(*a.environment, 1, "");
     if (!SqlSucceeded(*connection)) {

@@ -248,6 +248,11 @@ void EndApplication() {
     if (bar) DestroyMenu(bar);
   }
   SetMainWindow(0);
+  // Destroying the main window posts the quit message again; it must not end the modal loops
+  // of a later start in the same process (tests).
+  MSG pending;
+  while (PeekMessageA(&pending, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   ResetModel(GlobalModel());
   record_cache::Free();
   ClearFormCatalogue();
