@@ -246,14 +246,15 @@ void TPartialRecListBox::CountText(std::string& text) {
   text += IsComplete() ? ", search complete" : ", more to come";
 }
 
-// The list view shows rows up to `to`: when they reach the end of what is fetched, a page more
-// comes (and further pages while the rows asked for are not all there).
+// The list view shows rows up to `to`. The box keeps a page fetched beyond them, so the list can
+// always be scrolled further while records are pending: when the rows shown come within a page of
+// the end of what is fetched, pages come until they no longer do.
 void TPartialRecListBox::OnCacheHint(int, int to) {
-  if (fetching_ || IsComplete() || to < Count() - 1) return;
+  if (fetching_ || IsComplete() || to + std::max(1, PageSize()) < Count()) return;
   WaitCursor wait;
   fetching_ = true;
   const int page = std::max(1, PageSize());
-  const int want = (to + 1 + page) / page * page;
+  const int want = (to + page) / page * page + page;  // whole pages, more than `to` + a page
   const bool came = FetchUpTo(std::max(want, Count() + page));
   fetching_ = false;
   if (!came) return;

@@ -79,8 +79,8 @@ bool Compile(const Resource& r, bool focusButtons) {
         break;
       }
       case Kind::List:
-        ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(std::string("SysListView32")), "", c.id, 4, 4,
-                                 r.cx - 8, r.cy - 46,
+        ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(std::string("SysListView32")), "", c.id, 1, 0,
+                                 r.cx - 2, r.cy - 40,
                                  WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
                                      LVS_SHOWSELALWAYS);
         break;
