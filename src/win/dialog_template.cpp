@@ -281,9 +281,11 @@ DialogTemplateWriter::DialogTemplateWriter(DWORD style, int x, int y, int cx, in
   Align4();
 }
 
-void DialogTemplateWriter::AddItem(WORD classAtom, const std::string& className,
+bool DialogTemplateWriter::AddItem(WORD classAtom, const std::string& className,
                                    const std::string& text, int id, int x, int y, int cx, int cy,
                                    DWORD style) {
+  if (classAtom > kLastPredefinedAtom || bytes_.size() < 18) return false;
+  const std::size_t before = bytes_.size();
   Align4();
   Dword(style | WS_CHILD | WS_VISIBLE);
   Dword(0);
@@ -297,12 +299,25 @@ void DialogTemplateWriter::AddItem(WORD classAtom, const std::string& className,
     String(className);
   }
   String(text);
-  Word(0);
+  Word(0);  // no creation data
   Align4();
-  WORD count = static_cast<WORD>(bytes_[8] | (bytes_[9] << 8));
-  ++count;
+  if (bytes_.size() > kMaxSize) {
+    bytes_.resize(before);
+    return false;
+  }
+  WORD count = static_cast<WORD>(ItemCount() + 1);
   bytes_[8] = static_cast<std::uint8_t>(count & 0xFF);
   bytes_[9] = static_cast<std::uint8_t>(count >> 8);
+  return true;
+}
+
+void DialogTemplateWriter::SetRect(int x, int y, int cx, int cy) {
+  if (bytes_.size() < 18) return;
+  const WORD v[] = {static_cast<WORD>(x), static_cast<WORD>(y), static_cast<WORD>(cx), static_cast<WORD>(cy)};
+  for (size_t i = 0; i < 4; ++i) {
+    bytes_[10 + 2 * i] = static_cast<std::uint8_t>(v[i] & 0xFF);
+    bytes_[11 + 2 * i] = static_cast<std::uint8_t>(v[i] >> 8);
+  }
 }
 
 void DialogTemplateWriter::Word(WORD v) {

@@ -55,22 +55,35 @@ std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t);
 // Name of a predefined class atom (0x80 "Button" ... 0x85 "ComboBox"); nullptr for others.
 const char* PredefinedClassName(WORD atom);
 
-// Writes classic templates. Items get WS_CHILD | WS_VISIBLE added, as the form builder does.
+// The one writer of classic templates (the dialogs of this layer, the form builder, the
+// application's resources). Items get WS_CHILD | WS_VISIBLE added, as the form builder does. A
+// template's size is kept in 16 bits by its users, so the writer never lets one pass 65,535 bytes:
+// an item that would is refused and the template stays as it was.
 class DialogTemplateWriter {
  public:
+  static constexpr std::size_t kMaxSize = 0xFFFF;
+  static constexpr WORD kLastPredefinedAtom = 0x85;  // "ComboBox"
+  // A face that is not empty adds DS_SETFONT; the font is written only with DS_SETFONT.
   DialogTemplateWriter(DWORD style, int x, int y, int cx, int cy, const std::string& title,
                        const std::string& className = "", const std::string& face = "MS Sans Serif",
                        int pointSize = 8, const std::string& menu = "");
-  // classAtom: 0x80..0x85 for the predefined classes, 0 to use className.
-  void AddItem(WORD classAtom, const std::string& className, const std::string& text, int id, int x,
+  // Continues a template written before (header and items as this writer writes them).
+  explicit DialogTemplateWriter(std::vector<std::uint8_t> existing) : bytes_(std::move(existing)) {}
+  // classAtom: 0x80..0x85 for the predefined classes, 0 to use className. False (nothing
+  // written) for another atom or when the template would pass kMaxSize.
+  bool AddItem(WORD classAtom, const std::string& className, const std::string& text, int id, int x,
                int y, int cx, int cy, DWORD style);
-  void AddItem(WORD classAtom, const std::string& text, int id, int x, int y, int cx, int cy,
+  bool AddItem(WORD classAtom, const std::string& text, int id, int x, int y, int cx, int cy,
                DWORD style) {
-    AddItem(classAtom, "", text, id, x, y, cx, cy, style);
+    return AddItem(classAtom, "", text, id, x, y, cx, cy, style);
   }
+  // Overwrites the header's position and size.
+  void SetRect(int x, int y, int cx, int cy);
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  std::vector<std::uint8_t> TakeBytes() { return std::move(bytes_); }
   const void* Data() const { return bytes_.data(); }
   std::size_t Size() const { return bytes_.size(); }
+  int ItemCount() const { return bytes_.size() >= 10 ? bytes_[8] | (bytes_[9] << 8) : 0; }
 
  private:
   void Word(WORD v);

@@ -55,3 +55,21 @@ TEST(DialogTemplate, TruncatedBytesAreRejectedAtEveryLength) {
   }
   EXPECT_TRUE(ParseDialogTemplate(bytes.data(), bytes.size(), &parsed, nullptr));
 }
+
+TEST(TemplateWriterLimits, ItemsPastTheSixteenBitSizeOrWithUnknownAtomsAreRefused) {
+  DialogTemplateWriter t(WS_POPUP, 0, 0, 100, 100, "Big");
+  EXPECT_FALSE(t.AddItem(0x86, "", "x", 1, 0, 0, 10, 10, 0));  // no such predefined class
+  const std::string text(1000, 'x');
+  int added = 0;
+  while (t.AddItem(0x82, text, added + 1, 0, 0, 10, 10, 0)) ++added;
+  EXPECT_GT(added, 30);
+  EXPECT_LE(t.Size(), DialogTemplateWriter::kMaxSize);
+  EXPECT_EQ(t.ItemCount(), added);
+  std::vector<std::uint8_t> before = t.Bytes();
+  EXPECT_FALSE(t.AddItem(0x82, text, 999, 0, 0, 10, 10, 0));
+  EXPECT_EQ(t.Bytes(), before);  // unchanged
+  DialogTemplate parsed;
+  std::string error;
+  ASSERT_TRUE(ParseDialogTemplate(t.Data(), t.Size(), &parsed, &error)) << error;
+  EXPECT_EQ(static_cast<int>(parsed.items.size()), added);
+}
