@@ -53,7 +53,7 @@ REL_TEST(OrderAddedThroughTheListIsTiedToTheCustomerAndListed) {
   Type(order, "Amount", "1,250.50");
   Press(order, formid::kSave);
   EXPECT_EQ(order->Message(), "Record successfully stored");
-  EXPECT_EQ(Row("ord", "CustNo, Amount", "OrderNo = 12"), "1|1250.5");
+  EXPECT_EQ(Row("ord", "COUNT(*)", "OrderNo = 12 AND CustNo = 1 AND Amount = 1250.5"), "1");
   // The customer form was told: its list and its calculated count follow.
   EXPECT_EQ(driver_.Text(customer->RelationshipControl(0, formid::kListCount)), "(1)");
   EXPECT_EQ(driver_.Text(Value(customer, "OrderCount")), "1");

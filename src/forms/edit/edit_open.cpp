@@ -189,6 +189,7 @@ win::INT_PTR TEditDlg::OnClose(win::HWND hwnd, win::UINT m, win::WPARAM w, win::
 win::INT_PTR TEditDlg::OnDestroy(win::HWND hwnd, win::UINT m, win::WPARAM w, win::LPARAM l) {
   // Other windows opened from this form lose their opener with it.
   const win::INT_PTR r = TBaseDlg::OnDestroy(hwnd, m, w, l);
+  relatedBoxes_.clear();  // the boxes borrow the lists
   relatedLists_.clear();
   pages_.reset();
   hwnd_ = 0;

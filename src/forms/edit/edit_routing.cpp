@@ -49,7 +49,10 @@ win::INT_PTR TEditDlg::EditPageProc(win::HWND page, win::UINT msg, win::WPARAM w
     if (self->pages_) {
       const int n = self->pages_->PageOf(page);
       for (size_t r = 0; r < self->entity_->relationships.size(); ++r)
-        if (self->entity_->relationships[r].placement / 10 == n) self->relatedLists_[r].reset();
+        if (self->entity_->relationships[r].placement / 10 == n && r < self->relatedBoxes_.size()) {
+          self->relatedBoxes_[r].reset();  // the box borrows the list
+          self->relatedLists_[r].reset();
+        }
     }
     WindowManager().ReleaseWindow(page);
     return FALSE;
