@@ -126,7 +126,9 @@ TEST_F(Paging, ALongListComesAPageAtATime) {
   box.OnCacheHint(40, 47);
   EXPECT_EQ(box.Count(), 64);
   box.OnCacheHint(0, 10);
-  EXPECT_EQ(box.Count(), 64) << "rows already there fetch nothing";
+  EXPECT_EQ(box.Count(), 64) << "rows far from the end fetch nothing";
+  box.OnCacheHint(42, 50);
+  EXPECT_EQ(box.Count(), 80) << "rows within a page of the end bring pages, so the list can scroll on";
   EXPECT_TRUE(box.FetchAll());
   EXPECT_EQ(box.Count(), 100);
   EXPECT_TRUE(box.IsComplete());
