@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.find("QUERY") == std::string::npos) {
       varo::TDBRecord record(entity);
       std::string out;
-      varo::EvaluateToText(expression, record, out, 12, 8192, 0);
+      (void)varo::EvaluateToText(expression, record, out, 12, 8192, 0);  // failing is fine here
     }
   }
   if (varo::TempStringPool::InUse() > 1) std::abort();  // only the kept evaluation result

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   varo::DataModel model;
   try {
-    varo::LoadModel(model, ScratchPath().c_str());
+    (void)varo::LoadModel(model, ScratchPath().c_str());  // any outcome; only crashes and leaks count
   } catch (const FatalExit&) {
   }
   if (varo::TempStringPool::InUse() != 0 || varo::BufferedFile::OpenCount() != 0) std::abort();
