@@ -193,6 +193,7 @@ void BM_WizardImport(benchmark::State& state) {
   if (!b) return state.SkipWithError("no database");
   TheEnvironment = b->env.get();
   const ImportTemplate t = OrderLinesTemplate(*b);
+  SetImportBatchLines(state.range(1));
   ImportTotals totals;
   for (auto _ : state) {
     state.PauseTiming();
@@ -200,6 +201,7 @@ void BM_WizardImport(benchmark::State& state) {
     state.ResumeTiming();
     totals = RunImport(t, "", ImportObserver{});
   }
+  SetImportBatchLines(0);
   if (totals.inserted != b->lines) return state.SkipWithError("not every line was stored");
   Report(state, b->lines);
 }
@@ -274,14 +276,18 @@ void BM_BulkLoader(benchmark::State& state) {
   Report(state, b->lines);
 }
 
-BENCHMARK(BM_WizardImport)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WizardImport)->Args({0, 250})->Args({1, 250})->Args({0, 50})->Args({1, 50})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLoop)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkLoader)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-VARO_BENCH_RATIO("SQLite: import vs TDBRecord loop", "BM_WizardImport/0/iterations:1/real_time", "BM_RecordLoop/0/iterations:1/real_time");
-VARO_BENCH_RATIO("PostgreSQL: import vs TDBRecord loop", "BM_WizardImport/1/iterations:1/real_time", "BM_RecordLoop/1/iterations:1/real_time");
-VARO_BENCH_RATIO("SQLite: import vs sqlite3 .import", "BM_WizardImport/0/iterations:1/real_time", "BM_BulkLoader/0/iterations:1/real_time");
-VARO_BENCH_RATIO("PostgreSQL: import vs COPY", "BM_WizardImport/1/iterations:1/real_time", "BM_BulkLoader/1/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: import vs TDBRecord loop", "BM_WizardImport/0/250/iterations:1/real_time", "BM_RecordLoop/0/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: import vs TDBRecord loop", "BM_WizardImport/1/250/iterations:1/real_time", "BM_RecordLoop/1/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: import vs sqlite3 .import", "BM_WizardImport/0/250/iterations:1/real_time", "BM_BulkLoader/0/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: import in batches of 50 vs 250 lines", "BM_WizardImport/0/50/iterations:1/real_time",
+                 "BM_WizardImport/0/250/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: import in batches of 50 vs 250 lines", "BM_WizardImport/1/50/iterations:1/real_time",
+                 "BM_WizardImport/1/250/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: import vs COPY", "BM_WizardImport/1/250/iterations:1/real_time", "BM_BulkLoader/1/iterations:1/real_time");
 
 }  // namespace
 }  // namespace varo

@@ -40,6 +40,13 @@ std::string ResolveImportPath(const std::string& folder, const std::string& path
 }
 
 namespace {
+long g_batchLines = kImportBatchLines;
+}  // namespace
+
+void SetImportBatchLines(long lines) { g_batchLines = lines < 1 ? kImportBatchLines : lines; }
+long ImportBatchLines() { return g_batchLines; }
+
+namespace {
 
 std::string Format(const char* format, long a, long b = 0, long c = 0) {
   char text[160];
@@ -152,12 +159,12 @@ class Batches {
     }
     return Exec("SAVEPOINT varo_import_line", problem);
   }
-  // Keeps the line's work (true) or undoes it (false). A kept savepoint is not released: the
-  // next line's savepoint of the same name hides it and the commit ends them all, which saves a
-  // round trip per line.
+  // Keeps the line's work (true) or undoes it (false). The savepoint is released either way:
+  // savepoints left open nest, and every write then pays for each level (measured: batches ran
+  // twice as long).
   bool EndLine(bool keep, std::string& problem) {
-    if (keep) return true;
-    return Exec("ROLLBACK TO SAVEPOINT varo_import_line", problem);
+    if (!keep && !Exec("ROLLBACK TO SAVEPOINT varo_import_line", problem)) return false;
+    return Exec("RELEASE SAVEPOINT varo_import_line", problem);
   }
   // Commits the open transaction, if any.
   bool Commit(std::string& problem) {
@@ -282,7 +289,7 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
     }
     if (totals.lines % 100 == 0) progress(totals.lines, false);
     ++totals.lines;
-    if (++batchLines >= kImportBatchLines) commit();
+    if (++batchLines >= g_batchLines) commit();
     if (o.cancelRequested && o.cancelRequested()) {
       totals.cancelled = true;
       break;

@@ -41,8 +41,10 @@ struct ImportTotals {
   long failed = 0;
 };
 
-// Lines per transaction.
+// Lines per transaction (the benchmark compares sizes).
 inline constexpr long kImportBatchLines = 250;
+void SetImportBatchLines(long lines);  // below 1: the default
+long ImportBatchLines();
 
 // Runs the import of `t`. A relative input file name is taken from `folder` (the application
 // folder; empty: the current directory). Needs the process's database environment.
