@@ -72,19 +72,38 @@ window.addEventListener('resize', () => { clearTimeout(resizeTimer); resizeTimer
 // ---- State stream -----------------------------------------------------------------------------------
 function connect() {
   const events = new EventSource('/events');
-  events.onopen = () => { showBanner(''); sentSize = ''; sendScreen(); };
+  events.onopen = () => { showBanner(''); retryPause = 1000; sentSize = ''; sendScreen(); };
   events.onmessage = e => {
     window.__varoBytes = (window.__varoBytes || 0) + e.data.length;  // for the benchmark
     try { apply(JSON.parse(e.data)); } catch (err) { console.error('bad state message', err); }
   };
   events.onerror = () => {
-    if (events.readyState === EventSource.CLOSED) {
-      showBanner('This display has ended, or its token is wrong: open the URL the program printed.');
-      setTimeout(connect, 3000);
-    } else {
-      showBanner('Connection lost; reconnecting...');
-    }
+    if (events.readyState !== EventSource.CLOSED) { showBanner('Connection lost; reconnecting...'); return; }
+    events.close();
+    diagnoseAndRetry();
   };
+}
+
+// A closed stream is told apart by asking for the state: 200 means the display is there but every
+// stream slot is taken (wait with a growing pause), 401/403 a wrong token, no answer an ended
+// display. The page never gives up: a display that comes back is picked up again.
+let retryPause = 1000;
+function diagnoseAndRetry() {
+  fetch('/state', { method: 'HEAD', credentials: 'same-origin' }).then(r => {
+    if (r.ok) {
+      showBanner('Too many open displays; waiting...');
+      retryPause = Math.min(retryPause * 2, 10000);
+    } else if (r.status === 401 || r.status === 403) {
+      showBanner('The token of this page is wrong: open the URL the program printed.');
+      retryPause = 3000;
+    } else {
+      showBanner('This display has ended; retrying...');
+      retryPause = 3000;
+    }
+  }).catch(() => {
+    showBanner('This display has ended; retrying...');
+    retryPause = 3000;
+  }).finally(() => setTimeout(connect, retryPause));
 }
 
 connect();
