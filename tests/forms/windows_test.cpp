@@ -231,6 +231,12 @@ TEST_F(ListWindows, RightsSizeLayoutAndHelp) {
   EXPECT_EQ(l.right - l.left, 900 - 2 * frameX);
   EXPECT_EQ(l.bottom - l.top, 450);
 
+  // The message line in the user's message colour.
+  UserPreferences().errorMessagesColor = 0x00AA00;
+  const ControlSnapshot message = driver_->Control(GetDlgItem(view, listwin::kMessage));
+  EXPECT_TRUE(message.colors.set);
+  EXPECT_EQ(message.colors.text, 0x00AA00u);
+
   // Help context: 400 + the entity's place in the model.
   SendMessageA(view, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(HelpContext(), 401);

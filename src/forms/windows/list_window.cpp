@@ -203,10 +203,18 @@ void TRecListWindow::Layout(HWND hwnd, int width, int height) {
   }
 }
 
+// The message line in the user's message colour (as on the edit forms); other statics in the
+// window-text colour under the shared rule.
 INT_PTR TRecListWindow::OnCtlColorStatic(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   HDC dc = static_cast<HDC>(wParam);
+  const HWND control = static_cast<HWND>(lParam);
+  if (GetDlgCtrlID(control) == listwin::kMessage) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, UserPreferences().errorMessagesColor);
+    return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+  }
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  if (INT_PTR brush = SharedColourStatic(dc, static_cast<HWND>(lParam))) return brush;
+  if (INT_PTR brush = SharedColourStatic(dc, control)) return brush;
   return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
 }
 
