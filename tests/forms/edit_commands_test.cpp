@@ -200,6 +200,23 @@ CMD_TEST(ScreenDumpPrintsEveryFieldWithPageBreaks) {
   EXPECT_NE(text.find("LASTWORD"), std::string::npos);
 }
 
+CMD_TEST(PrintButtonSavesThePrintOutAsAPdfFile) {
+  win::SetPrintQueueSource([] { return std::vector<std::string>{}; });  // no queue: "PDF file" only
+  Customers(1);
+  Run("UPDATE " + Table("cust") + " SET Notes = 'first line second line' WHERE CustNo = 1");
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(f, nullptr);
+  driver_.WhenModal([](win::HeadlessDriver& d) { d.Click(d.FindControl(d.TopModalDialog(), win::IDOK)); });
+  driver_.WhenModal([](win::HeadlessDriver& d) { d.FileDialogChoose(d.TopModalDialog(), "dump.pdf"); });
+  Press(f, formid::kPrint);
+  win::SetPrintQueueSource(nullptr);
+  EXPECT_EQ(f->Message(), "Print-out saved");
+  const std::string text = Shell("pdftotext '" + dir_.File("dump.pdf") + "' -");
+  EXPECT_NE(text.find("Customer Screen Dump"), std::string::npos) << text;
+  EXPECT_NE(text.find("first line second line"), std::string::npos) << text;
+  EXPECT_NE(text.find("OrderCount"), std::string::npos);  // calculated fields are printed too
+}
+
 CMD_TEST(ImportWithoutTheWizardSaysSo) {
   TEditDlg* f = OpenBlank("cust");
   ASSERT_NE(f, nullptr);
