@@ -64,6 +64,16 @@ TEST_F(DatePickerTest, ArrowsStepTheFieldUnderTheCaret) {
   EXPECT_EQ(driver.Control(picker_).caretPart, 2);
   driver.PressKey(VK_UP);
   EXPECT_EQ(GetWindowTextString(picker_), "01/01/2025");
+  driver.PressKey(VK_HOME);
+  unsigned beeps = driver.Snapshot().beeps;
+  driver.Type(picker_, "15/7/2031x");  // digits fill the fields, separators move on
+  EXPECT_EQ(GetWindowTextString(picker_), "15/07/2031");
+  EXPECT_EQ(driver.Snapshot().beeps, beeps + 1);  // the "x"
+  driver.PressKey(VK_HOME);
+  driver.Type(picker_, "31");
+  EXPECT_EQ(GetWindowTextString(picker_), "31/07/2031");
+  driver.Type(picker_, "6");  // the caret moved on to the month: June has no 31st
+  EXPECT_EQ(GetWindowTextString(picker_), "31/07/2031");
 }
 
 TEST_F(DatePickerTest, TheCalendarOpensPicksAndClosesWithoutClosingTheForm) {

@@ -1,8 +1,8 @@
 // The date-time picker: a date (or time, DTS_TIMEFORMAT) shown through a format string, with the
 // "none" check box of DTS_SHOWNONE. User changes notify DTN_DATETIMECHANGE; DTM_SETSYSTEMTIME
 // does not. Without a format the date shows as yyyy-MM-dd and the time as HH:mm:ss.
-// The user types the text in the format shown (ISO text is taken too); Left/Right move the caret
-// between fields, Up/Down step the field under the caret. A date picker has a calendar drop-down
+// The user types the text in the format shown (ISO text is taken too), or types digits into the
+// field under the caret; Left/Right move the caret between fields, Up/Down step the field. A date picker has a calendar drop-down
 // (F4, Alt+Down, its button): the arrows move the day, Page Up/Down the month, Enter picks, Esc
 // closes; DTN_DROPDOWN and DTN_CLOSEUP tell the parent.
 #include <ctime>
@@ -19,6 +19,8 @@ struct DateTimeState : ControlState {
   std::string format;
   std::vector<DateField> fields;  // of the text shown
   int caretField = 0;             // index into the editable fields
+  std::string typed;              // digits typed into the field under the caret so far
+  bool advanced = false;          // the caret moved on by itself: a separator typed now is absorbed
   bool calendarOpen = false;
   SYSTEMTIME shown;               // the calendar's cursor day (its month is the month shown)
   const char* Kind() const override { return "datetime"; }
@@ -127,6 +129,51 @@ void Pick(HWND h, DateTimeState& s, int y, int m, int d) {
   if (DateTimeState* again = StateOf<DateTimeState>(h)) UserSet(h, *again, t);
 }
 
+// A character typed into the field under the caret: digits set it (moving on once the field is
+// full), a separator moves on, anything else beeps.
+void TypeChar(HWND h, DateTimeState& s, WPARAM c) {
+  if (s.fields.empty()) return;
+  size_t n = s.fields.size();
+  auto next = [&] {
+    s.typed.clear();
+    s.caretField = std::min(s.caretField + 1, static_cast<int>(n) - 1);
+  };
+  const DateField& f = s.fields[static_cast<size_t>(s.caretField)];
+  if (c == '/' || c == '.' || c == '-' || c == ':' || c == ' ' || c == ',') {
+    if (!s.advanced) next();
+    s.advanced = false;
+    return;
+  }
+  s.advanced = false;
+  if (c < '0' || c > '9' || f.letter == 't' || !s.hasValue) {
+    MessageBeep(0);
+    return;
+  }
+  s.typed += static_cast<char>(c);
+  size_t width = f.letter == 'y' && f.count >= 3 ? 4 : 2;
+  int v = std::stoi(s.typed);
+  SYSTEMTIME t = s.value;
+  switch (f.letter) {
+    case 'd': t.wDay = static_cast<WORD>(v); break;
+    case 'M': t.wMonth = static_cast<WORD>(v); break;
+    case 'y': t.wYear = static_cast<WORD>(width == 2 ? (v < 30 ? 2000 + v : 1900 + v) : v); break;
+    case 'h': case 'H': t.wHour = static_cast<WORD>(v); break;
+    case 'm': t.wMinute = static_cast<WORD>(v); break;
+    case 's': t.wSecond = static_cast<WORD>(v); break;
+  }
+  bool full = s.typed.size() >= width;
+  // A year is only checked once complete; other fields take each digit that gives a valid value.
+  if (f.letter == 'y' && !full) return;
+  if (!ValidDateTime(t)) {
+    MessageBeep(0);
+    s.typed.clear();
+    return;
+  }
+  t.wDayOfWeek = static_cast<WORD>(DayOfWeek(t.wYear, t.wMonth, t.wDay));
+  if (full) next(), s.advanced = true;
+  UserSet(h, s, t);
+}
+
 LRESULT CalendarKey(HWND h, DateTimeState& s, WPARAM vk) {
   switch (vk) {
     case VK_LEFT: MoveCalendar(s, -1, 0); break;
@@ -197,7 +244,12 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       UserSet(h, *s, t);
       return 0;
     }
+    case WM_CHAR:
+      if (!s->calendarOpen) TypeChar(h, *s, wParam);
+      return 0;
     case WM_INPUT_SELECT: {  // the caret moved to this byte of the text
+      s->typed.clear();
+      s->advanced = false;
       for (size_t i = 0; i < s->fields.size(); ++i)
         if (wParam >= s->fields[i].start && (wParam <= s->fields[i].end || i + 1 == s->fields.size())) {
           s->caretField = static_cast<int>(i);
@@ -237,6 +289,8 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       int n = static_cast<int>(s->fields.size());
+      s->typed.clear();
+      s->advanced = false;
       if (wParam == VK_LEFT || wParam == VK_RIGHT) {
         if (n) s->caretField = std::clamp(s->caretField + (wParam == VK_LEFT ? -1 : 1), 0, n - 1);
       } else if ((wParam == VK_UP || wParam == VK_DOWN) && n && s->hasValue) {
