@@ -1,0 +1,193 @@
+// Login, rights, the idle time-out and the command runner, in-process on the headless display.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "app/app_resources.h"
+#include "app/app_state.h"
+#include "app/command_runner.h"
+#include "app/login.h"
+#include "app/main_window.h"
+#include "app/menu_file.h"
+#include "app_fixture.h"
+#include "model/model.h"
+#include "win/win.h"
+
+namespace varo::apptest {
+namespace {
+
+using namespace win;
+using win::HWND;
+
+// Types a user name and password into the login dialog and presses OK.
+void TypeLogin(win::HeadlessDriver& d, const std::string& user, const std::string& password,
+               std::vector<std::string>* messages = nullptr) {
+  HWND dlg = d.TopModalDialog();
+  d.SetText(GetDlgItem(dlg, resid::kLoginUser), user);
+  d.SetText(GetDlgItem(dlg, resid::kLoginPassword), password);
+  d.Click(GetDlgItem(dlg, IDOK));
+  if (messages && IsWindow(dlg)) messages->push_back(d.Text(GetDlgItem(dlg, resid::kMessageLine)));
+}
+
+class SessionTest : public AppTest {
+ protected:
+  // Creates the database, then starts again with the login actions given.
+  StartResult StartWithLogin(const std::function<void(win::HeadlessDriver&)>& login) {
+    WriteApplication(true);
+    driver.AnswerMessageBox(IDYES);
+    driver.WhenModal([](win::HeadlessDriver& d) { d.Click(GetDlgItem(d.TopModalDialog(), IDCANCEL)); });
+    int code = -1;
+    EXPECT_EQ(Start(&code), StartResult::Ended);  // created, then the login was cancelled
+    End();
+    driver.WhenModal(login);
+    return Start(&code);
+  }
+};
+
+TEST_F(SessionTest, LowerCaseNameAndPasswordLogIn) {
+  ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "clerk", "secret"); }),
+            StartResult::Running);
+  EXPECT_EQ(App().user.userId, "CLERK");
+  EXPECT_EQ(App().user.staffName, "Clerk");
+  EXPECT_TRUE(App().loggedIn);
+  EXPECT_TRUE(App().idleTimerRunning);
+}
+
+TEST_F(SessionTest, StatusesRetryWithoutUsingAttemptsAndThreeFailuresEnd) {
+  std::vector<std::string> messages;
+  ASSERT_EQ(StartWithLogin([&](win::HeadlessDriver& d) {
+              TypeLogin(d, "blocked", "x", &messages);
+              TypeLogin(d, "idle", "x", &messages);
+              TypeLogin(d, "odd", "x", &messages);
+              TypeLogin(d, "o'brien' or '1'='1", "x", &messages);  // a quote finds nothing
+              TypeLogin(d, "admin", "wrong", &messages);
+              TypeLogin(d, "admin", "admin", &messages);  // third try after two failures: in
+            }),
+            StartResult::Running);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Your login profile currently Denies you access to the system.",
+                          "Your login profile is currently Inactive.",
+                          "No User Status defined for this user.",
+                          "Invalid Username or Password!",
+                          "Invalid Username or Password!",
+                          "Login Successful.",
+                      }));
+  for (const std::string& b : Boxes()) EXPECT_EQ(b.find("Could not validate"), std::string::npos) << b;
+  EXPECT_EQ(App().user.userId, "ADMIN");
+  End();
+
+  driver.WhenModal([](win::HeadlessDriver& d) {
+    TypeLogin(d, "admin", "1");
+    TypeLogin(d, "admin", "2");
+    d.AnswerMessageBox(IDOK);
+    TypeLogin(d, "admin", "3");
+  });
+  int code = -1;
+  EXPECT_EQ(Start(&code), StartResult::Ended);
+  EXPECT_EQ(Boxes().back(),
+            "Login Unsuccessful|You have exceeded the number of allowed password attempts!\n\nThe "
+            "application will now be closed.");
+}
+
+TEST_F(SessionTest, RightsBitsAndTheWarningOnlyWhenAsked) {
+  ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "admin", "admin"); }), StartResult::Running);
+  EXPECT_EQ(UserRights(App().mainWindow, "Customers", "ADMIN", true), 3);
+  EXPECT_EQ(UserRights(App().mainWindow, "Customers", "CLERK", true), 1);
+  EXPECT_EQ(UserRights(App().mainWindow, "Customers", "", true), 0);
+  EXPECT_EQ(UserRights(App().mainWindow, "Customers", "X' OR '1'='1", false), 0);
+  const size_t before = Boxes().size();
+  EXPECT_EQ(UserRights(App().mainWindow, "Orders", "CLERK", false), 0);
+  EXPECT_EQ(Boxes().size(), before);
+  driver.AnswerMessageBox(IDOK);
+  EXPECT_EQ(UserRights(App().mainWindow, "Orders", "CLERK", true), 0);
+  EXPECT_EQ(Boxes().back(), "Security Warning|No User Rights have been allocated for this User.\n\nSave and "
+                            "Delete will be disabled.");
+}
+
+TEST_F(SessionTest, IdleSessionTimesOutAndTheLoginAsksAgain) {
+  std::tm now{};
+  now.tm_mday = 12;
+  now.tm_hour = 10;
+  now.tm_min = 5;
+  SetSessionClock([&now] { return now; });
+  ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "admin", "admin"); }), StartResult::Running);
+  driver.RunUntilIdle();
+  now.tm_hour = 11;  // 11:05: exactly the time-out, nothing happens
+  driver.AdvanceTime(10000);
+  EXPECT_TRUE(IsWindow(App().mainWindow));
+  std::string message;
+  driver.WhenModal([&message](win::HeadlessDriver& d) {
+    HWND dlg = d.TopModalDialog();
+    message = d.Text(GetDlgItem(dlg, resid::kMessageLine));
+    TypeLogin(d, "clerk", "secret");
+  });
+  now.tm_min = 6;
+  driver.AdvanceTime(10000);
+  EXPECT_EQ(message, "Your session has been timed out.  Please login again.");
+  EXPECT_EQ(App().user.userId, "CLERK");
+  EXPECT_TRUE(App().idleTimerRunning);
+  SetSessionClock({});
+}
+
+TEST_F(SessionTest, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
+  WriteApplication(false);
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  std::vector<std::string> calls;
+  Launchers().startProgram = [&](const std::string& line, int show) {
+    calls.push_back("start " + line + " " + std::to_string(show));
+    return line.find("missing") == std::string::npos;
+  };
+  Launchers().openFile = [&](const std::string& f) {
+    calls.push_back("open " + f);
+    return true;
+  };
+  Launchers().openViewWindow = [&](HWND, Entity& e, const std::string& where) {
+    calls.push_back("view " + e.name + " [" + where + "]");
+    return true;
+  };
+  Launchers().openEditForm = [&](HWND, Entity& e) {
+    calls.push_back("edit " + e.name);
+    return true;
+  };
+  HWND main = App().mainWindow;
+  EXPECT_TRUE(RunCommand(main, "edit customers"));
+  EXPECT_TRUE(RunCommand(main, "view customers"));
+  EXPECT_TRUE(RunCommand(main, "view Customers where city='x'"));
+  EXPECT_TRUE(RunCommand(main, "RUN convert In.png Out.pdf"));
+  EXPECT_TRUE(RunCommand(main, "SHELL docs/Read Me.txt"));
+  driver.AnswerMessageBox(IDOK);
+  EXPECT_TRUE(RunCommand(main, "RUN missing-program"));
+  driver.AnswerMessageBox(IDOK);
+  EXPECT_TRUE(RunCommand(main, "EDIT Nothing"));
+  driver.AnswerMessageBox(IDOK);
+  EXPECT_TRUE(RunCommand(main, "FUNCTION NoPlugin"));
+  EXPECT_FALSE(RunCommand(main, "FROB x"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"edit Customers", "view Customers []",
+                                             "view Customers [WHERE CITY='X']",
+                                             "start convert In.png Out.pdf 1", "open docs/Read Me.txt",
+                                             "start missing-program 1"}));
+  const auto b = Boxes();
+  ASSERT_GE(b.size(), 4u);
+  EXPECT_EQ(b[b.size() - 3], "Run|Could not run external program");
+  EXPECT_EQ(b[b.size() - 2], "Error: Unknown Table|Unknown table NOTHING, please check your configuration file.");
+  EXPECT_EQ(b[b.size() - 1], "Function|Could not execute custom function");
+
+  // The parameter dialog: the typed value is substituted with its quotes doubled.
+  calls.clear();
+  driver.WhenModal([](win::HeadlessDriver& d) {
+    HWND dlg = d.TopModalDialog();
+    EXPECT_EQ(GetWindowTextString(dlg), "Enter Parameters");
+    d.SetText(GetDlgItem(dlg, 100), "O'Brien");
+    d.Click(GetDlgItem(dlg, IDOK));
+  });
+  EXPECT_TRUE(RunCommand(main, "VIEW Customers [N=Name~Smith;] NAME='N$'"));
+  driver.WhenModal([](win::HeadlessDriver& d) { d.Click(GetDlgItem(d.TopModalDialog(), IDCANCEL)); });
+  EXPECT_TRUE(RunCommand(main, "VIEW Customers [N=Name~Smith;] NAME='N$'"));
+  EXPECT_EQ(calls, std::vector<std::string>{"view Customers [NAME='O''Brien']"});
+  ResetLaunchers();
+}
+
+}  // namespace
+}  // namespace varo::apptest
