@@ -199,6 +199,12 @@ TEST_F(ListWindows, RightsSizeLayoutAndHelp) {
   EXPECT_TRUE(Enabled(view, listwin::kAdd));
   EXPECT_TRUE(Enabled(view, listwin::kEdit));
   EXPECT_FALSE(Enabled(view, listwin::kDelete));
+  // Without the right, a delete that reaches the window anyway does nothing.
+  InsertOrders(5, 1, 1);
+  driver_->Click(GetDlgItem(view, listwin::kRecalc));
+  driver_->Select(GetDlgItem(view, listwin::kList), 0);
+  SendMessageA(view, WM_COMMAND, MAKEWPARAM(listwin::kDelete, BN_CLICKED), 0);
+  EXPECT_EQ(Count("ord"), "1");
 
   // It cannot be made smaller than it opened.
   const RECT opened = Rect(view);

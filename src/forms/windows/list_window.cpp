@@ -140,6 +140,8 @@ bool DeleteInTransaction(TDBRecord& record, std::string& error) {
 void TRecListWindow::OnDelete(HWND hwnd) {
   if (!box_ || box_->SelectedIndex() < 0) return;
   const Entity& entity = ListEntity();
+  // The button is disabled without the right; the delete itself checks it too.
+  if (UserRightsInForce() && !(UserRightsFor(hwnd, entity.name, false) & 2)) return;
   if (UserPreferences().promptBeforeDelete &&
       ShowMessageBox("Do you wish to delete this record?", entity.title,
                      mb::kYesNo | mb::kIconQuestion | mb::kDefButton2) != mb::kIdYes) {
