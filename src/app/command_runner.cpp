@@ -295,6 +295,7 @@ void InstallAppServices() {
     return RunCommandList(owner, c, r);
   };
   s.rightsInForce = [] { return GlobalSettings().odbcLogin && App().loggedIn; };
+  s.configurationPath = [] { return App().configPath; };
   s.userRights = [](HWND owner, const std::string& table, bool warn) {
     return UserRights(owner, table, App().user.userId, warn);
   };

@@ -1,21 +1,59 @@
-// The DUMP and LOAD commands. The dump and load operations belong to the data tools; this build
-// does not have them yet, so the commands say so instead of pretending to run.
+// The DUMP and LOAD commands, run by the data tools' table operations and dialog.
 #include "app/dump_load_commands.h"
 
+#include <cstdio>
+
 #include "win/win.h"
+#ifdef VARO_HAVE_TOOL_SERVICES
+#include "model/model.h"
+#include "tools/dump_load/dump_command.h"
+#include "tools/dump_load/dump_dialog.h"
+#include "tools/dump_load/dump_table.h"
+#endif
 
 namespace varo {
 
-bool DumpCommand(win::HWND owner, const std::string&) {
-  win::MessageBoxA(owner, "Dumping tables is not available in this build of VARO.", "Dump",
-                   win::MB_OK | win::MB_ICONEXCLAMATION);
+namespace {
+
+bool Run(win::HWND owner, const std::string& argument, bool dump) {
+  const char* caption = dump ? "Dump" : "Load";
+#ifdef VARO_HAVE_TOOL_SERVICES
+  if (argument.empty()) {
+    OpenDumpTablesDialog(owner, dump);
+    return true;
+  }
+  if (argument == "*") {
+    if (dump) {
+      DumpAllTables();
+    } else {
+      LoadAllTables();
+    }
+    return true;
+  }
+  const Entity* e = FindEntity(GlobalModel(), argument);
+  std::string text;
+  if (!e) {
+    text = "Table " + argument + " does not exist!";
+  } else {
+    const std::string file = EntityDumpFile(*e);
+    const long n = dump ? DumpTable(e->name, file) : LoadTable(e->name, file);
+    char count[48];
+    std::snprintf(count, sizeof count, "%ld", n);
+    text = std::string(count) + (dump ? " records dumped from table " : " records loaded into table ") + e->name + ".";
+  }
+  win::MessageBoxA(owner, text.c_str(), caption, win::MB_OK | win::MB_ICONSTOP);
+#else
+  (void)argument;
+  win::MessageBoxA(owner, dump ? "Dumping tables is not available in this build of VARO."
+                               : "Loading tables is not available in this build of VARO.",
+                   caption, win::MB_OK | win::MB_ICONEXCLAMATION);
+#endif
   return true;
 }
 
-bool LoadCommand(win::HWND owner, const std::string&) {
-  win::MessageBoxA(owner, "Loading tables is not available in this build of VARO.", "Load",
-                   win::MB_OK | win::MB_ICONEXCLAMATION);
-  return true;
-}
+}  // namespace
+
+bool DumpCommand(win::HWND owner, const std::string& argument) { return Run(owner, argument, true); }
+bool LoadCommand(win::HWND owner, const std::string& argument) { return Run(owner, argument, false); }
 
 }  // namespace varo

@@ -7,6 +7,7 @@
 // fields · dispatch.
 #include <memory>
 
+#include "config/mail_hook.h"
 #include "records/sequences.h"
 #include "db/statement.h"
 #include "expr/evaluator.h"
@@ -455,10 +456,13 @@ bool RelatedRecordFunction(const TExpression& x, TDBRecord& r, const TExprNode* 
     case op::kNextSequence:
       ok = NextSequenceCall(x, r, n, out);
       return true;
-    case op::kSendMail:
-      // Mail is sent by the mail service, which this build does not have: refused with a message.
-      ok = detail::Illegal(SymbolAt(n->op).name);
+    case op::kSendMail: {
+      // The recipients, subject and body must evaluate; the attachment is empty when it fails.
+      TExprValue a, b, c;
+      ok = detail::Arg(x, r, n, 0, a) && detail::Arg(x, r, n, 1, b) && detail::Arg(x, r, n, 2, c);
+      if (ok) SendMailRequest({a.ToText(), b.ToText(), c.ToText(), OptionalText(x, r, n, 3)});
       return true;
+    }
     default:
       return false;
   }

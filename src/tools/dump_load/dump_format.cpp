@@ -1,0 +1,172 @@
+// Dump files (see dump_format.h).
+#include "tools/dump_load/dump_format.h"
+
+namespace varo {
+
+std::string EncodeDumpValue(std::string_view value) {
+  const bool quote = value.find_first_of("\t\r\n") != std::string_view::npos ||
+                     (!value.empty() && value.front() == '"');
+  if (!quote) return std::string(value);
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+void AppendDumpRecord(const std::vector<std::string>& values, std::string& line) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) line += '\t';
+    line += EncodeDumpValue(values[i]);
+  }
+  line += "\r\n";
+}
+
+std::string DefaultDumpFileName(std::string_view dumpFile) {
+  const size_t dot = dumpFile.find('.');
+  return std::string(dumpFile.substr(0, dot)) + ".dmp";
+}
+
+namespace {
+
+void StripCr(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return out;
+    start = tab + 1;
+  }
+}
+
+}  // namespace
+
+bool DumpReader::NextPhysical(std::string& line) {
+  line.clear();
+  if (file_) {
+    char buffer[8192];
+    bool any = false;
+    while (std::fgets(buffer, sizeof buffer, file_)) {
+      any = true;
+      line += buffer;
+      if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+        return true;
+      }
+    }
+    return any;
+  }
+  if (at_ >= text_.size()) return false;
+  const size_t end = text_.find('\n', at_);
+  if (end == std::string_view::npos) {
+    line.assign(text_.substr(at_));
+    at_ = text_.size();
+  } else {
+    line.assign(text_.substr(at_, end - at_));
+    at_ = end + 1;
+  }
+  return true;
+}
+
+bool DumpReader::ReadLine(std::string& line) { return NextPhysical(line); }
+
+bool DumpReader::ReadHeader() {
+  std::string line;
+  if (!ReadLine(line)) return false;
+  StripCr(line);
+  firstLine_ = line;
+  const size_t tab = line.find('\t');
+  table_ = line.substr(0, tab);
+  quoted_ = false;
+  if (tab != std::string::npos) {
+    for (const std::string& word : SplitTabs(line.substr(tab + 1))) {
+      if (word == kDumpQuotedMarker) quoted_ = true;
+    }
+  }
+  if (!ReadLine(line)) return false;
+  StripCr(line);
+  columns_ = SplitTabs(line);
+  return true;
+}
+
+bool DumpReader::Next(std::vector<std::string>& values) {
+  values.clear();
+  for (;;) {
+    if (!ReadLine(line_)) return false;
+    if (quoted_) {
+      if (line_ == "\r" || line_.empty()) continue;  // a blank line holds no record
+      break;
+    }
+    StripCr(line_);
+    if (line_.empty()) continue;
+    values = SplitTabs(line_);
+    for (std::string& v : values) {
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    }
+    return true;
+  }
+  // Quoted form: a value starting with a double quote runs to the double quote that is followed by
+  // a tab or the record's end, and may span line ends; "" inside stands for one double quote.
+  std::string value;
+  size_t i = 0;
+  for (;;) {
+    if (i < line_.size() && line_[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (!closed) {
+        if (i >= line_.size()) {
+          // The line ended inside the value: it goes on with the next line.
+          std::string more;
+          if (!ReadLine(more)) break;
+          value += '\n';
+          line_ = std::move(more);
+          i = 0;
+          continue;
+        }
+        const char c = line_[i];
+        if (c == '"') {
+          if (i + 1 < line_.size() && line_[i + 1] == '"') {
+            value += '"';
+            i += 2;
+            continue;
+          }
+          const bool last = i + 1 == line_.size() || (i + 2 == line_.size() && line_[i + 1] == '\r');
+          if (last || line_[i + 1] == '\t') {
+            ++i;
+            closed = true;
+            break;
+          }
+        }
+        value += c;
+        ++i;
+      }
+      if (!closed) {  // the file ended inside the value: keep what was read
+        values.push_back(std::move(value));
+        return true;
+      }
+    } else {
+      const size_t tab = line_.find('\t', i);
+      value.assign(line_, i, tab == std::string::npos ? std::string::npos : tab - i);
+      i = tab == std::string::npos ? line_.size() : tab;
+      if (tab == std::string::npos) StripCr(value);
+    }
+    values.push_back(std::move(value));
+    value.clear();
+    if (i < line_.size() && line_[i] == '\t') {
+      ++i;
+      continue;
+    }
+    return true;  // the record ends (a trailing "\r" after a closing quote is the line end)
+  }
+}
+
+}  // namespace varo
