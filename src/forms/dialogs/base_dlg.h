@@ -38,11 +38,14 @@ class TBaseDlg {
 
   // The procedure the creation calls install for this object.
   win::DLGPROC DialogProc() const { return dlgProc_; }
-  // A dialog object created with new that its window deletes at WM_DESTROY. Such an object
-  // belongs to the creation call it is handed to: when no window comes of it, or its window is
-  // destroyed while it is being created, the object is deleted there and the caller gets 0.
+  // A dialog object created with new that its window deletes at WM_DESTROY.
   void SetDeleteWithWindow(bool on) { deleteWithWindow_ = on; }
   bool DeleteWithWindow() const { return deleteWithWindow_; }
+  // An object made by NewDialogObject belongs to the creation call it is handed to: when no
+  // window comes of it, the object is deleted there and the caller gets 0 (an object made with
+  // plain new stays the caller's to delete in that case).
+  void SetOwnedByCreation(bool on) { ownedByCreation_ = on; }
+  bool OwnedByCreation() const { return ownedByCreation_; }
 
   // Messages being handled by this object right now (nested dispatch included). An object whose
   // window is destroyed inside one of its own handlers is deleted only when the outermost handler
@@ -61,6 +64,7 @@ class TBaseDlg {
   friend class DispatchScope;
   friend win::INT_PTR FinishDialogDestroy(TBaseDlg*, win::HWND, win::UINT, win::WPARAM, win::LPARAM);
   bool deleteWithWindow_ = false;
+  bool ownedByCreation_ = false;
   bool deletePending_ = false;
   int dispatchDepth_ = 0;
 };
@@ -85,6 +89,7 @@ template <class T, class... Args>
 T* NewDialogObject(Args&&... args) {
   T* object = new T(std::forward<Args>(args)...);
   object->SetDeleteWithWindow(true);
+  object->SetOwnedByCreation(true);
   return object;
 }
 

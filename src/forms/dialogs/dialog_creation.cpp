@@ -25,10 +25,10 @@ int Reserve(TBaseDlg* object, win::HWND parent, bool modal, int tag) {
   return WindowManager().ReserveSlot(SlotOwner(parent), modal, tag, object, win::GetFocus());
 }
 
-// An object its window deletes belongs to the creation call: deleted here when no window came of
-// it (the window, if any, deleted it otherwise, at the end of the creation scope).
+// An object made by NewDialogObject belongs to the creation call: deleted here when no window came
+// of it (the window, if any, deleted it otherwise, at the end of the creation scope).
 void DropUnusedObject(TBaseDlg* object, bool hadWindow) {
-  if (object->DeleteWithWindow() && !hadWindow) delete object;
+  if (object->OwnedByCreation() && !hadWindow) delete object;
 }
 
 // Creates a modeless dialog with the object held for the whole creation, so that a window that
