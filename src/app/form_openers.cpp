@@ -1,42 +1,41 @@
-// How commands open the forms' windows.
+// How commands open the forms' windows: the live edit form and the view window.
 #include "app/form_openers.h"
 
 #include <memory>
 
 #include "expr/evaluator.h"
 #include "expr/expression.h"
-#include "forms/dialogs/dialog_creation.h"
-#include "forms/form_preview.h"
+#include "forms/edit/edit_dlg.h"
+#include "forms/windows/view_dlg.h"
 #include "model/model.h"
 #include "records/record.h"
+#include "records/record_list.h"
+#include "sys/text_compare.h"
 #include "win/win.h"
 
 namespace varo {
 namespace {
 
-// The generated form without its record behaviour, for builds that do not have the edit form:
-// it shows the entity's layout and closes without ending the program.
-class TLayoutForm : public TPreviewForm {
- public:
-  using TPreviewForm::TPreviewForm;
-  win::INT_PTR OnDestroy(win::HWND hwnd, win::UINT m, win::WPARAM w, win::LPARAM l) override {
-    return TBaseDlg::OnDestroy(hwnd, m, w, l);
+// The ORDER BY part of an entity's view clause ("" when it has none).
+std::string OrderPart(const std::string& viewClause) {
+  for (size_t i = 0; i + 8 <= viewClause.size(); ++i) {
+    if (sys::EqualsNoCase(std::string_view(viewClause).substr(i, 8), "ORDER BY")) return viewClause.substr(i);
   }
-};
+  return {};
+}
 
 }  // namespace
 
 bool OpenEntityEditForm(win::HWND owner, Entity& entity) {
-  auto* form = new TLayoutForm(entity);
-  form->SetDeleteWithWindow(true);
-  const win::INT_PTR h = OpenEntityForm(form, entity, owner, 0, false);
-  if (!h) delete form;
+  OpenEditForm(std::make_unique<TDBRecord>(entity), 0, owner);
   return true;
 }
 
-bool OpenEntityViewWindow(win::HWND owner, Entity& entity, const std::string&) {
-  const std::string text = "The list of " + entity.listTitle + " cannot be shown: this build has no list windows.";
-  win::MessageBoxA(owner, text.c_str(), entity.title.c_str(), win::MB_OK | win::MB_ICONEXCLAMATION);
+bool OpenEntityViewWindow(win::HWND owner, Entity& entity, const std::string& where) {
+  auto list = std::make_unique<TDBRecList>(entity);
+  // A failed query has told the user already (the list's own box); the window is not opened.
+  if (!list->LoadWhere(where.empty() ? OrderPart(entity.viewClause) : where, "", nullptr)) return true;
+  OpenViewWindow(owner, nullptr, nullptr, std::move(list), &entity, true);
   return true;
 }
 
