@@ -288,8 +288,11 @@ LRESULT DispatchMessageA(const MSG* msg) {
     bool takes = frame ? (IsWindowVisible(top) && IsWindowEnabled(top) && !detail::UnderModal(top))
                        : detail::TakesInput(msg->hwnd);
     if (!takes) {
-      // Input to a hidden, disabled or blocked window: the classic answer is a beep.
+      // Input to a hidden, disabled or blocked window: the classic answer is a beep, and a click
+      // on a window under a modal one brings that one forward.
       if (m != WM_MOUSEMOVE && m != WM_KEYUP && m != WM_SYSKEYUP && m != WM_INPUT_SCROLL) MessageBeep(0);
+      if (m == WM_INPUT_CLICK || m == WM_INPUT_ACTIVATE)
+        if (HWND modal = detail::ModalOver(top)) SetActiveWindow(modal);
       return 0;
     }
   }

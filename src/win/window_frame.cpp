@@ -123,15 +123,17 @@ void Restore(HWND h) {
 
 // ---- 4. Input rules --------------------------------------------------------------------------
 
-bool UnderModal(HWND top) {
-  for (HWND o : T().topLevels) {
+HWND ModalOver(HWND top) {
+  for (HWND o : T().topLevels) {  // topmost first: the innermost modal window
     Window* w = Find(o);
     if (!w || o == top || w->destroying || !w->dialog || !w->dialog->modal || w->dialog->ended) continue;
     for (HWND owner = w->owner; owner; owner = Find(owner) ? Find(owner)->owner : 0)
-      if (owner == top) return true;
+      if (owner == top) return o;
   }
-  return false;
+  return 0;
 }
+
+bool UnderModal(HWND top) { return ModalOver(top) != 0; }
 
 bool EffectivelyVisible(HWND h) { return IsWindowVisible(h) != FALSE; }
 

@@ -44,6 +44,7 @@ void ScreenResized();
 void SetCursorPosition(POINT pt);
 bool EffectivelyEnabled(HWND hwnd);  // itself and every ancestor enabled
 bool UnderModal(HWND top);           // a running modal window is owned (directly or not) by top
+HWND ModalOver(HWND top);            // that window (the topmost one), or 0
 // The user's input may reach the window: effectively visible and enabled, its top-level window
 // not minimised and not under a running modal window.
 bool TakesInput(HWND hwnd);

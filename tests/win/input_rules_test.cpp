@@ -79,6 +79,10 @@ TEST_F(InputRulesTest, AWindowUnderARunningModalDialogTakesNoInputEvenWhenReEnab
     d.Click(check);
     EXPECT_EQ(IsDlgButtonChecked(main, 102), BST_UNCHECKED);
     EXPECT_TRUE(d.Snapshot().windows.back().blocked);
+    SetActiveWindow(main);
+    PostActivate(main);  // a click on the blocked window brings the modal one forward
+    d.RunUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), d.TopModalDialog());
     d.Click(GetDlgItem(d.TopModalDialog(), IDCANCEL));
   });
   EXPECT_EQ(DialogBoxIndirectParamA(0, bytes.data(), main, wintest::RecordingProc, 0), IDCANCEL);
