@@ -241,6 +241,21 @@ TEST_F(ImportWizardTest, ALoadedTemplateKeepsItsMappingsUnlessTheColumnsChanged)
   EXPECT_EQ(driver_.FindWindowByTitle("ImportWizard"), 0u);  // cancelled: nothing runs
 }
 
+TEST_F(ImportWizardTest, WithRightsInForceOnlyTablesTheUserMayStoreAndDeleteInAreOffered) {
+  Services().rightsInForce = [] { return true; };
+  const std::string lines = FindImportEntity("Order Line")->name;
+  Services().userRights = [lines](HWND, const std::string& table, bool) { return table == lines ? 3 : 1; };
+  driver_.WhenModal([&](HeadlessDriver& d) {
+    HWND sheet = d.TopModalDialog();
+    d.PressWizardButton(sheet, ID_WIZNEXT);
+    HWND page = d.WizardPage(sheet);
+    EXPECT_EQ(ListItems(Item(page, kTableCombo)), (std::vector<std::string>{"Order Line"}));
+    EXPECT_EQ(d.Text(Item(page, kTableCombo)), "Order Line");  // the opener's table is not offered
+    d.PressWizardButton(sheet, IDCANCEL);
+  });
+  OpenImportWizard(0, Product());
+}
+
 TEST_F(ImportWizardTest, CancelInTheProgressWindowStopsAfterTheCurrentLine) {
   std::string text = "Code,Description,Unit Price\n";
   for (int i = 0; i < 50; ++i) text += "K" + std::to_string(i) + ",Item,1\n";
