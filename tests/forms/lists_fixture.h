@@ -17,6 +17,12 @@
 #include "support/temp_dir.h"
 #include "support/ui_capture.h"
 
+// Suite names carry the backend ("SqlitePaging", "PostgresPaging") so that the two executables'
+// tests stay apart in CTest.
+#define LISTS_CONCAT2(a, b) a##b
+#define LISTS_CONCAT(a, b) LISTS_CONCAT2(a, b)
+#define LISTS_SUITE(name) LISTS_CONCAT(VARO_TEST_SUITE_PREFIX, name)
+
 namespace varo {
 struct Entity;
 struct Relationship;

@@ -17,7 +17,7 @@
 namespace varo::testing {
 namespace {
 
-using ListColumns = ListsTest;
+using LISTS_SUITE(ListColumns) = ListsTest;
 
 std::vector<std::string> Names(const Entity& e, const std::vector<ListColumn>& columns) {
   std::vector<std::string> out;
@@ -25,7 +25,7 @@ std::vector<std::string> Names(const Entity& e, const std::vector<ListColumn>& c
   return out;
 }
 
-TEST_F(ListColumns, AutomaticColumnsLeaveOutShadowsAndTheOpenersForeignKeys) {
+TEST_F(LISTS_SUITE(ListColumns), AutomaticColumnsLeaveOutShadowsAndTheOpenersForeignKeys) {
   const Entity& cust = E("cust");
   const std::vector<std::string> all = {"CustNo", "Name", "Code", "Since", "Vip", "Size", "Pin", "Secret", "Hid"};
   // Empty, a leading blank and the three spellings of ORDER BY all mean "every column".
@@ -43,7 +43,7 @@ TEST_F(ListColumns, AutomaticColumnsLeaveOutShadowsAndTheOpenersForeignKeys) {
             (std::vector<std::string>{"OrderNo", "Amount"}));
 }
 
-TEST_F(ListColumns, GivenColumnsWithQuotedHeadersAndWidths) {
+TEST_F(LISTS_SUITE(ListColumns), GivenColumnsWithQuotedHeadersAndWidths) {
   const Entity& cust = E("cust");
   const std::vector<ListColumn> c = ParseColumnSpec(cust, EntityColumnText(cust), nullptr);
   ASSERT_EQ(c.size(), 4u);
@@ -62,7 +62,7 @@ TEST_F(ListColumns, GivenColumnsWithQuotedHeadersAndWidths) {
   EXPECT_EQ(EntityOrderColumns(cust), "CustNo");
 }
 
-TEST_F(ListColumns, ListViewGetsOneColumnPerShownAttribute) {
+TEST_F(LISTS_SUITE(ListColumns), ListViewGetsOneColumnPerShownAttribute) {
   const win::HWND lv = MakeListView();
   TRecListBox box(lv, E("cust"), "", nullptr, nullptr);
   ASSERT_EQ(box.ShownAttributes().size(), 8u) << "the noshow attribute has no list-view column";
@@ -74,9 +74,9 @@ TEST_F(ListColumns, ListViewGetsOneColumnPerShownAttribute) {
   EXPECT_EQ(snap.extendedStyle, 0x31u) << "grid lines, full-row select, header drag and drop";
 }
 
-using RowTexts = ListsTest;
+using LISTS_SUITE(RowTexts) = ListsTest;
 
-TEST_F(RowTexts, ValuesAreShownAsTheUserReadsThem) {
+TEST_F(LISTS_SUITE(RowTexts), ValuesAreShownAsTheUserReadsThem) {
   const win::HWND lv = MakeListView();
   TRecListBox box(lv, E("cust"), "", nullptr, nullptr);
   auto record = std::make_unique<TDBRecord>(E("cust"));
@@ -102,9 +102,9 @@ TEST_F(RowTexts, ValuesAreShownAsTheUserReadsThem) {
   EXPECT_EQ(snap.rows[1].cells[5], "7");
 }
 
-using Paging = ListsTest;
+using LISTS_SUITE(Paging) = ListsTest;
 
-TEST_F(Paging, ALongListComesAPageAtATime) {
+TEST_F(LISTS_SUITE(Paging), ALongListComesAPageAtATime) {
   InsertOrders(1, 1, 100);
   InsertOrders(2, 500, 3);
   const win::HWND lv = MakeListView();
@@ -152,7 +152,7 @@ TEST_F(Paging, ALongListComesAPageAtATime) {
   EXPECT_EQ(box.RowText(0, false), "2\t2.25");
 }
 
-TEST_F(Paging, CountTextsInWordsAndInsideAnEditForm) {
+TEST_F(LISTS_SUITE(Paging), CountTextsInWordsAndInsideAnEditForm) {
   InsertOrders(1, 1, 40);
   InsertOrders(2, 100, 1);
   struct Row {
@@ -190,7 +190,7 @@ TEST_F(Paging, CountTextsInWordsAndInsideAnEditForm) {
   win::DestroyWindow(formWindow);
 }
 
-TEST_F(Paging, AllRecordsOfAnEntityAndFoundRecords) {
+TEST_F(LISTS_SUITE(Paging), AllRecordsOfAnEntityAndFoundRecords) {
   InsertOrders(3, 10, 5);
   InsertOrders(4, 20, 2);
   TViewRecListBox all(MakeListView(), nullptr, nullptr, nullptr, &E("ord"));
@@ -216,9 +216,9 @@ TEST_F(Paging, AllRecordsOfAnEntityAndFoundRecords) {
   EXPECT_EQ(found.RowText(1, false), "21\t4\t21.25");
 }
 
-using Registry = ListsTest;
+using LISTS_SUITE(Registry) = ListsTest;
 
-TEST_F(Registry, TheTwentyFirstBoxIsRefusedWithAMessage) {
+TEST_F(LISTS_SUITE(Registry), TheTwentyFirstBoxIsRefusedWithAMessage) {
   const int before = RegisteredRecListBoxes();
   std::vector<std::unique_ptr<TRecListBox>> boxes;
   for (int i = before; i < kRecListBoxRegistrySize; ++i) {
@@ -240,9 +240,9 @@ TEST_F(Registry, TheTwentyFirstBoxIsRefusedWithAMessage) {
   EXPECT_EQ(ui_.boxes.size(), 1u);
 }
 
-using LookupFilter = ListsTest;
+using LISTS_SUITE(LookupFilter) = ListsTest;
 
-TEST_F(LookupFilter, WhatTheUserTypedCannotChangeTheStatement) {
+TEST_F(LISTS_SUITE(LookupFilter), WhatTheUserTypedCannotChangeTheStatement) {
   struct Case {
     const char* code;
     const char* day;
@@ -270,7 +270,7 @@ TEST_F(LookupFilter, WhatTheUserTypedCannotChangeTheStatement) {
   }
 }
 
-TEST_F(LookupFilter, TheLookupListsOnlyWhatMatchesWhatIsTyped) {
+TEST_F(LISTS_SUITE(LookupFilter), TheLookupListsOnlyWhatMatchesWhatIsTyped) {
   Exec("INSERT INTO " + Table("ref") + " VALUES ('AB1', '2024-01-01', 1, 'a'), ('AB2', '2024-01-01', 2, 'b'), "
        "('O''Brien', '2024-01-01', 3, 'c'), ('Other', '2024-01-01', 4, 'd')");
   struct Case {

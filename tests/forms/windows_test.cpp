@@ -51,7 +51,7 @@ class StandInForm : public TBaseDlg, public TRecordForm {
   TDBRecord* record_;
 };
 
-class ListWindows : public ListsTest {
+class LISTS_SUITE(ListWindows) : public ListsTest {
  protected:
   void SetUp() override {
     ListsTest::SetUp();
@@ -90,7 +90,7 @@ class ListWindows : public ListsTest {
   std::vector<OpenRecordFormArgs> opened;
 };
 
-TEST_F(ListWindows, ViewWindowListsTheRelatedRecordsAndOpensForms) {
+TEST_F(LISTS_SUITE(ListWindows), ViewWindowListsTheRelatedRecordsAndOpensForms) {
   InsertOrders(1, 1, 40);
   InsertOrders(2, 100, 2);
   TDBRecord customer(E("cust"));
@@ -138,7 +138,7 @@ TEST_F(ListWindows, ViewWindowListsTheRelatedRecordsAndOpensForms) {
   EXPECT_FALSE(IsWindow(view)) << "the view window goes with the form that opened it";
 }
 
-TEST_F(ListWindows, ViewWindowDeletesInsideATransactionAndReportsFailure) {
+TEST_F(LISTS_SUITE(ListWindows), ViewWindowDeletesInsideATransactionAndReportsFailure) {
   Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'Has orders'), (2, 'Free')");
   InsertOrders(1, 1, 2);
   UserPreferences().promptBeforeDelete = 1;
@@ -191,7 +191,7 @@ TEST_F(ListWindows, ViewWindowDeletesInsideATransactionAndReportsFailure) {
   EXPECT_FALSE(IsWindow(view));
 }
 
-TEST_F(ListWindows, RightsSizeLayoutAndHelp) {
+TEST_F(LISTS_SUITE(ListWindows), RightsSizeLayoutAndHelp) {
   Services().rightsInForce = [] { return true; };
   Services().userRights = [](HWND, const std::string&, bool) { return 1; };
   const HWND view = OpenViewWindow(0, nullptr, nullptr, nullptr, &E("ord"));
@@ -260,7 +260,7 @@ TEST_F(ListWindows, RightsSizeLayoutAndHelp) {
   EXPECT_NE(ui_.status.back().find("Lists all Order records in the database"), std::string::npos);
 }
 
-TEST_F(ListWindows, LookupOpensUnderItsButtonAndCopiesTheMarkedKeys) {
+TEST_F(LISTS_SUITE(ListWindows), LookupOpensUnderItsButtonAndCopiesTheMarkedKeys) {
   Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'One'), (2, 'Two'), (3, 'Three')");
   TDBRecord order(E("ord"));
   order.SetValue("OrderNo", "5");
@@ -284,7 +284,7 @@ TEST_F(ListWindows, LookupOpensUnderItsButtonAndCopiesTheMarkedKeys) {
   DestroyWindow(formWindow);
 }
 
-TEST_F(ListWindows, ModalLookupCopiesOnlyMarkedKeysAndCancelCopiesNothing) {
+TEST_F(LISTS_SUITE(ListWindows), ModalLookupCopiesOnlyMarkedKeysAndCancelCopiesNothing) {
   Exec("INSERT INTO " + Table("ref") + " VALUES ('AB1', '2024-01-01', 7, 'a'), ('AB2', '2024-02-02', 8, 'b')");
   TDBRecord user(E("use"));
   user.SetValue("RCode", "AB");
@@ -313,7 +313,7 @@ TEST_F(ListWindows, ModalLookupCopiesOnlyMarkedKeysAndCancelCopiesNothing) {
   DestroyWindow(formWindow);
 }
 
-TEST_F(ListWindows, LookupStaysOnTheDesktop) {
+TEST_F(LISTS_SUITE(ListWindows), LookupStaysOnTheDesktop) {
   struct Case {
     RECT button;
     int x, y;
@@ -327,7 +327,7 @@ TEST_F(ListWindows, LookupStaysOnTheDesktop) {
   }
 }
 
-TEST_F(ListWindows, FindWindowFillsTheFormThatOpenedIt) {
+TEST_F(LISTS_SUITE(ListWindows), FindWindowFillsTheFormThatOpenedIt) {
   InsertOrders(7, 1, 3);
   TDBRecord example(E("ord"));
   example.SetValue("CustNo", "7");
@@ -353,7 +353,7 @@ TEST_F(ListWindows, FindWindowFillsTheFormThatOpenedIt) {
   DestroyWindow(formWindow);
 }
 
-TEST_F(ListWindows, ExpandWritesBackOnlyOnClose) {
+TEST_F(LISTS_SUITE(ListWindows), ExpandWritesBackOnlyOnClose) {
   TDBRecord customer(E("cust"));
   StandInForm form(&customer);
   const HWND formWindow = OpenForm(form, 0);
@@ -382,7 +382,7 @@ TEST_F(ListWindows, ExpandWritesBackOnlyOnClose) {
   DestroyWindow(formWindow);
 }
 
-TEST(ResourceReport, CountsDialogsAndBrushes) {
+TEST(LISTS_SUITE(ResourceReport), CountsDialogsAndBrushes) {
   EXPECT_EQ(ResourceReportText(5, 100, 3), "5 Dialog Handles out of 100 used (5%)\n3 Brush Handles out if 128 used (2%)");
   EXPECT_EQ(ResourceReportText(100, 100, 128), "100 Dialog Handles out of 100 used (100%)\n128 Brush Handles out if 128 used (100%)");
 }
