@@ -73,8 +73,10 @@ void Choose(HMENU menu, int index) {
     return;
   }
   if (it->flags & MF_POPUP) {  // a sub-menu opens
+    HMENU popup = it->popup;
+    if (!Mode().owner || Mode().open.empty()) return;
     Mode().open.back().highlight = index;
-    OpenPopup(it->popup, index, true);
+    OpenPopup(popup, index, true);
     return;
   }
   UINT id = it->id;
@@ -173,7 +175,7 @@ void Key(UINT vk) {
     } else {
       level->highlight = i;
       Select(menu, i);
-      Choose(menu, i);
+      if (Mode().owner) Choose(menu, i);  // unless the owner left the menus meanwhile
     }
   }
 }
@@ -210,11 +212,12 @@ void OpenBarItem(int index, bool highlightFirst) {
   MenuMode& mode = Mode();
   const MenuItem* it = Item(mode.root, index);
   if (!mode.bar || !it) return;
+  const MenuItem item = *it;  // the owner may change the menu while it is told
   bool already = mode.barIndex == index;
   mode.barIndex = index;
   mode.open.clear();
   if (!already) Select(mode.root, index);
-  if ((it->flags & MF_POPUP) && !Disabled(*it) && Mode().owner) OpenPopup(it->popup, index, highlightFirst);
+  if ((item.flags & MF_POPUP) && !Disabled(item) && Mode().owner) OpenPopup(item.popup, index, highlightFirst);
 }
 
 void Hover(HWND owner, HMENU menu, int index) {

@@ -49,15 +49,17 @@ void PaintOwnerDraw(HWND h, ControlSnapshot& out) {
 }
 
 void PaintMenuItems(HWND owner, HMENU menu, std::vector<MenuItemSnapshot>& items) {
-  detail_menu::Menu* m = detail_menu::Get(menu);
-  if (!m || !IsWindow(owner)) return;
-  for (size_t i = 0; i < items.size() && i < m->items.size(); ++i) {
-    const detail_menu::MenuItem& it = m->items[i];
+  for (size_t i = 0; i < items.size(); ++i) {
+    // The owner may change the menu while it draws: copy what is needed, look it up each time.
+    detail_menu::Menu* m = detail_menu::Get(menu);
+    if (!m || i >= m->items.size() || !IsWindow(owner)) return;
+    const detail_menu::MenuItem it = m->items[i];
     if (it.flags & MF_POPUP) PaintMenuItems(owner, it.popup, items[i].items);
     if (!(it.flags & MF_OWNERDRAW)) continue;
     items[i].ownerDraw = true;
-    // The item data of an owner-drawn item is its text (the copy the menu keeps).
-    UINT_PTR data = reinterpret_cast<UINT_PTR>(it.text.c_str());
+    // The item data of an owner-drawn item is its text (a copy that lives while the item is drawn).
+    const std::string text = it.text;
+    UINT_PTR data = reinterpret_cast<UINT_PTR>(text.c_str());
     MEASUREITEMSTRUCT mi;
     mi.CtlType = ODT_MENU;
     mi.itemID = it.id;
@@ -65,6 +67,7 @@ void PaintMenuItems(HWND owner, HMENU menu, std::vector<MenuItemSnapshot>& items
     mi.itemHeight = 18;
     mi.itemData = data;
     SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
+    if (!IsWindow(owner) || !detail_menu::Get(menu)) return;
     items[i].height = static_cast<int>(mi.itemHeight);
     DRAWITEMSTRUCT di;
     di.CtlType = ODT_MENU;
@@ -76,7 +79,6 @@ void PaintMenuItems(HWND owner, HMENU menu, std::vector<MenuItemSnapshot>& items
     di.rcItem = RECT{0, 0, static_cast<LONG>(mi.itemWidth), static_cast<LONG>(mi.itemHeight)};
     di.itemData = data;
     RecordDrawItem(owner, di, items[i].paint);
-    if (!IsWindow(owner) || !detail_menu::Get(menu)) return;
   }
 }
 
