@@ -31,6 +31,10 @@ TEST(DumpFormat, EncodedValuesReadBack) {
   EXPECT_FALSE(reader.Next(got));
   EXPECT_EQ(EncodeDumpValue("a\tb"), "\"a\tb\"");
   EXPECT_EQ(EncodeDumpValue("in\"side"), "in\"side");
+  // A record of one empty value is not a blank line.
+  std::string one;
+  AppendDumpRecord({""}, one);
+  EXPECT_EQ(one, "\"\"\r\n");
 }
 
 TEST(DumpFormat, OlderFileSplitsEveryTabAndStripsEnclosingQuotes) {

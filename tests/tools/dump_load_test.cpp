@@ -55,7 +55,8 @@ class SUITE_NAME(VARO_TEST_SUITE_PREFIX, DumpLoadTest) : public DbTest {
     test::LoadGlobalModel(dir_, P(kModel));
     CreateTable("cust", "(Id INTEGER PRIMARY KEY, Name VARCHAR(40), Note VARCHAR(12000), "
                         "Amount NUMERIC(10,2), Born DATE)");
-    CreateTable("item", "(OrderNo INTEGER, LineNo INTEGER, Text VARCHAR(40), PRIMARY KEY (OrderNo, LineNo))");
+    CreateTable("item", "(OrderNo INTEGER, LineNo INTEGER, Text VARCHAR(40), CHECK (LineNo < 100), "
+                        "PRIMARY KEY (OrderNo, LineNo))");
     TheEnvironment = env_.get();
   }
   void TearDown() override {
@@ -161,10 +162,13 @@ TEST_F(Fixture, OlderFileLoads) {
   EXPECT_EQ(Scalar("SELECT Name FROM " + Table("cust") + " WHERE Id = 9"), "\"half");
 }
 
-TEST_F(Fixture, CompositeKeyTestUsesEveryKeyColumn) {
+// The existence test uses every key column; a line the database refuses is left out alone (on
+// PostgreSQL its failure would otherwise spoil the lines around it).
+TEST_F(Fixture, CompositeKeysAndRefusedLines) {
   const std::string file = dir_.File("items.dmp");
-  Write(file, P("item{P}\tquoted\nOrderNo\tLineNo\tText\n1\t1\ta\n1\t2\tb\n1\t1\tduplicate\n2\t1\tc\n"));
+  Write(file, P("item{P}\tquoted\nOrderNo\tLineNo\tText\n1\t1\ta\n1\t2\tb\n1\t500\trefused\n1\t1\tduplicate\n2\t1\tc\n"));
   EXPECT_EQ(LoadTable(P("item{P}"), file), 3);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("item")), "3");
   EXPECT_EQ(Scalar("SELECT Text FROM " + Table("item") + " WHERE OrderNo = 1 AND LineNo = 1"), "a");
 }
 

@@ -11,9 +11,13 @@
 #include <sstream>
 #include <thread>
 
+#include "expr/expr_error.h"
+#include "records/record.h"
+#include "support/global_model.h"
 #include "support/temp_dir.h"
 #include "support/ui_capture.h"
 #include "tools/mail/send_mail.h"
+#include "values/sql_type.h"
 
 namespace varo {
 namespace {
@@ -194,6 +198,29 @@ TEST_F(MailTest, UnreachableServerReportsFailure) {
   std::ostringstream out;
   EXPECT_FALSE(SendMail(ReadMailSettings(config_), {"a@x.org", "s", "b", ""}, out));
   EXPECT_EQ(out.str(), "Unable to send the message!\n");
+}
+
+// SENDMAIL hands its four texts to the installed service; without one it does nothing and does not
+// fail.
+TEST_F(MailTest, SendMailFunctionCallsTheService) {
+  test::LoadGlobalModel(dir_, "name: m\nentities:\n  - name: T\n    attributes:\n      - {name: s, sqlType: VARCHAR(20)}\n");
+  TDBRecord r("T");
+  r.SetValue("s", "abc");
+  const std::string call = "SENDMAIL('a@x.org;sales', CONCAT('Order ', s), 'body text', 'file.pdf')";
+  MailService() = nullptr;
+  EXPECT_TRUE(r.EvaluateText(call, sqltype::kVarChar, 100, 0)) << FieldExpressionError().text();
+  std::vector<MailRequest> seen;
+  MailService() = [&](const MailRequest& m) {
+    seen.push_back(m);
+    return true;
+  };
+  EXPECT_TRUE(r.EvaluateText(call, sqltype::kVarChar, 100, 0)) << FieldExpressionError().text();
+  MailService() = nullptr;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].recipients, "a@x.org;sales");
+  EXPECT_EQ(seen[0].subject, "Order abc");
+  EXPECT_EQ(seen[0].body, "body text");
+  EXPECT_EQ(seen[0].attachment, "file.pdf");
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ std::string EncodeDumpValue(std::string_view value) {
 }
 
 void AppendDumpRecord(const std::vector<std::string>& values, std::string& line) {
+  if (values.size() == 1 && values[0].empty()) {
+    line += "\"\"\r\n";  // a blank line would hold no record
+    return;
+  }
   for (size_t i = 0; i < values.size(); ++i) {
     if (i) line += '\t';
     line += EncodeDumpValue(values[i]);

@@ -234,40 +234,51 @@ long LoadTable(const std::string& table, const std::string& file, const DumpObse
 
   auto connection = Connect();
   if (!connection) return 0;
-  long count = 0, pending = 0, inBatch = 0;
+  long count = 0;
   {
     LoadStatements statements(*connection, *e, columns);
     TSqlStatement control(*connection);
-    bool open = false;
-    auto commit = [&]() {
-      if (!open) return;
-      open = false;
-      if (SqlSucceeded(connection->Commit())) {
-        count += pending;
-      } else {
-        connection->Rollback();
+    auto exec = [&](const char* sql) { return SqlSucceeded(control.ExecDirect(sql)); };
+    // A batch runs first without savepoints. When any of its statements fails (on PostgreSQL that
+    // spoils the whole transaction), it is rolled back and run again with a savepoint around each
+    // line, so that only the failing lines are left out. -1: the connection is unusable.
+    auto runBatch = [&](const std::vector<std::vector<std::string>>& batch, bool careful) -> long {
+      if (!SqlSucceeded(connection->StartTransaction())) return -1;
+      long inserted = 0;
+      for (const auto& line : batch) {
+        if (careful && !exec("SAVEPOINT varo_load_line")) break;
+        const int exists = statements.Exists(line);
+        bool ok = exists == 0 ? statements.Insert(line) : exists == 1;
+        if (exists == 0 && ok) ++inserted;
+        if (ok) continue;
+        if (!careful) {
+          connection->Rollback();
+          return -2;
+        }
+        if (!exec("ROLLBACK TO SAVEPOINT varo_load_line")) break;
       }
-      pending = inBatch = 0;
+      if (SqlSucceeded(connection->Commit())) return inserted;
+      connection->Rollback();
+      return -1;
+    };
+    std::vector<std::vector<std::string>> batch;
+    auto flush = [&]() {
+      if (batch.empty()) return true;
+      long n = runBatch(batch, false);
+      if (n == -2) n = runBatch(batch, true);
+      batch.clear();
+      if (n < 0) return false;
+      count += n;
+      return true;
     };
     std::vector<std::string> values;
     while (reader.Next(values)) {
-      if (observer.pump && inBatch == 0) observer.pump();  // between transactions only
+      if (observer.pump && batch.empty()) observer.pump();  // between transactions only
       values.resize(columns.size());
-      if (!open) {
-        if (!SqlSucceeded(connection->StartTransaction())) break;
-        open = true;
-      }
-      if (statements.Exists(values) == 0) {
-        if (!SqlSucceeded(control.ExecDirect("SAVEPOINT varo_load_line"))) break;
-        if (statements.Insert(values)) {
-          ++pending;
-        } else if (!SqlSucceeded(control.ExecDirect("ROLLBACK TO SAVEPOINT varo_load_line"))) {
-          break;
-        }
-      }
-      if (++inBatch >= kLoadBatchLines) commit();
+      batch.push_back(std::move(values));
+      if (static_cast<long>(batch.size()) >= kLoadBatchLines && !flush()) break;
     }
-    commit();
+    flush();
   }
   return count;
 }

@@ -3,7 +3,8 @@
 // A dump writes the entity's first attribute and every further attribute that is not a shadow.
 // A load inserts the records whose key is not stored yet: one prepared existence test and one
 // prepared insert, with the line's values bound, reused for every line, in transactions of a few
-// hundred lines; a line whose insert fails is rolled back alone (a savepoint) and not counted.
+// hundred lines. A batch in which a statement fails is rolled back and run again with a savepoint
+// around each line, so that only the failing lines are left out (and not counted).
 //
 // Messages that need the user (unknown table, a file of another table) go through the message box
 // hook; the dialogs, the command runner and the batch subcommands all run these functions.
