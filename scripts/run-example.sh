@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the example application (examples/orders).
+# Installs what is needed, builds, and runs the example application (examples/orders) with varo.
+#   bash scripts/run-example.sh           the example on SQLite (orders.db beside the model)
+#   bash scripts/run-example.sh --login   the same model with logins (examples/orders/login;
+#                                         users ADMIN, CLERK, GUEST, ... with their names as passwords)
+# The first run asks "No database found" and creates the database from varo.sql and utables.sql;
+# later runs start straight away. Further arguments go to varo (for instance --no-browser).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+folder=examples/orders
+if [ "${1:-}" = "--login" ]; then
+  shift
+  folder=examples/orders/login
+fi
 bash scripts/install-deps.sh
-bash scripts/build.sh
+VARO_TARGETS="${VARO_TARGETS:-varo varo-model}" bash scripts/build.sh
 build="${VARO_BUILD_DIR:-$root/build}"
-"$build/programs/varo_model/varo-model" build examples/orders/model.yaml -o examples/orders/varo.dmd
-# Until the application exists, open the example's edit forms in the form previewer.
-"$build/programs/varo_model/varo-model" preview examples/orders/varo.dmd
+model="$(mktemp)"
+trap 'rm -f "$model"' EXIT
+cp examples/orders/model.yaml "$model"
+if [ "$folder" = examples/orders/login ]; then
+  # The same model with logins: one more option after the model's own.
+  cat examples/orders/login/login-options.yaml >>"$model"
+fi
+"$build/programs/varo_model/varo-model" build "$model" -o "$folder/varo.dmd"
+exec "$build/programs/varo/varo" "$folder/varo.dmd" "$@"

@@ -212,6 +212,9 @@ HWND CreateMainWindow(int show) {
   g_printSetup.hwndOwner = main;
   a.statusBar = CreateStatusBar(main, kStatusBarId);
   ShowWindow(a.statusBar, SW_SHOW);
+  RECT client;
+  GetClientRect(main, &client);
+  SendMessageA(main, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.Width()), static_cast<WORD>(client.Height())));
   ShowWindow(main, show);
   UpdateWindow(main);
   return main;
@@ -361,7 +364,12 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   switch (msg) {
     case WM_SIZE:
-      if (a.statusBar) SendMessageA(a.statusBar, WM_SIZE, wParam, lParam);
+      // The status bar keeps to the bottom of the client area, the whole width.
+      if (IsWindow(a.statusBar)) {
+        constexpr int kStatusHeight = 20;
+        MoveWindow(a.statusBar, 0, HIWORD(lParam) - kStatusHeight, LOWORD(lParam), kStatusHeight, TRUE);
+        SendMessageA(a.statusBar, WM_SIZE, wParam, lParam);
+      }
       return 0;
     case WM_MENUSELECT:
       OnMenuSelect(hwnd, LOWORD(wParam), HIWORD(wParam), static_cast<HMENU>(lParam));
