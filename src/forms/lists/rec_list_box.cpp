@@ -62,7 +62,8 @@ TRecListBox::TRecListBox(HWND listView, Entity& entity, std::string_view columnS
       ++shown;
     }
   }
-  RegisterRecListBox(listView, this);
+  // A box without a list view (a control the form lacks) has nothing to be found by.
+  if (listView) RegisterRecListBox(listView, this);
   if (!list_) {
     ownedList_ = std::make_unique<TDBRecList>(entity);
     list_ = ownedList_.get();

@@ -3,9 +3,9 @@
 // The list view never stores rows: its item count follows the records fetched so far, and the
 // window that owns it answers LVN_GETDISPINFOA with a piece of RowText (HandleRecListNotify does
 // that for any registered box). TPartialRecListBox fetches a long result a page at a time: a first
-// page when it is filled, a further page whenever the list view asks for rows at its end
+// page when it is filled, further pages whenever the list view shows rows within a page of its end
 // (LVN_ODCACHEHINT), so a list of 100,000 records costs the visible rows and a page, not the whole
-// result. The view, lookup and find boxes decide what their list holds (typed_list_boxes.h).
+// result, and can always be scrolled on while records are pending. The view, lookup and find boxes decide what their list holds (typed_list_boxes.h).
 //
 // A process-wide registry of 20 boxes lets a window find the box of a list view.
 //
