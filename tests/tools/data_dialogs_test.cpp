@@ -1,5 +1,5 @@
 // The table-selection dialog (both directions) and the Output Records dialog through the headless
-// driver, on the import tests' shop tables (SQLite).
+// driver, and the dump, load and output batch subcommands, on the import tests' shop tables (SQLite).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +9,9 @@
 #include "import_fixture.h"
 #include "model/model.h"
 #include "records/record_list.h"
+#include "tools/dump_load/dump_command.h"
 #include "tools/dump_load/dump_dialog.h"
+#include "tools/output/output_command.h"
 #include "tools/output/output_dialog.h"
 #include "win/headless.h"
 #include "win/win.h"
@@ -107,6 +109,41 @@ TEST_F(DataDialogsTest, OutputRecordsWritesTheListAndReports) {
   const std::string csv = ReadAll(dir_.File("report.csv"));
   EXPECT_EQ(csv.substr(0, csv.find("\n") + 1), "\"Code\",\"Description\",\"Unit Price\"\n");
   EXPECT_NE(csv.find("\n\"A1\",\"<b>x</b>\",\"1.5"), std::string::npos) << csv;
+}
+
+}  // namespace
+}  // namespace varo::testing
+
+namespace varo::testing {
+namespace {
+
+// The batch subcommands' arguments, texts and exit statuses.
+TEST_F(DataDialogsTest, BatchSubcommands) {
+  Exec("INSERT INTO " + Table("prod") + " (Code, Descr, Price) VALUES ('A1', 'Bolt', 1.50), ('A2', 'Nut', 2)");
+  const std::string product = P("prod{P}");
+  std::ostringstream out, err;
+  const std::string file = dir_.File("p.dmp");
+  EXPECT_EQ(RunDumpArguments({product, "-o", file, "--where", "Code = 'A2'"}, out, err), 0);
+  EXPECT_EQ(out.str(), "1 records dumped from table " + product + ".\n");
+  Exec("DELETE FROM " + Table("prod"));
+  out.str("");
+  EXPECT_EQ(RunLoadArguments({product, "-i", file}, out, err), 0);
+  EXPECT_EQ(out.str(), "1 records loaded into table " + product + ".\n");
+  EXPECT_EQ(RunLoadArguments({product, "-i", dir_.File("missing.dmp")}, out, err), 1);
+  EXPECT_EQ(RunDumpArguments({product, "-o", dir_.File("no/such/p.dmp")}, out, err), 1);
+  EXPECT_EQ(RunDumpArguments({"nosuch"}, out, err), 1);
+  EXPECT_NE(err.str().find("Dump: Table nosuch does not exist!"), std::string::npos) << err.str();
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{}, {product, "-x"}, {product, product}}) {
+    EXPECT_EQ(RunDumpArguments(bad, out, err), 2);
+  }
+  EXPECT_EQ(RunLoadArguments({product, "--where", "x"}, out, err), 2);
+  out.str("");
+  const std::string txt = dir_.File("p.txt");
+  EXPECT_EQ(RunOutputArguments({product, "-o", txt, "--no-headings"}, out, err), 0);
+  EXPECT_EQ(out.str(), "Output 1 records to the file " + txt + ".\n");
+  EXPECT_EQ(ReadAll(txt).substr(0, 8), "A2\tNut\t2");
+  EXPECT_EQ(RunOutputArguments({product, "-o", txt, "--format", "pdf"}, out, err), 2);
+  EXPECT_EQ(RunOutputArguments({product}, out, err), 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The dump and load batch subcommands (see dump_command.h).
 #include "tools/dump_load/dump_command.h"
 
+#include <filesystem>
 #include <ostream>
 
 #include "model/model.h"
@@ -67,7 +68,15 @@ int Run(bool dump, const std::vector<std::string>& args, std::ostream& out, std:
     return 1;
   }
   const std::string file = a.file.empty() ? EntityDumpFile(*e) : a.file;
+  if (!dump && !std::filesystem::is_regular_file(file)) {
+    err << "Load: Could not open the file " << file << ".\n";
+    return 1;
+  }
   const long n = dump ? DumpTable(e->name, file, a.where) : LoadTable(e->name, file);
+  if (dump && !std::filesystem::is_regular_file(file)) {
+    err << "Dump: Could not create the file " << file << ".\n";
+    return 1;
+  }
   out << n << " records " << verb << (dump ? " from table " : " into table ") << e->name << ".\n";
   return 0;
 }
