@@ -8,11 +8,14 @@
 namespace varo::testing {
 namespace {
 
-#define SUITE(name) VARO_TEST_SUITE_PREFIX##name
-class SUITE(Import) : public ImportDbTest {};
-using ImportTest = SUITE(Import);
+// SqliteImport or PostgresImport: the two executables' tests keep apart in CTest.
+#define IMPORT_CAT2(a, b) a##b
+#define IMPORT_CAT(a, b) IMPORT_CAT2(a, b)
+#define IMPORT_SUITE IMPORT_CAT(VARO_TEST_SUITE_PREFIX, Import)
+#define IMPORT_TEST(name) TEST_F(IMPORT_SUITE, name)
+class IMPORT_SUITE : public ImportDbTest {};
 
-TEST_F(ImportTest, InsertsUpdatesAndListsTheFailingLinesWhileStoringTheOthers) {
+IMPORT_TEST(InsertsUpdatesAndListsTheFailingLinesWhileStoringTheOthers) {
   Exec("INSERT INTO " + Table("prod") + " (Code, Descr, Price, Stock) VALUES ('P1', 'Old', 1, 5)");
   const std::string input = dir_.Write("products.csv",
                                        "Code,Description,Unit Price,Added,In Stock,Ignored\n"
@@ -49,7 +52,7 @@ TEST_F(ImportTest, InsertsUpdatesAndListsTheFailingLinesWhileStoringTheOthers) {
   EXPECT_EQ(Count("prod"), "3");
 }
 
-TEST_F(ImportTest, RelatedRecordsAreCheckedUnlessTheTemplateSaysNotAndFixedValuesApply) {
+IMPORT_TEST(RelatedRecordsAreCheckedUnlessTheTemplateSaysNotAndFixedValuesApply) {
   Exec("INSERT INTO " + Table("prod") + " (Code, Price) VALUES ('P1', 1)");
   dir_.Write("lines.txt", "1\t1\tP1\n1\t2\tNOPE\n");
   ImportTemplate t;
@@ -72,7 +75,7 @@ TEST_F(ImportTest, RelatedRecordsAreCheckedUnlessTheTemplateSaysNotAndFixedValue
   EXPECT_EQ(Count("line"), "2");
 }
 
-TEST_F(ImportTest, SkippedLinesBatchesAndCancel) {
+IMPORT_TEST(SkippedLinesBatchesAndCancel) {
   std::string text = "Code,Description\nskipped 1\nskipped 2\n";
   for (int i = 0; i < 700; ++i) text += "C" + std::to_string(i) + ",Item\n";
   dir_.Write("many.csv", text);
@@ -111,7 +114,7 @@ TEST_F(ImportTest, SkippedLinesBatchesAndCancel) {
   EXPECT_EQ(list_.back(), "3 lines processed, 3 records inserted, 0 records updated.");
 }
 
-TEST_F(ImportTest, RefusalsBeforeAnyLine) {
+IMPORT_TEST(RefusalsBeforeAnyLine) {
   ImportTemplate none;
   EXPECT_FALSE(Run(none).started);
   EXPECT_EQ(list_, (std::vector<std::string>{"No template has been loaded."}));
