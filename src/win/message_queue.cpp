@@ -196,7 +196,9 @@ BOOL PeekMessageA(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
           continue;
         }
       }
-      // Keys for a menu in use go to the menu, not to the focus window.
+      // Keys for a menu in use go to the menu, not to the focus window (the key state still
+      // follows them).
+      MSG key = m;
       if ((flags & PM_REMOVE) && (it->toFocus || m.message == WM_CHAR || m.message == WM_SYSCHAR) &&
           !(lo || hi) && !hwnd) {
         MSG probe = m;
@@ -210,7 +212,7 @@ BOOL PeekMessageA(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
         s.posted.erase(it);
         s.messageTime = m.time;
         lock.unlock();
-        NoteKey(m);
+        NoteKey(key);
       }
       *out = m;
       return TRUE;

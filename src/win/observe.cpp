@@ -197,7 +197,8 @@ void PumpDisplays() {
   constexpr DWORD kInterval = 20;
   ObserveState& o = O();
   DWORD now = GetTickCount();
-  if (o.pumped && static_cast<std::int32_t>(now - o.lastPump) < static_cast<std::int32_t>(kInterval)) return;
+  auto elapsed = static_cast<std::int32_t>(now - o.lastPump);  // a clock set back counts as due
+  if (o.pumped && elapsed >= 0 && elapsed < static_cast<std::int32_t>(kInterval)) return;
   o.pumped = true;
   o.lastPump = now;
   detail::NoteBatchDone();

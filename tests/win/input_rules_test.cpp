@@ -53,7 +53,8 @@ TEST_F(InputRulesTest, AHiddenOrDisabledPageNeitherShowsNorTakesInput) {
   driver.Click(active);
   EXPECT_EQ(IsDlgButtonChecked(page1, 201), BST_UNCHECKED);
   EXPECT_EQ(driver.Snapshot().beeps, beeps + 1);
-  const ControlSnapshot* c = FindIn(driver.Snapshot().windows[0].controls, active);
+  UiSnapshot shot = driver.Snapshot();
+  const ControlSnapshot* c = FindIn(shot.windows[0].controls, active);
   ASSERT_NE(c, nullptr);
   EXPECT_FALSE(c->visible);  // its own flag is still set: the page hides it
   EXPECT_TRUE(IsWindowVisible(other));

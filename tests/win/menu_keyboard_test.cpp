@@ -52,6 +52,7 @@ TEST_F(MenuKeyboardTest, AltArrowsAndEnterWalkTheMenusWithASelectForEveryStep) {
   PostKey(VK_MENU, false);  // Alt alone selects the bar
   driver.RunUntilIdle();
   EXPECT_TRUE(driver.Snapshot().windows[0].menuActive);
+  EXPECT_GE(GetKeyState(VK_MENU), 0);  // the menu took the key-up, the key state follows it
   driver.PressKey(VK_RIGHT);
   driver.PressKey(VK_LEFT);
   driver.PressKey(VK_DOWN);  // opens File, its first item highlighted
