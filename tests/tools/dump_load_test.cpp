@@ -96,9 +96,9 @@ class SUITE_NAME(VARO_TEST_SUITE_PREFIX, DumpLoadTest) : public DbTest {
   test::UiCapture ui_;
 };
 
-using Fixture = SUITE_NAME(VARO_TEST_SUITE_PREFIX, DumpLoadTest);
+#define DUMP_TEST(name) TEST_F(SUITE_NAME(VARO_TEST_SUITE_PREFIX, DumpLoadTest), name)
 
-TEST_F(Fixture, DumpWritesFirstAttributeAndNonShadowsThenRecords) {
+DUMP_TEST(DumpWritesFirstAttributeAndNonShadowsThenRecords) {
   InsertCustomer(1, "Ann", "plain");
   const std::string file = dir_.File("c.dmp");
   EXPECT_EQ(DumpTable(Cust(), file), 1);
@@ -113,7 +113,7 @@ TEST_F(Fixture, DumpWritesFirstAttributeAndNonShadowsThenRecords) {
 
 // Quotes, tabs, line breaks, a leading quote and a long value load back unchanged; the insert binds
 // them, so a quote cannot change the statement.
-TEST_F(Fixture, HostileValuesRoundTrip) {
+DUMP_TEST(HostileValuesRoundTrip) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"O'Brien", "it's'); DROP TABLE x; --"},
       {"tab\there", "line\nbreak"},
@@ -147,7 +147,7 @@ TEST_F(Fixture, HostileValuesRoundTrip) {
 
 // A file as older installations write it: no marker, values enclosed in quotes lose them, empty
 // numbers and dates load as NULL, only the listed columns are inserted.
-TEST_F(Fixture, OlderFileLoads) {
+DUMP_TEST(OlderFileLoads) {
   const std::string file = dir_.File("old.dmp");
   Write(file, Cust() + "\r\nId\tName\tAmount\tBorn\r\n"
                        "7\t\"Quoted name\"\t\t\r\n"
@@ -164,7 +164,7 @@ TEST_F(Fixture, OlderFileLoads) {
 
 // The existence test uses every key column; a line the database refuses is left out alone (on
 // PostgreSQL its failure would otherwise spoil the lines around it).
-TEST_F(Fixture, CompositeKeysAndRefusedLines) {
+DUMP_TEST(CompositeKeysAndRefusedLines) {
   const std::string file = dir_.File("items.dmp");
   Write(file, P("item{P}\tquoted\nOrderNo\tLineNo\tText\n1\t1\ta\n1\t2\tb\n1\t500\trefused\n1\t1\tduplicate\n2\t1\tc\n"));
   EXPECT_EQ(LoadTable(P("item{P}"), file), 3);
@@ -172,7 +172,7 @@ TEST_F(Fixture, CompositeKeysAndRefusedLines) {
   EXPECT_EQ(Scalar("SELECT Text FROM " + Table("item") + " WHERE OrderNo = 1 AND LineNo = 1"), "a");
 }
 
-TEST_F(Fixture, RefusalsLoadNothing) {
+DUMP_TEST(RefusalsLoadNothing) {
   const std::string file = dir_.File("x.dmp");
   // Another table's file.
   Write(file, "OTHER\r\nId\tName\r\n1\tx\r\n");
@@ -194,7 +194,7 @@ TEST_F(Fixture, RefusalsLoadNothing) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust")), "0");
 }
 
-TEST_F(Fixture, AllTablesUseDefaultNames) {
+DUMP_TEST(AllTablesUseDefaultNames) {
   InsertCustomer(1, "a", "b");
   Exec("INSERT INTO " + Table("item") + " VALUES (1, 1, 'x')");
   EXPECT_EQ(DumpAllTables(dir_.path()), 2);
