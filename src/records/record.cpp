@@ -372,10 +372,22 @@ bool TDBRecord::ApplyDefaults() {
 
 bool TDBRecord::ApplyStoreDefaults() {
   SetError(0);
+  bool filled = false;
   for (size_t i = 0; i < fields_.size(); ++i) {
     const Attribute& a = entity_->attributes[i];
     if (a.defaultAtStoreExpr && Slot(static_cast<int>(i)).Current().empty()) {
       if (!StoreEvaluated(*a.defaultAtStoreExpr, static_cast<int>(i))) return false;
+      filled = true;
+    }
+  }
+  if (!filled) return true;
+  // The calculated attributes were evaluated before these values existed (an amount computed from a
+  // price that is only filled at store would be stored as 0): evaluate them again.
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const Attribute& a = entity_->attributes[i];
+    if (a.calculated && !a.shadow && a.defaultExpr &&
+        !StoreEvaluated(*a.defaultExpr, static_cast<int>(i))) {
+      return false;
     }
   }
   return true;

@@ -21,6 +21,8 @@ entities:
          defaultValue: "'Hello ' || Name"}
       - {name: Stamp, label: Stamp, sqlType: VARCHAR(10), defaultAtStore: "'stored'"}
       - {name: Twice, label: Twice, sqlType: INTEGER, calculated: true, defaultValue: "Age * 2"}
+      - {name: Price, label: Price, sqlType: INTEGER, defaultAtStore: "3 + 4"}
+      - {name: Amount, label: Amount, sqlType: INTEGER, calculated: true, defaultValue: "Age * Price"}
 )";
 
 class RecordTest : public ::testing::Test {
@@ -77,8 +79,8 @@ TEST_F(RecordTest, UnknownFieldsAndErrorTexts) {
   EXPECT_EQ(r.Value("XYZ"), "?");
   EXPECT_EQ(r.ErrorCode(), 101);
   EXPECT_EQ(RecordErrorText().text(), "Invalid field name: : XYZ");
-  EXPECT_EQ(r.SavedValue(7), "?");
-  EXPECT_EQ(RecordErrorText().text(), "Invalid field name: : 7");
+  EXPECT_EQ(r.SavedValue(9), "?");
+  EXPECT_EQ(RecordErrorText().text(), "Invalid field name: : 9");
   r.SetNewValue("Nope", "x");
   EXPECT_EQ(r.ErrorCode(), 101);
   EXPECT_EQ(r.Value("Id"), "");
@@ -107,6 +109,8 @@ TEST_F(RecordTest, DefaultsCalculationsAndValidation) {
   EXPECT_EQ(r.Value("Twice"), "40");
   ASSERT_TRUE(r.ApplyStoreDefaults());
   EXPECT_EQ(r.Value("Stamp"), "stored");
+  EXPECT_EQ(r.Value("Price"), "7");
+  EXPECT_EQ(r.Value("Amount"), "140") << "a calculation that reads a value filled at store sees it";
   EXPECT_TRUE(r.Validate());
   r.SetNewValue("Age", "-1");
   EXPECT_FALSE(r.Validate());
