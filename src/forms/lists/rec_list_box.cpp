@@ -120,6 +120,12 @@ std::vector<int> TRecListBox::ShownAttributes() const {
   return out;
 }
 
+std::vector<int> TRecListBox::ColumnAttributes() const {
+  std::vector<int> out;
+  for (const ListColumn& c : columns_) out.push_back(c.attribute);
+  return out;
+}
+
 void TRecListBox::OnCacheHint(int, int) {}
 
 void TRecListBox::SyncItemCount() {

@@ -51,6 +51,8 @@ class TRecListBox {
   const std::vector<ListColumn>& Columns() const { return columns_; }
   // The attribute indexes of the columns the list view shows, in order ("&Report").
   std::vector<int> ShownAttributes() const;
+  // Every column's attribute in column order, hidden ("noshow") columns included.
+  std::vector<int> ColumnAttributes() const;
   // The text of list-view column `column` of row `index`: its piece of RowText.
   std::string CellText(int index, int column);
   // The list view's rows asked for (LVN_ODCACHEHINT); paged boxes fetch what is missing.

@@ -166,7 +166,8 @@ void TRecListWindow::OnReport(HWND hwnd) {
                    mb::kOk | mb::kIconInformation);
     return;
   }
-  Services().openOutputDialog(hwnd, box_->List(), box_->ShownAttributes());
+  // The dialog leaves the hidden columns out unless "Output ALL fields" is checked.
+  Services().openOutputDialog(hwnd, box_->List(), box_->ColumnAttributes());
 }
 
 // ---- 3. Layout, colours, hints -----------------------------------------------------------------
