@@ -1,6 +1,8 @@
 // The common part of the batch subcommands, and `varo script`.
 #include "app/batch.h"
 
+#include "app/command_runner.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -184,6 +186,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   } else {
     ReadPreferences(a.configPath, "");
   }
+  // The same services as the dialogs: the user's rights, the data tools, mail for SENDMAIL.
+  InstallAppServices();
   const int status = command->function(session, rest, out, err);
   EndBatch();
   return status;

@@ -8,23 +8,19 @@
 #include "app/batch.h"
 
 #include "sys/text_compare.h"
-#ifdef VARO_HAVE_TOOL_SERVICES
 #include "tools/import/import_command.h"
 #include "tools/dump_load/dump_command.h"
 #include "tools/output/output_command.h"
-#endif
 
 namespace varo {
 
 const std::vector<BatchCommand>& BatchCommands() {
   static const std::vector<BatchCommand> commands = {
       {"script", &BatchScript, "SCRIPT.sql [--log FILE]"},
-#ifdef VARO_HAVE_TOOL_SERVICES
       {"import", &BatchImport, "TEMPLATE.tpl"},
       {"dump", &BatchDump, "TABLE|'*' [-o FILE] [--where CLAUSE]"},
       {"load", &BatchLoad, "TABLE|'*' [-i FILE]"},
       {"output", &BatchOutput, "ENTITY -o FILE [--format txt|csv|htm] [--no-headings] [--all-fields] [--where CLAUSE]"},
-#endif
   };
   return commands;
 }

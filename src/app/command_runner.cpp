@@ -25,9 +25,7 @@
 #include "sys/process.h"
 #include "sys/text_compare.h"
 #include "win/win.h"
-#ifdef VARO_HAVE_TOOL_SERVICES
 #include "tools/tool_services.h"
-#endif
 
 namespace varo {
 namespace {
@@ -299,9 +297,7 @@ void InstallAppServices() {
   s.userRights = [](HWND owner, const std::string& table, bool warn) {
     return UserRights(owner, table, App().user.userId, warn);
   };
-#ifdef VARO_HAVE_TOOL_SERVICES
   InstallToolServices(s);
-#endif
 }
 
 }  // namespace varo

@@ -4,12 +4,10 @@
 #include <cstdio>
 
 #include "win/win.h"
-#ifdef VARO_HAVE_TOOL_SERVICES
 #include "model/model.h"
 #include "tools/dump_load/dump_command.h"
 #include "tools/dump_load/dump_dialog.h"
 #include "tools/dump_load/dump_table.h"
-#endif
 
 namespace varo {
 
@@ -17,7 +15,6 @@ namespace {
 
 bool Run(win::HWND owner, const std::string& argument, bool dump) {
   const char* caption = dump ? "Dump" : "Load";
-#ifdef VARO_HAVE_TOOL_SERVICES
   if (argument.empty()) {
     OpenDumpTablesDialog(owner, dump);
     return true;
@@ -41,13 +38,8 @@ bool Run(win::HWND owner, const std::string& argument, bool dump) {
     std::snprintf(count, sizeof count, "%ld", n);
     text = std::string(count) + (dump ? " records dumped from table " : " records loaded into table ") + e->name + ".";
   }
-  win::MessageBoxA(owner, text.c_str(), caption, win::MB_OK | win::MB_ICONSTOP);
-#else
-  (void)argument;
-  win::MessageBoxA(owner, dump ? "Dumping tables is not available in this build of VARO."
-                               : "Loading tables is not available in this build of VARO.",
-                   caption, win::MB_OK | win::MB_ICONEXCLAMATION);
-#endif
+  win::MessageBoxA(owner, text.c_str(), caption,
+                   win::MB_OK | (e ? win::MB_ICONINFORMATION : win::MB_ICONSTOP));
   return true;
 }
 

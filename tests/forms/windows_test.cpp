@@ -2,6 +2,8 @@
 // for the edit form that opens them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -186,7 +188,10 @@ TEST_F(LISTS_SUITE(ListWindows), ViewWindowDeletesInsideATransactionAndReportsFa
     EXPECT_EQ(l->RecordCount(), 2);
   };
   driver_->Click(GetDlgItem(view, listwin::kReport));
-  EXPECT_EQ(reported.size(), 8u);
+  // Every column of the list, the hidden "noshow" one included: the dialog leaves it out unless
+  // "Output ALL fields" is checked.
+  EXPECT_EQ(reported.size(), 9u);
+  EXPECT_NE(std::find(reported.begin(), reported.end(), 7), reported.end());
   driver_->Click(GetDlgItem(view, listwin::kClose));
   EXPECT_FALSE(IsWindow(view));
 }
