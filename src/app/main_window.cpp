@@ -9,6 +9,7 @@
 #include "app/command_runner.h"
 #include "app/frame_dialogs.h"
 #include "app/login.h"
+#include "app/main_window_paint.h"
 #include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
@@ -29,7 +30,6 @@ namespace {
 using namespace win;
 using win::HWND;
 
-constexpr COLORREF kMainBackground = 0xF0CAA6;  // "A6CAF0": red A6, green CA, blue F0
 constexpr UINT_PTR kSplashTimer = 100;
 
 MenuSet g_menus;
@@ -73,24 +73,15 @@ void BuildMenuBar(HWND main) {
   DrawMenuBar(main);
 }
 
-HWND MakeButton(HWND main, const std::string& text, const std::string& image, int x, int y, int w,
-                int h, int id) {
-  // A button names its image file; until image buttons are drawn it shows its text (or the
-  // image's name when it has no text).
-  const std::string label = text.empty() ? image : text;
-  return CreateWindowExA(0, WC_BUTTON, label.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, y,
-                         w, h + 1, main, static_cast<HMENU>(id), App().instance, nullptr);
-}
-
 void CreateButtons(HWND main) {
   for (size_t i = 0; i < g_menus.toolbar.size(); ++i) {
     ToolbarButton& b = g_menus.toolbar[i];
-    b.button = MakeButton(main, b.text, b.image, b.x, b.y, b.width, b.height,
+    b.button = CreateMenuButton(main, b.text, b.image, b.x, b.y, b.width, b.height,
                           kFirstToolbarId + static_cast<int>(i));
   }
   for (size_t i = 0; i < g_menus.popups.size(); ++i) {
     PopupButton& b = g_menus.popups[i];
-    b.button = MakeButton(main, b.title, b.image, b.x, b.y, b.width, b.height,
+    b.button = CreateMenuButton(main, b.title, b.image, b.x, b.y, b.width, b.height,
                           kFirstPopupButtonId + static_cast<int>(i));
   }
 }
@@ -272,12 +263,25 @@ void ApplyBackgroundPreference() {
   if (IsWindow(a.mainWindow)) InvalidateRect(a.mainWindow, nullptr, TRUE);
 }
 
+HelpViewer& InstalledHelpViewer() {
+  static HelpViewer viewer;
+  return viewer;
+}
+
+void SetHelpViewer(HelpViewer viewer) { InstalledHelpViewer() = std::move(viewer); }
+
+void PublishHelpFolder() {
+  const AppState& a = App();
+  if (!a.helpFolder.empty() && InstalledHelpViewer().setFolder) InstalledHelpViewer().setFolder(a.helpFolder);
+}
+
 void ShowHelpTopic(int context) {
   const AppState& a = App();
-  if (a.helpFolder.empty()) return;
-  std::string topic = JoinAppPath(a.helpFolder, std::to_string(context) + ".html");
-  if (context <= 0 || !sys::FindExistingPath(topic)) topic = JoinAppPath(a.helpFolder, "index.html");
-  if (sys::FindExistingPath(topic)) sys::OpenWithAssociatedProgram(topic);
+  const HelpViewer& viewer = InstalledHelpViewer();
+  if (a.helpFolder.empty() || !viewer.open) return;
+  std::string page = std::to_string(context) + ".html";
+  if (context <= 0 || !sys::FindExistingPath(JoinAppPath(a.helpFolder, page))) page = "index.html";
+  if (sys::FindExistingPath(JoinAppPath(a.helpFolder, page))) viewer.open(page);
 }
 
 void RunMenuNumber(HWND main, int number) {
@@ -371,6 +375,15 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessageA(a.statusBar, WM_SIZE, wParam, lParam);
       }
       return 0;
+    case WM_PAINT:
+      PaintMainWindow(hwnd);
+      return 0;
+    case WM_MEASUREITEM:
+      if (MeasureMenuHeading(hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_DRAWITEM:
+      if (DrawMenuHeading(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
     case WM_MENUSELECT:
       OnMenuSelect(hwnd, LOWORD(wParam), HIWORD(wParam), static_cast<HMENU>(lParam));
       return 0;
@@ -427,6 +440,9 @@ LRESULT SplashWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       SetTimer(hwnd, kSplashTimer, 2000, nullptr);
       return 0;
+    case WM_PAINT:
+      PaintSplashWindow(hwnd);
+      return 0;
     case WM_TIMER:
       if (wParam == kSplashTimer) {
         KillTimer(hwnd, kSplashTimer);
@@ -446,14 +462,25 @@ LRESULT SplashWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND CreateSplashWindow() {
   AppState& a = App();
-  // The splash shows the application's picture ("AppBitmap") centred on the screen.
-  const int w = 320, h = 200;
+  // The splash shows the application's picture ("AppBitmap") centred on the screen; the model's
+  // title when there is no picture.
+  HBITMAP picture = LoadAppImage("AppBitmap");
+  int w = 320, h = 200;
+  if (AppImageSize(picture, &w, &h)) {
+    a.splashBitmap = AppImageFile("AppBitmap");
+  } else {
+    picture = 0;
+    w = 320, h = 200;
+    a.splashBitmap.clear();
+  }
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
   a.splash = CreateWindowExA(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, "LoadingWindow", "", WS_POPUP,
                              x, y, w, h, 0, 0, a.instance, nullptr);
   if (!a.splash) return 0;
-  CreateWindowExA(0, WC_STATIC, GlobalModel().title.empty() ? "VARO" : GlobalModel().title.c_str(),
-                  WS_CHILD | WS_VISIBLE | SS_CENTER, 0, h / 2 - 10, w, 20, a.splash, 0, a.instance, nullptr);
+  if (!picture) {
+    CreateWindowExA(0, WC_STATIC, GlobalModel().title.empty() ? "VARO" : GlobalModel().title.c_str(),
+                    WS_CHILD | WS_VISIBLE | SS_CENTER, 0, h / 2 - 10, w, 20, a.splash, 0, a.instance, nullptr);
+  }
   ShowWindow(a.splash, SW_SHOW);
   UpdateWindow(a.splash);
   return a.splash;
