@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "win/win.h"
 #ifdef VARO_HAVE_WEB_DISPLAY
@@ -124,6 +125,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout.flush();
+  // Help pages are served by the display and opened in a new tab of the browser.
+  web::DisplayServer* shown = server.get();
+  varo::SetHelpViewer({[shown](const std::string& folder) { shown->SetHelpFolder(folder); },
+                       [shown](const std::string& page) { shown->OpenInNewTab("/help/" + page); }});
 #else
   (void)openBrowser;
   (void)port;
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
 #endif
   const int code = varo::RunApplication(options);
 #ifdef VARO_HAVE_WEB_DISPLAY
+  varo::SetHelpViewer({});
   server.reset();
 #endif
   return code;

@@ -3,6 +3,7 @@
 // runs the command text of the menu item that carries it through the command runner.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/menu_file.h"
@@ -33,8 +34,19 @@ MenuSet& MutableMenus();
 // every generated window.
 void ApplyBackgroundPreference();
 
-// Shows help topic `context` (0: the contents), when the application has a help folder.
+// Shows help topic `context` (0: the contents), when the application has a help folder and a
+// help viewer is installed; else does nothing.
 void ShowHelpTopic(int context);
+
+// Where help pages are shown (the program installs the web display's): `setFolder` learns the
+// help folder at start-up, `open` shows one of its pages (a file name such as "12.html").
+struct HelpViewer {
+  std::function<void(const std::string& folder)> setFolder;
+  std::function<void(const std::string& page)> open;
+};
+void SetHelpViewer(HelpViewer viewer);
+// Start-up: hands the application's help folder (when there is one) to the viewer.
+void PublishHelpFolder();
 
 // Runs the command of a menu number (menu item, fixed command) as the main window does.
 void RunMenuNumber(win::HWND mainWindow, int number);

@@ -174,6 +174,7 @@ StartResult StartApplication(const StartOptions& options, int* exitCode) {
   a.helpFile = paths.helpFile;
   if (auto help = sys::FindExistingPath(JoinAppPath(a.appDirectory, model.name + ".help"))) a.helpFolder = *help;
   SetHelpFile(a.helpFolder.empty() ? std::string() : JoinAppPath(a.helpFolder, "index.html"));
+  PublishHelpFolder();
 
   // Configuration, record cache, background, colours, templates.
   ReadConfiguration(a.configPath, GlobalSettings());

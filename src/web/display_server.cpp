@@ -2,7 +2,7 @@
 // guard, the event streams and the input endpoint.
 //
 //   1. embedded files and replies   2. listening   3. start and stop   4. connection hooks
-//   5. requests: guard and routes   6. the input endpoint
+//   5. requests: guard and routes   6. the input endpoint   7. the help folder
 //
 // Bounds (what a peer costs before it has shown the token): the request head must fit in
 // kMaxHeadBytes (longer lines or more lines are answered 431 and the connection closed) and
@@ -16,8 +16,10 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <mutex>
 
@@ -48,6 +50,8 @@ struct DisplayServer::Impl {
   GuardConfig guard;
   LaunchCode launch;
   std::mutex postMutex;  // one batch of input enters the queue whole
+  std::mutex helpMutex;
+  std::string helpFolder;  // empty: no help
 };
 
 namespace {
@@ -60,11 +64,12 @@ constexpr const char* kPageSecurity =
 // The route is chosen (and refusals sent) as soon as the head is there; the answer goes out when
 // the request is complete, since answering earlier makes the library close the connection.
 struct Request {
-  enum class Route { kFile, kState, kEvents, kInput } route = Route::kFile;
+  enum class Route { kFile, kState, kEvents, kInput, kHelp } route = Route::kFile;
   const EmbeddedFile* file = nullptr;
   bool setCookie = false;  // the page opened with the matching token
   bool tooLarge = false;   // POST /input declared past the limit: read, dropped, answered 413
   std::string body;        // POST /input
+  std::string helpName;    // GET /help/NAME
 };
 
 // A body declared larger than kMaxBodyBytes but at most this is read and dropped so that the
@@ -183,6 +188,16 @@ std::string DisplayServer::LaunchUrl() {
 
 void DisplayServer::PublishNow() { hub_.Publish(win::TakeSnapshot()); }
 
+void DisplayServer::SetHelpFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(impl_->helpMutex);
+  impl_->helpFolder = folder;
+}
+
+void DisplayServer::OpenInNewTab(const std::string& path) {
+  hub_.OpenInNewTab(path);
+  PublishNow();
+}
+
 std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
@@ -280,6 +295,8 @@ void OnRequestDone(void* cls, MHD_Connection* c, void** requestState, MHD_Reques
 ssize_t ReadStream(void* cls, std::uint64_t, char* buf, size_t max);
 void FreeStream(void* cls);
 MHD_Result HandleInput(DisplayServer::Impl& impl, MHD_Connection* c, Request& r);
+bool IsHelpFileName(std::string_view name);
+MHD_Result AnswerHelp(DisplayServer::Impl& impl, MHD_Connection* c, const std::string& name);
 
 // ---- 5. Requests: guard and routes -----------------------------------------------------------
 
@@ -354,6 +371,12 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     r->route = Request::Route::kEvents;
     return MHD_YES;
   }
+  if (path.starts_with("/help/") && get) {
+    r->helpName = path.substr(6);
+    if (!IsHelpFileName(r->helpName)) return Refuse(c, 404, "not found");
+    r->route = Request::Route::kHelp;
+    return MHD_YES;
+  }
   if (path == "/input" && verb == "POST") {
     if (!IsJsonContentType(Value(c, MHD_HEADER_KIND, "Content-Type").value_or("")))
       return Refuse(c, 415, "input must be application/json");
@@ -409,6 +432,8 @@ MHD_Result Answer(DisplayServer::Impl& impl, MHD_Connection* c, Request& r) {
       MHD_destroy_response(res);
       return ok;
     }
+    case Request::Route::kHelp:
+      return AnswerHelp(impl, c, r.helpName);
     case Request::Route::kInput:
       if (r.tooLarge) return Refuse(c, 413, "the body is too large");
       return HandleInput(impl, c, r);
@@ -447,6 +472,88 @@ MHD_Result HandleInput(DisplayServer::Impl& impl, MHD_Connection* c, Request& r)
     reply.status = 400;
   }
   reply.body = out.dump();
+  return Send(c, reply);
+}
+
+// ---- 7. The help folder ----------------------------------------------------------------------
+
+// Help pages are documents, never programs: no scripts, nothing from elsewhere.
+constexpr const char* kHelpSecurity =
+    "default-src 'none'; style-src 'self' 'unsafe-inline'; img-src 'self'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
+struct HelpType {
+  const char* extension;
+  const char* contentType;
+};
+constexpr HelpType kHelpTypes[] = {{".html", "text/html; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
+                                   {".png", "image/png"}, {".jpg", "image/jpeg"}, {".gif", "image/gif"}};
+
+const char* HelpContentType(std::string_view name) {
+  for (const HelpType& t : kHelpTypes)
+    if (name.ends_with(t.extension)) return t.contentType;
+  return nullptr;
+}
+
+// [A-Za-z0-9_-]+ and one known extension: no '/', no "..", no hidden files.
+bool IsHelpFileName(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || name.find('.', dot + 1) != std::string_view::npos) return false;
+  for (char ch : name.substr(0, dot))
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-'))
+      return false;
+  return HelpContentType(name) != nullptr;
+}
+
+// A topic is <number>.html; a missing one shows the contents.
+bool IsTopicName(std::string_view name) {
+  if (!name.ends_with(".html") || name.size() == 5) return false;
+  for (char ch : name.substr(0, name.size() - 5))
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+enum class HelpRead { kOk, kMissing, kRefused };
+
+// Reads `name` in the folder: never through a symbolic link, only a regular file within the size
+// limit.
+HelpRead ReadHelpFile(int dir, const std::string& name, std::string* out) {
+  int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? HelpRead::kMissing : HelpRead::kRefused;
+  struct stat st {};
+  HelpRead result = HelpRead::kRefused;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxHelpFileBytes) {
+    out->clear();
+    char buf[16 * 1024];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0 && out->size() + static_cast<size_t>(n) <= kMaxHelpFileBytes)
+      out->append(buf, static_cast<size_t>(n));
+    if (n == 0) result = HelpRead::kOk;
+  }
+  close(fd);
+  return result;
+}
+
+MHD_Result AnswerHelp(DisplayServer::Impl& impl, MHD_Connection* c, const std::string& name) {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(impl.helpMutex);
+    folder = impl.helpFolder;
+  }
+  if (folder.empty()) return Refuse(c, 404, "not found");
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return Refuse(c, 404, "not found");
+  Reply reply;
+  std::string served = name;
+  HelpRead got = ReadHelpFile(dir, served, &reply.body);
+  if (got == HelpRead::kMissing && IsTopicName(name)) {
+    served = "index.html";
+    got = ReadHelpFile(dir, served, &reply.body);
+  }
+  close(dir);
+  if (got != HelpRead::kOk) return Refuse(c, 404, "not found");
+  reply.type = HelpContentType(served);
+  reply.headers.emplace_back("Content-Security-Policy", kHelpSecurity);
   return Send(c, reply);
 }
 

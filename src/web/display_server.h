@@ -14,6 +14,10 @@
 //   POST /input       a batch of input events (see input_decoder.h); answers
 //                     {"accepted": n, "batch": B, "rejected": [...]}
 //   GET  /state       the whole state once (tests and tools)
+//   GET  /help/NAME   a file of the help folder (SetHelpFolder), read-only: plain names only
+//                     (letters, digits, '_', '-', one extension of kHelpExtensions), no links
+//                     followed, regular files up to kMaxHelpFileBytes; a missing <number>.html
+//                     answers with index.html (the contents)
 #pragma once
 
 #include <chrono>
@@ -49,6 +53,7 @@ inline constexpr size_t kMaxHeadBytes = 64 * 1024;  // the whole request head, p
 inline constexpr int kMaxHeaderCount = 100;         // header lines of one request
 inline constexpr int kIdleTimeoutSeconds = 10;      // a connection with no traffic is closed
 inline constexpr auto kLaunchCodeLifetime = std::chrono::seconds(20);
+inline constexpr size_t kMaxHelpFileBytes = 4 * 1024 * 1024;
 
 class DisplayServer {
  public:
@@ -66,6 +71,11 @@ class DisplayServer {
   // UI thread: takes a snapshot and publishes it now (the batch observer does this after every
   // batch; a program may call it before its loop runs).
   void PublishNow();
+  // Any thread. The folder served under /help/ (empty: none, /help/ answers 404).
+  void SetHelpFolder(const std::string& folder);
+  // UI thread. Asks every page showing the display to open `path` (a path of this server, such
+  // as /help/12.html) in a new browser tab, once, and publishes the state now.
+  void OpenInNewTab(const std::string& path);
 
   struct Impl;  // the server and its thread (display_server.cpp)
 

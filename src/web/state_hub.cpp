@@ -17,7 +17,12 @@ std::string Dump(const nlohmann::json& j) {
 
 void StateHub::Publish(const win::UiSnapshot& snapshot) {
   // Encode outside the lock: the streams keep reading meanwhile.
-  std::string ui = Dump(InterfaceJson(snapshot));
+  nlohmann::json uiJson = InterfaceJson(snapshot);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (openSeq_) uiJson["openUrl"] = {{"seq", openSeq_}, {"url", openUrl_}};
+  }
+  std::string ui = Dump(uiJson);
   std::vector<std::uint32_t> order;
   std::map<std::uint32_t, std::string> windows;
   for (const win::WindowSnapshot& w : snapshot.windows) {
@@ -46,6 +51,12 @@ void StateHub::Publish(const win::UiSnapshot& snapshot) {
   diffs_.emplace_back(seq_, Compose(false, &changed));
   while (diffs_.size() > kKeptDiffs) diffs_.pop_front();
   cv_.notify_all();
+}
+
+void StateHub::OpenInNewTab(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++openSeq_;
+  openUrl_ = path;
 }
 
 std::string StateHub::Compose(bool full, const std::map<std::uint32_t, std::string>* changed) const {

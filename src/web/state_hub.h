@@ -9,7 +9,9 @@
 //    "windows": {"hwnd": {...}, ...}}
 // "order" lists every top-level window, topmost first; "windows" holds all of them in a full
 // message and only the changed ones in a diff. "batch" counts the layer's batches of messages: an
-// input reply names the batch after which its events are reflected.
+// input reply names the batch after which its events are reflected. "ui" carries
+// "openUrl": {"seq": N, "url": PATH} once the program asked to open a page in a new tab; a page
+// opens each N once and only those that arrive after it connected.
 #pragma once
 
 #include <chrono>
@@ -35,6 +37,9 @@ class StateHub {
   // UI thread, after every batch. Publishes a message when anything changed (or when an input
   // reply waits for this batch).
   void Publish(const win::UiSnapshot& snapshot);
+  // Any thread. The pages are to open `path` (a path of this server) in a new tab; goes out with
+  // the next Publish.
+  void OpenInNewTab(const std::string& path);
 
   // Any thread. Waits up to `timeout` for a message newer than *lastSeq and returns it: the next
   // diff when the caller is up to date with the one before, else the whole state. Empty on
@@ -69,6 +74,8 @@ class StateHub {
   bool closed_ = false;
   std::uint64_t seq_ = 0, batch_ = 0, ackWanted_ = 0;
   std::string ui_;
+  std::uint64_t openSeq_ = 0;
+  std::string openUrl_;
   std::vector<std::uint32_t> order_;
   std::map<std::uint32_t, std::string> windows_;  // hwnd -> JSON text
   std::string full_;

@@ -16,6 +16,7 @@ const banner = document.getElementById('banner');
 window.__varoSettled = settled;  // tests wait until the page shows the effect of their input
 let lastBeeps = null;
 let beepCount = 0;
+let lastOpenSeq = null;  // the program's latest request to open a tab when this page connected
 
 function showBanner(text) {
   banner.textContent = text;
@@ -32,6 +33,7 @@ function apply(msg) {
   renderDesktop();
   if (lastBeeps !== null && state.ui.beeps > lastBeeps) beep(state.ui.beeps - lastBeeps);
   lastBeeps = state.ui.beeps;
+  openRequestedTab(state.ui.openUrl);
   window.__varoDrawn = { seq: state.seq, batch: state.batch, at: performance.now(), beeps: beepCount };
   document.dispatchEvent(new CustomEvent('varo-drawn', { detail: window.__varoDrawn }));
 }
@@ -54,6 +56,16 @@ function beep(times) {
     osc.start();
     osc.stop(audio.currentTime + 0.12);
   } catch (e) { /* no audio: the flash remains */ }
+}
+
+// ---- New tabs ------------------------------------------------------------------------------------
+// The program asks for a page of this server (the help topics) in a new tab: each request once,
+// only requests made since this page connected, and only the server's own help pages.
+function openRequestedTab(req) {
+  const seq = req ? req.seq : 0;
+  if (lastOpenSeq !== null && seq > lastOpenSeq && /^\/help\/[A-Za-z0-9_-]+\.html$/.test(req.url))
+    window.open(req.url, '_blank', 'noopener');
+  lastOpenSeq = Math.max(lastOpenSeq ?? 0, seq);
 }
 
 // ---- Screen size ----------------------------------------------------------------------------------

@@ -1,0 +1,131 @@
+// The help folder under /help/: pages served read-only behind the token, a missing topic answered
+// with the contents, nothing outside the folder reachable (names with paths, "..", escapes,
+// symbolic links, special or oversized files), and the request to open a page in a new tab
+// carried by the state.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "server_fixture.h"
+
+using namespace webtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class HelpTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    char pattern[] = "/tmp/varo-help-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    root = pattern;
+    folder = root / "orders.help";
+    fs::create_directory(folder);
+    Write(folder / "index.html", "<h1>Contents</h1>");
+    Write(folder / "7.html", "<h1>Topic seven</h1>");
+    Write(folder / "help-style.css", "h1 { color: red }");
+    Write(folder / "pic_1.png", std::string("\x89PNG\r\n", 6));
+    Write(root / "x", "SECRET");
+    Write(root / "secret.html", "SECRET");
+    fs::create_directory(folder / "a");
+    Write(folder / "a" / "b.html", "SECRET");
+    fs::create_directory(folder / "dir.html");
+    fs::create_symlink(root / "secret.html", folder / "leak.html");
+    fs::create_symlink(root / "secret.html", folder / "9.html");  // a topic that is a link
+    ASSERT_EQ(mkfifo((folder / "fifo.html").c_str(), 0600), 0);
+    Write(folder / "big.html", std::string(web::kMaxHelpFileBytes + 1, 'a'));
+    display->SetHelpFolder(folder.string());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    ServerTest::TearDown();
+  }
+  // The status line's code of a request written byte for byte (no client normalises the path).
+  int RawStatus(const std::string& target, bool withToken = true) {
+    RawConnection raw(display->Port());
+    EXPECT_TRUE(raw.Connected());
+    raw.Send("GET " + target + " HTTP/1.1\r\n" + HostLine() +
+             (withToken ? "X-Varo-Token: " + display->Token() + "\r\n" : std::string()) + "Connection: close\r\n\r\n");
+    std::string head = raw.ReadHead(std::chrono::seconds(5));
+    EXPECT_EQ(head.find("SECRET"), std::string::npos) << target;
+    return head.size() > 12 ? std::stoi(head.substr(9, 3)) : 0;
+  }
+
+  fs::path root, folder;
+};
+
+TEST_F(HelpTest, ServesTopicsAndFilesWithTheirTypesAndNoScripts) {
+  struct Case {
+    const char* path;
+    const char* body;
+    const char* type;
+  } cases[] = {
+      {"/help/7.html", "<h1>Topic seven</h1>", "text/html"},
+      {"/help/index.html", "<h1>Contents</h1>", "text/html"},
+      {"/help/123.html", "<h1>Contents</h1>", "text/html"},  // a missing topic: the contents
+      {"/help/help-style.css", "h1 { color: red }", "text/css"},
+      {"/help/pic_1.png", "\x89PNG\r\n", "image/png"},
+  };
+  for (const Case& k : cases) {
+    auto r = client->Get(k.path);
+    ASSERT_TRUE(r) << k.path;
+    EXPECT_EQ(r->status, 200) << k.path;
+    EXPECT_EQ(r->body, k.body) << k.path;
+    EXPECT_EQ(r->get_header_value("Content-Type").rfind(k.type, 0), 0u) << k.path;
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << k.path;
+    std::string csp = r->get_header_value("Content-Security-Policy");
+    EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << k.path;
+    EXPECT_EQ(csp.find("script-src"), std::string::npos) << k.path;
+  }
+}
+
+TEST_F(HelpTest, NothingOutsideTheFolderNorAnythingButPlainFiles) {
+  const std::string targets[] = {
+      "/help/../x",          "/help/%2e%2e/x",       "/help/..%2fx",        "/help/%2e%2e%2fsecret.html",
+      "/help/a/b.html",      "/help/a%2fb.html",     "/help/leak.html",     "/help/9.html",
+      "/help/dir.html",      "/help/fifo.html",      "/help/big.html",      "/help/.html",
+      "/help/7.html.bak",    "/help/7.HTML",         "/help/7.js",          "/help/",
+      "/help//etc/passwd",   "/help/7..html",        "/help/nothing.css",
+  };
+  for (const std::string& t : targets) EXPECT_EQ(RawStatus(t), 404) << t;
+  // The topic that is a link to a file outside is not replaced by the contents either: it exists.
+  auto r = client->Get("/help/9.html");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);
+  EXPECT_EQ(r->body.find("SECRET"), std::string::npos);
+}
+
+TEST_F(HelpTest, NeedsTheTokenAndAFolder) {
+  EXPECT_EQ(RawStatus("/help/7.html", false), 401);
+  EXPECT_EQ(RawStatus("/help/7.html?token=" + display->Token().substr(1), false), 401);
+  EXPECT_EQ(RawStatus("/help/7.html?token=" + display->Token(), false), 200);
+  display->SetHelpFolder("");
+  EXPECT_EQ(RawStatus("/help/7.html"), 404);
+  EXPECT_EQ(RawStatus("/help/index.html"), 404);
+}
+
+TEST_F(HelpTest, TheStateAsksThePageToOpenEachRequestOnce) {
+  auto ui = [&] {
+    auto r = client->Get("/state");
+    EXPECT_TRUE(r);
+    return r ? nlohmann::json::parse(r->body)["ui"] : nlohmann::json();
+  };
+  EXPECT_FALSE(ui().contains("openUrl"));
+  display->OpenInNewTab("/help/7.html");
+  nlohmann::json first = ui()["openUrl"];
+  EXPECT_EQ(first["url"], "/help/7.html");
+  display->OpenInNewTab("/help/7.html");  // the same page again is a new request
+  nlohmann::json second = ui()["openUrl"];
+  EXPECT_EQ(second["url"], "/help/7.html");
+  EXPECT_GT(second["seq"].get<int>(), first["seq"].get<int>());
+}
+
+}  // namespace
