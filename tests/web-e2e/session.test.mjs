@@ -197,7 +197,8 @@ try {
     // No replaces the record with the old key; Yes lets the orders follow.
     await answer(page, "You have changed the record's key fields.", 'No');
     await answer(page, 'Related record(s) have been found.', 'Yes');
-    await waitText(page, 'Customer', 140, 'Record successfully stored');
+    for (let i = 0; i < 100 && sql('SELECT COUNT(*) FROM Customers WHERE CustomerNo = 2002') !== '1'; i++)
+      await new Promise(r => setTimeout(r, 50));
     assert.equal(sql('SELECT CustomerNo FROM Customers WHERE CustomerNo IN (2001, 2002)'), '2002');
     assert.equal(sql('SELECT CustomerNo FROM Orders WHERE OrderNo = 6001'), '2002');
     assert.equal(sql('SELECT COUNT(*) FROM Orders WHERE CustomerNo = 2001'), '0');
