@@ -3,10 +3,13 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,6 +30,17 @@ using namespace win;
 using win::HWND;
 using nlohmann::json;
 
+// How long one request waits for the program to take or answer it: a program that accepts the
+// connection and then says nothing must never hold the windows.
+constexpr int kAnswerSeconds = 3;
+
+void SetTimeouts(int fd, int seconds) {
+  timeval tv{};
+  tv.tv_sec = seconds;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
 std::string Folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string dir = runtime && *runtime ? std::string(runtime) + "/varo-vellum"
@@ -43,6 +57,7 @@ int Connect(bool* exists) {
   if (!*exists) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  SetTimeouts(fd, kAnswerSeconds);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
@@ -98,16 +113,19 @@ int Busy(int fd) {
 }
 
 // After a RUN the connection stays open for the program's acknowledgements, which are posted to
-// the requesting window as the registered VELLUM_ACK message.
-void WatchAcks(int fd) {
+// the requesting window as the registered VELLUM_ACK message. The watcher runs off the UI thread,
+// so it may wait as long as the program keeps the connection; an ACK naming any other window than
+// the one that asked is ignored.
+void WatchAcks(int fd, HWND owner) {
   const UINT ack = App().msgVellumAck;
-  std::thread([fd, ack] {
+  SetTimeouts(fd, 0);
+  std::thread([fd, ack, owner] {
     std::string line;
     while (ReadLine(fd, &line)) {
       json m = json::parse(line, nullptr, false);
       if (m.is_object() && m.value("message", "") == "VELLUM_ACK" && m.contains("window") &&
-          m["window"].is_number_unsigned()) {
-        PostMessageA(static_cast<HWND>(m["window"].get<unsigned>()), ack, 0, 0);
+          m["window"].is_number_unsigned() && m["window"].get<std::uint64_t>() == owner) {
+        PostMessageA(owner, ack, 0, 0);
       }
     }
     ::close(fd);
@@ -145,7 +163,14 @@ bool RunReportThroughProgram(HWND owner, const std::string& report, bool moreFol
     MessageBoxA(owner, "Unable to locate VELLUM main window", "Run", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  if (Busy(fd) == 1) {
+  const int busy = Busy(fd);
+  if (busy < 0) {
+    // Listening but not answering within the time: no usable program.
+    ::close(fd);
+    MessageBoxA(owner, "Unable to locate VELLUM main window", "Run", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (busy == 1) {
     ::close(fd);
     MessageBoxA(owner, "VELLUM is busy running another program", "Run cancelled", MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -166,7 +191,7 @@ bool RunReportThroughProgram(HWND owner, const std::string& report, bool moreFol
     MessageBoxA(owner, text, "Cannot run command", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  WatchAcks(fd);
+  WatchAcks(fd, owner);
   return true;
 }
 

@@ -9,7 +9,9 @@
 //   <- {"message":"VELLUM_ACK","window":H}   (later, on the same connection: the record H shows
 //                                             was changed; it is posted to H as VELLUM_ACK)
 // When no program listens it is started with its command line and, when more commands follow,
-// waited for until it answers that it is not busy.
+// waited for until it answers that it is not busy. Every request waits a few seconds at most for its
+// answer (a program that does not answer counts as not found); only the watcher of the
+// acknowledgements, off the UI thread, waits as long as the program keeps the connection.
 #pragma once
 
 #include <string>
