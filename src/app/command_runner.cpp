@@ -25,6 +25,7 @@
 #include "sys/process.h"
 #include "sys/text_compare.h"
 #include "win/win.h"
+#include "forms/edit/edit_dlg.h"
 #include "tools/tool_services.h"
 
 namespace varo {
@@ -297,7 +298,17 @@ void InstallAppServices() {
   s.userRights = [](HWND owner, const std::string& table, bool warn) {
     return UserRights(owner, table, App().user.userId, warn);
   };
+  s.currentUser = [] { return App().loggedIn ? App().user.userId : std::string(); };
+  s.userMenuFile = [] { return App().loggedIn ? App().user.menuFile : std::string(); };
+  s.applicationDirectory = [] { return App().appDirectory; };
+  s.findColour = [](const std::string& text, COLORREF* colour) {
+    const ColourEntry* entry = FindColour(text);
+    if (entry && colour) *colour = entry->colour;
+    return entry != nullptr;
+  };
   InstallToolServices(s);
+  // The list windows' Add and Edit open the live edit form.
+  InstallEditForms();
 }
 
 }  // namespace varo
