@@ -703,12 +703,32 @@ BOOL IsZoomed(HWND hwnd) {
   return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
+namespace {
+// True when `owner` owns `h`, directly or through owned windows in between.
+bool OwnedBy(HWND h, HWND owner) {
+  for (int depth = 0; depth < 64; ++depth) {
+    const Window* w = Find(h);
+    if (!w || !w->owner) return false;
+    if (w->owner == owner) return true;
+    h = w->owner;
+  }
+  return false;
+}
+}  // namespace
+
 BOOL BringWindowToTop(HWND hwnd) {
   HWND top = GetTopLevel(hwnd);
   if (!top) return FALSE;
   auto& z = T().topLevels;
+  // Owned windows always stay above their owner: the windows `top` owns come along in front of
+  // it, in their present order (a maximised main window never covers the forms it owns).
+  std::vector<HWND> owned;
+  for (HWND h : z)
+    if (h != top && OwnedBy(h, top)) owned.push_back(h);
   std::erase(z, top);
+  for (HWND h : owned) std::erase(z, h);
   z.insert(z.begin(), top);
+  z.insert(z.begin(), owned.begin(), owned.end());
   return TRUE;
 }
 

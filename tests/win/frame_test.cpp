@@ -125,3 +125,21 @@ TEST_F(FrameTest, AMainWindowShownMaximisedFillsTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(FrameTest, OwnedWindowsStayAboveTheirOwner) {
+  HWND main = Make(WS_OVERLAPPEDWINDOW);
+  HWND form = CreateWindowExA(0, "FrameWindow", "Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, main, 0, 0,
+                              nullptr);
+  HWND other = CreateWindowExA(0, "FrameWindow", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100, main,
+                               0, 0, nullptr);
+  ShowWindow(main, SW_SHOWMAXIMIZED);
+  // Closing one form activates the owner; the other form it owns stays in front of it.
+  DestroyWindow(other);
+  SetActiveWindow(main);
+  driver.RunUntilIdle();
+  const auto windows = driver.Snapshot().windows;
+  ASSERT_GE(windows.size(), 2u);
+  EXPECT_EQ(windows[0].hwnd, form) << "the form is drawn over its maximised owner";
+  EXPECT_EQ(windows[1].hwnd, main);
+  EXPECT_EQ(GetActiveWindow(), main);
+}
