@@ -24,6 +24,10 @@
 #include "app/command_runner.h"
 #include "app/vellum_link.h"
 #include "app_fixture.h"
+#include "forms/edit/edit_dlg.h"
+#include "forms/templates/attribute_layout.h"
+#include "model/model.h"
+#include "records/record.h"
 #include "win/win.h"
 
 extern char** environ;
@@ -105,7 +109,7 @@ class Peer {
 };
 
 int acksSeen = 0;
-LRESULT AckWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+win::LRESULT AckWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
   if (msg != 0 && msg == App().msgVellumAck) ++acksSeen;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -246,7 +250,7 @@ TEST_F(VellumTest, RunIsHandedOverAndAcknowledged) {
   wc.lpfnWndProc = AckWindowProc;
   wc.lpszClassName = "VellumAckTest";
   RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "VellumAckTest", "Orders", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  win::HWND window = CreateWindowExA(0, "VellumAckTest", "Orders", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
   ASSERT_NE(window, 0u);
   acksSeen = 0;
   Peer peer({socket, "0", "0"});
@@ -267,6 +271,35 @@ TEST_F(VellumTest, RunIsHandedOverAndAcknowledged) {
   EXPECT_EQ(run.value("command", ""), "/Q /D " + App().dmdFile + " sales.tpt");
   EXPECT_EQ(run.value("directory", ""), App().appDirectory);
   DestroyWindow(window);
+}
+
+// The acknowledgement makes an edit form that ran a report read its record again.
+TEST_F(VellumTest, AcknowledgementReloadsTheEditForm) {
+  Entity* customers = FindEntity(GlobalModel(), "Customers");
+  ASSERT_NE(customers, nullptr);
+  auto record = std::make_unique<TDBRecord>(*customers);
+  record->SetNewValue("CustomerNo", "1");
+  ASSERT_TRUE(record->Reload());
+  const win::HWND form = OpenEditForm(std::move(record), 1, App().mainWindow);
+  driver.RunUntilIdle();
+  TEditDlg* f = EditFormOf(form);
+  ASSERT_NE(f, nullptr);
+  const win::HWND name = f->AttributeControl(customers->AttributeIndex(FindAttribute(*customers, "Name")), formid::kValue);
+  ASSERT_EQ(driver.Text(name), "Smith");
+  // The report program changes the record.
+  Scalar("UPDATE Customers SET Name = 'Smythe' WHERE CustomerNo = 1");
+  ASSERT_EQ(Scalar("SELECT Name FROM Customers WHERE CustomerNo = 1"), "Smythe");
+  Peer peer({socket, "0", "0"});
+  ASSERT_TRUE(peer.WaitReady());
+  EXPECT_TRUE(RunCommandList(form, "VELLUM sales.tpt", nullptr));
+  for (int i = 0; i < 200 && driver.Text(name) != "Smythe"; ++i) {  // safety net: ten seconds
+    driver.RunUntilIdle();
+    if (driver.Text(name) != "Smythe") ::usleep(50 * 1000);
+  }
+  EXPECT_EQ(driver.Text(name), "Smythe");
+  EXPECT_EQ(peer.Received().size(), 2u);
+  DestroyWindow(form);
+  driver.RunUntilIdle();
 }
 
 }  // namespace
