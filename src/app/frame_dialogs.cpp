@@ -5,6 +5,7 @@
 
 #include "app/app_resources.h"
 #include "app/app_state.h"
+#include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
 #include "db/connection.h"
@@ -72,6 +73,19 @@ class TErrorsDlg : public TBaseDlg {
       default: SetStatusText("%s", ""); break;
     }
     return 1;
+  }
+  // The four read-only fields are drawn in the window-text colour on the window background, which
+  // follows the user's background preference.
+  INT_PTR OnCtlColorStatic(HWND hwnd, UINT m, WPARAM w, LPARAM l) override {
+    const int id = GetDlgCtrlID(static_cast<HWND>(l));
+    if ((id == resid::kErrDb || id == resid::kErrExpr || id == resid::kErrRecord || id == resid::kErrList) &&
+        App().backgroundBrush) {
+      HDC dc = static_cast<HDC>(w);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, WindowBackgroundColour(UserPreferences(), GetSysColor(COLOR_WINDOW)));
+      return static_cast<INT_PTR>(App().backgroundBrush);
+    }
+    return TBaseDlg::OnCtlColorStatic(hwnd, m, w, l);
   }
   static void Fill(HWND hwnd) {
     std::string texts[4];

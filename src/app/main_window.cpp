@@ -71,6 +71,10 @@ void BuildMenuBar(HWND main) {
   if (old) DestroyMenu(old);
   if (SqlSpyOn) CheckMenuItem(bar, kCmdSqlSpy, MF_BYCOMMAND | MF_CHECKED);
   DrawMenuBar(main);
+  // The menu bar takes room from the client area: the status bar follows its new bottom.
+  RECT client;
+  GetClientRect(main, &client);
+  SendMessageA(main, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.Width()), static_cast<WORD>(client.Height())));
 }
 
 void CreateButtons(HWND main) {

@@ -1,0 +1,150 @@
+// Browser test of the application's menus and preferences on a fresh copy of the example: a form
+// opened from the menu bar with the keyboard only, a VIEW command that asks for its parameter and
+// lists the matching rows of the database, and the window background preference changed through
+// the Preferences and colours dialogs, seen in the colour the page draws.
+// Usage: node menu.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER [SCREENSHOT.png]
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+
+const [varoPath, toolPath, example, shot] = process.argv.slice(2);
+const scratch = mkdtempSync(join(tmpdir(), 'varo-menu-'));
+cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
+const dmd = join(scratch, 'varo.dmd');
+execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
+
+const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
+delete env.DISPLAY;
+delete env.WAYLAND_DISPLAY;
+const browser = await launchBrowser();
+const { step, finish } = stepper();
+const MAIN = 'VARO Orders';
+
+// The rows of a query on the example's database, one array of column texts per row.
+function databaseRows(sql) {
+  const db = readdirSync(scratch).find(f => f.endsWith('.db'));
+  assert.ok(db, 'the first run created a database file');
+  const out = execFileSync('sqlite3', ['-separator', '\t', join(scratch, db), sql], { encoding: 'utf8' });
+  return out.split('\n').filter(Boolean).map(l => l.split('\t'));
+}
+
+// The colour the page draws behind a control, as "rgb(r, g, b)".
+const drawnBackground = locator => locator.evaluate(e => {
+  for (let n = e; n; n = n.parentElement) {
+    const c = getComputedStyle(n).backgroundColor;
+    if (c && c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent') return c;
+  }
+  return null;
+});
+
+async function openErrorSummary(page) {
+  await panel(page, MAIN).locator('.menubar .top', { hasText: 'Tools' }).click();
+  await page.locator('.menu .item', { hasText: 'Error summary...' }).click();
+  await panel(page, 'Error Summary').waitFor();
+  await settle(page);
+}
+
+let app;
+try {
+  app = await startProgram(varoPath, ['--no-browser', dmd], { env });
+  const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  await page.goto(app.url);
+  const question = panel(page, 'No database found');
+  await question.waitFor();
+  await question.locator('.ctl', { hasText: 'Yes' }).click();
+  await panel(page, MAIN).waitFor({ timeout: 30000 });
+  await settle(page);
+
+  await step('the keyboard opens the Orders form from the menu bar', async () => {
+    await panel(page, MAIN).locator('.caption .title').click();
+    await page.keyboard.press('Alt+o');
+    await settle(page);
+    for (const key of ['ArrowDown', 'ArrowUp']) {
+      await page.keyboard.press(key);
+      await settle(page);
+    }
+    await page.locator('.menu .item', { hasText: 'Order Lines...' }).waitFor({ timeout: 5000 });
+    await panel(page, MAIN).locator('.statusbar .part', { hasText: 'Edit/inspect a Order record' })
+      .waitFor({ timeout: 5000 });
+    const [bar, frame] = [await panel(page, MAIN).locator('.statusbar').boundingBox(), await panel(page, MAIN).boundingBox()];
+    assert.ok(bar.y + bar.height <= frame.y + frame.height, 'the status bar lies inside the main window');
+    await page.locator('.menu .item.hilite', { hasText: 'Order...' }).waitFor({ timeout: 5000 });
+    if (shot) await page.screenshot({ path: shot, fullPage: true });
+    await page.keyboard.press('Enter');
+    await panel(page, 'Order').waitFor({ timeout: 10000 });
+    await settle(page);
+    await panel(page, 'Order').locator('.caption .close').click();
+  });
+
+  await step('a mnemonic opens a menu and picks its item', async () => {
+    await panel(page, MAIN).locator('.caption .title').click();
+    await page.keyboard.press('Alt+p');
+    await page.locator('.menu .item', { hasText: 'Product...' }).waitFor({ timeout: 5000 });
+    await page.keyboard.press('p');
+    await panel(page, 'Product').waitFor({ timeout: 10000 });
+    await settle(page);
+    await panel(page, 'Product').locator('.caption .close').click();
+  });
+
+  const cases = [
+    { city: 'Amsterdam', sql: "SELECT Name FROM Customers WHERE City='Amsterdam' ORDER BY Name" },
+    { city: 'Dublin', sql: "SELECT Name FROM Customers WHERE City='Dublin' ORDER BY Name" },
+  ];
+  for (const { city, sql } of cases) {
+    await step(`the city VIEW asks for its parameter and lists the customers of ${city}`, async () => {
+      await panel(page, MAIN).locator('.menubar .top', { hasText: 'Customers' }).click();
+      await page.locator('.menu .item', { hasText: 'Customers in a city...' }).click();
+      const ask = panel(page, 'Enter Parameters');
+      await ask.waitFor();
+      assert.match(await ask.innerText(), /city/i);
+      const field = ask.locator('input.ctl.edit').first();
+      await field.fill(city);
+      await ask.locator('.ctl', { hasText: 'OK' }).click();
+      const list = panel(page, 'View All Customers');
+      await list.waitFor({ timeout: 10000 });
+      await settle(page);
+      const expected = databaseRows(sql).map(r => r[0]);
+      assert.ok(expected.length > 0, `the example has customers in ${city}`);
+      for (const name of expected) await list.getByText(name).first().waitFor({ timeout: 5000 });
+      const others = databaseRows(`SELECT Name FROM Customers WHERE City<>'${city}'`).map(r => r[0]);
+      assert.ok(others.length > 0);
+      const text = await list.innerText();
+      for (const name of others) assert.ok(!text.includes(name), `${name} is not in ${city}`);
+      await list.locator('.caption .close').click().catch(() => page.keyboard.press('Escape'));
+      await settle(page);
+    });
+  }
+
+  await step('the background preference changes the drawn background of a generated window', async () => {
+    await openErrorSummary(page);
+    const field = control(page, 'Error Summary', 121);
+    assert.equal(await drawnBackground(field), 'rgb(192, 192, 192)', 'light grey by default');
+    // The Error Summary window stays above the main window: the menu is used from the keyboard.
+    await panel(page, MAIN).locator('.caption .title').click();
+    await page.keyboard.press('Alt+f');
+    await page.locator('.menu .item.hilite', { hasText: 'Preferences...' }).waitFor({ timeout: 5000 });
+    await page.keyboard.press('Enter');
+    const prefs = panel(page, 'Preferences');
+    await prefs.waitFor();
+    await control(page, 'Preferences', 182).click();
+    await control(page, 'Change Colors', 188).waitFor();
+    await control(page, 'Change Colors', 188).click();
+    await control(page, 'Change Colors', 1).click();
+    await settle(page);
+    await control(page, 'Preferences', 1).click();
+    await settle(page);
+    assert.equal(await drawnBackground(field), 'rgb(255, 255, 255)', 'white after OK');
+  });
+
+  await step('no script errors on the page', async () => assert.deepEqual(errors, []));
+} finally {
+  if (app) await app.stop();
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+}
+process.exit(finish());
