@@ -1,5 +1,5 @@
 // Browser test of a user's session on the example application, with the database read after every
-// step: a customer is added, an order with two lines is added through the customer's Orders list
+// step: a customer is added, an order with two lines is added through the All Orders window
 // (the customer and the products picked from their lookups), the order's total is computed, the order is found by
 // example, the customer's key is changed (its orders follow after the cascade question), and a line
 // is deleted.
@@ -126,13 +126,22 @@ try {
                  `Ada Lovelace|R|${active === 1 ? 1 : 0}`);
   });
 
-  await step("an order added from the customer's Orders list is tied to the customer", async () => {
-    await control(page, 'Customer', 15000).click();
+  await step('an order added from the All Orders window takes its customer from the lookup', async () => {
+    // The open Customer form covers the lower items of the menu: the item is chosen by its key.
+    await panel(page, 'VARO Orders').locator('.menubar .top', { hasText: 'Orders' }).click();
+    await page.locator('.menu .item', { hasText: 'All Orders...' }).first().waitFor();
+    await page.keyboard.press('a');
+    const view = panel(page, 'View All Orders');
+    await view.waitFor();
+    await settle(page);
+    await view.locator('.ctl', { hasText: /^Add$/ }).click();
     await panel(page, 'Order').waitFor();
     await settle(page);
+    await typeInto(page, 'Order', 3000, '6001');
+    await control(page, 'Order', 11000).click();
+    await pick(page, 'Select Customer', 'Ada Lovelace');
     await waitText(page, 'Order', 3001, '2001');
     await waitText(page, 'Order', 3002, 'Ada Lovelace');
-    await typeInto(page, 'Order', 3000, '6001');
     await control(page, 'Order', 100).click();
     await waitText(page, 'Order', 140, 'Record successfully stored');
     assert.equal(sql("SELECT CustomerNo, Status, OrderDate = date('now') FROM Orders WHERE OrderNo = 6001"), '2001|N|1');
