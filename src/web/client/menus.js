@@ -106,9 +106,12 @@ export function drawMenus() {
     const p = panels.get(bar);
     const i = (w.menu || []).findIndex(it => it.open && it.items);
     if (i >= 0) {
+      // Drawn on the desktop, not inside the window's panel: a drop-down lies above every window,
+      // also above the forms that stay in front of their owner.
       const top = p.menubar.querySelector(`.top[data-item="${i}"]`);
-      const pr = p.el.getBoundingClientRect(), tr = top.getBoundingClientRect();
-      dropDown(w.menu[i].items, w.menu[i].popup, bar, p.el, tr.left - pr.left - 1, tr.bottom - pr.top, 0, false);
+      const desk = document.getElementById('desktop');
+      const dr = desk.getBoundingClientRect(), tr = top.getBoundingClientRect();
+      dropDown(w.menu[i].items, w.menu[i].popup, bar, desk, tr.left - dr.left - 1, tr.bottom - dr.top, 0, false);
     }
   }
   if (popup) dropDown(popup.items, popup.menu, popup.owner, document.getElementById('desktop'), popup.x, popup.y, 0, true);
