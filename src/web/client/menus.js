@@ -31,6 +31,9 @@ export function menuInUse() {
 export function expectMenu() { expectUntil = performance.now() + 400; }
 export function stateArrived() { expectUntil = 0; }
 
+// Where the pointer was when it last took a highlight.
+let hoverAt = '';
+
 function itemRow(it, i, menuHandle, owner) {
   if (it.sep) return element('div', 'sep');
   const row = element('div', 'item' + (it.disabled ? ' disabled' : '') + (it.checked ? ' checked' : '') +
@@ -49,7 +52,12 @@ function itemRow(it, i, menuHandle, owner) {
     element('span', 'label', row).append(...mnemonicNodes(label));
     if (accel) element('span', 'accel', row).textContent = accel;
   }
-  row.addEventListener('mouseenter', () => {
+  row.addEventListener('mouseenter', e => {
+    // A drop-down redrawn under a pointer that has not moved (after a key moved the highlight)
+    // fires this again: only a pointer that moved takes the highlight.
+    const at = e.clientX + ',' + e.clientY;
+    if (at === hoverAt) return;
+    hoverAt = at;
     if (!it.highlighted && menuHandle) send({ type: 'menuhover', hwnd: owner, menu: menuHandle, item: i });
   });
   row.addEventListener('click', () => {
