@@ -87,10 +87,13 @@ class MailTest : public ::testing::Test {
     close(in[0]);
     close(out[1]);
     stdin_ = in[1];
-    char line[32] = {};
-    const ssize_t n = read(out[0], line, sizeof line - 1);
+    // The port line may come in more than one write: read up to its end, so that the server
+    // never writes into a closed pipe (it would die of the broken pipe before serving).
+    std::string line;
+    char c;
+    while (line.size() < 16 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
     close(out[0]);
-    port_ = n > 0 ? std::atoi(line) : 0;
+    port_ = std::atoi(line.c_str());
     return port_ > 0;
   }
   void TearDown() override {
