@@ -2,9 +2,10 @@
 # VARO_TEST_PG with its connection string (sourced by scripts/test.sh under set -euo pipefail).
 #
 # The cluster "varotest" listens on 127.0.0.1 only (port $VARO_PG_PORT, default 55432) and holds one
-# role and one database, both "varo_test". The role's password is drawn afresh at every run and only
-# lives in this shell's environment. Needs root (it acts as the postgres user); without root, or
-# without the server packages, it does nothing and the PostgreSQL tests skip.
+# role and one database, both "varo_test". The role's password is drawn once per cluster, kept in
+# a root-only file next to its configuration, and exported in this shell's environment. Needs root
+# (it acts as the postgres user); without root, or without the server packages, it does nothing and
+# the PostgreSQL tests skip.
 varo_pg_setup() {
   local port="${VARO_PG_PORT:-55432}" cluster="varotest" version
   if ! command -v pg_lsclusters >/dev/null 2>&1 || ! command -v pg_createcluster >/dev/null 2>&1; then
@@ -33,8 +34,15 @@ CONF
     mkdir -p /var/run/postgresql && chown postgres:postgres /var/run/postgresql
     pg_ctlcluster "$version" "$cluster" start
   fi
-  local password
-  password="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+  # The password is drawn once per cluster and kept in a root-only file beside it, so that shells
+  # sourcing this at the same time agree on it (a fresh one each time broke the others' setting).
+  local password pwfile="/etc/postgresql/$version/$cluster/varo-test.password"
+  if [ -s "$pwfile" ]; then
+    password="$(cat "$pwfile")"
+  else
+    password="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+    (umask 077 && printf '%s' "$password" >"$pwfile")
+  fi
   runuser -u postgres -- psql -q -p "$port" -d postgres -v ON_ERROR_STOP=1 -v pw="$password" <<'SQL' >/dev/null
 SELECT NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'varo_test') AS need_role \gset
 \if :need_role
