@@ -5,16 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 #include "config/ui_hooks.h"
+#include "forms/lists/list_cells.h"
 #include "model/model.h"
 #include "records/record.h"
 #include "records/record_list.h"
-#include "sys/text_compare.h"
-#include "values/picture.h"
-#include "values/sql_type.h"
 #include "win/win.h"
 
 namespace varo {
@@ -134,46 +131,17 @@ void TRecListBox::SyncItemCount() {
 }
 
 // ---- 2. Row texts ----------------------------------------------------------------------------
-namespace {
-
-std::string ColumnValue(TDBRecord& record, const Attribute& a, int index) {
-  const std::string value = record.Value(FieldRef(index));
-  if (a.codeList && a.typeCode != sqltype::kChar && a.typeCode != sqltype::kVarChar) {
-    // The stored value is the item's index.
-    char* end = nullptr;
-    const long item = std::strtol(value.c_str(), &end, 10);
-    if (!value.empty() && end && *end == '\0' && item >= 0 &&
-        item < static_cast<long>(a.codeList->items.size())) {
-      return a.codeList->items[static_cast<size_t>(item)].code;
-    }
-    return value;
-  }
-  switch (a.typeCode) {
-    case sqltype::kBit:
-      if (value.empty()) return {};
-      return std::strtod(value.c_str(), nullptr) != 0 ? "Y" : "N";
-    case sqltype::kDate: return SqlDateToDisplay(value, a.flags);
-    case sqltype::kTime: return SqlTimeToDisplay(value, a.flags);
-    case sqltype::kTimestamp: return SqlTimestampToDisplay(value, a.flags);
-    default: break;
-  }
-  if (sys::EqualsNoCase(a.flags, "@PASSWORD")) return std::string(value.size(), '*');
-  return value;
-}
-
-}  // namespace
 
 std::string TRecListBox::RowText(int index, bool includeHidden) {
   TDBRecord* record = index >= 0 ? list_->RecordAt(index) : nullptr;
   if (!record) return "?";
   std::string row;
   bool first = true;
-  for (const ListColumn& c : columns_) {
-    if (c.noShow && !includeHidden) continue;
+  const std::vector<int> attributes = includeHidden ? ColumnAttributes() : ShownAttributes();
+  for (const std::string& text : RowCellTexts(*record, *entity_, attributes)) {
     if (!first) row += '\t';
     first = false;
-    const Attribute& a = entity_->attributes[static_cast<size_t>(c.attribute)];
-    row += ColumnValue(*record, a, c.attribute);
+    row += text;
   }
   return row;
 }

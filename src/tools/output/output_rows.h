@@ -1,6 +1,6 @@
 // Rows for the output writers from a record list: each column's display value, as the record list
-// boxes show it (code-list codes, Y/N for bits, dates and times in the attribute's picture,
-// asterisks for password fields), taken value by value so that a tab inside a value stays in it.
+// boxes show it (forms/lists/list_cells.h), taken value by value so that a tab inside a value stays
+// in it.
 #pragma once
 
 #include <vector>
@@ -10,9 +10,7 @@
 namespace varo {
 
 class TDBRecList;
-class TDBRecord;
 struct Entity;
-struct Attribute;
 
 struct OutputColumnRef {
   int attribute = 0;
@@ -20,11 +18,7 @@ struct OutputColumnRef {
   bool noShow = false;
 };
 
-// The display text of attribute `index` of `record`.
-std::string OutputCellText(TDBRecord& record, const Attribute& a, int index);
-
-// Rows over `list` (which must outlive the result). `fetchAll` reads the list to its end; when
-// `pump` is given it runs between records.
+// Rows over `list` (which must outlive the result). `fetchAll` reads the list to its end.
 OutputRows RecordListRows(TDBRecList& list, Entity& entity, const std::vector<OutputColumnRef>& columns);
 
 // The columns of a list without a column text: every attribute that is not a shadow, in model
