@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "forms/dialogs/window_manager.h"
 #include "model/model.h"
 #include "tools/dump_load/dump_command.h"
 #include "tools/dump_load/dump_table.h"
+#include "tools/tool_progress.h"
 #include "win/win.h"
 
 namespace varo {
@@ -22,25 +22,10 @@ struct State {
   bool dump = true;
 };
 
-void Pump(HWND h) {
-  MSG msg;
-  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (IsWindow(h) && IsDialogMessageA(h, &msg)) continue;
-    if (WindowManager().RouteDialogMessage(&msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  PumpDisplays();
-}
-
 void Init(HWND h, const State& s) {
   SetWindowTextA(h, s.dump ? "Dump Database Tables" : "Load Database Tables");
   SetDlgItemTextA(h, kText, s.dump ? "Select the tables to dump:" : "Select the tables to load:");
-  SendDlgItemMessageA(h, kProgress, PBM_SETPOS, 0, 0);
+  ShowToolProgress(h, kProgress, 0);
   const auto& entities = GlobalModel().entities;
   for (size_t i = 0; i < entities.size(); ++i) {
     const int y = 64 + 24 * static_cast<int>(i);
@@ -65,16 +50,16 @@ void Process(HWND h, const State& s) {
   if (checked.empty()) return;
   long total = 0;
   DumpObserver o;
-  o.pump = [h] { Pump(h); };
+  o.pump = [h] { PumpToolMessages(h); };
   for (size_t n = 0; n < checked.size(); ++n) {
     const Entity& e = entities[checked[n]];
     const std::string status = (s.dump ? "Dumping records from table " : "Loading records from table ") + e.title;
-    SetDlgItemTextA(h, kText, status.c_str());
+    ShowToolStatus(h, kText, status);
     char file[1024] = {};
     GetDlgItemTextA(h, kFirstEdit + static_cast<int>(checked[n]), file, sizeof file);
     if (file[0]) total += s.dump ? DumpTable(e.name, file, "", o) : LoadTable(e.name, file, o);
     if (!IsWindow(h)) return;
-    SendDlgItemMessageA(h, kProgress, PBM_SETPOS, static_cast<WPARAM>((n + 1) * 100 / checked.size()), 0);
+    ShowToolProgress(h, kProgress, static_cast<int>((n + 1) * 100 / checked.size()));
   }
   char text[128];
   std::snprintf(text, sizeof text, s.dump ? "%ld records dumped from %d table(s)." : "%ld records loaded from %d table(s).",

@@ -11,6 +11,7 @@
 #include "sys/process.h"
 #include "tools/output/output_company.h"
 #include "tools/output/output_rows.h"
+#include "tools/tool_progress.h"
 #include "win/win.h"
 
 namespace varo {
@@ -98,14 +99,8 @@ void Process(HWND h, State& s) {
   o.entityTitle = s.entity->title;
   o.date = TodayText();
   if (o.format == OutputFormat::Html) o.company = ReadCompanyHeading();
-  o.status = [h](const std::string& text) {
-    SetDlgItemTextA(h, kStatus, text.c_str());
-    UpdateWindow(GetDlgItem(h, kStatus));
-  };
-  o.progress = [h](int percent) {
-    SendDlgItemMessageA(h, kProgress, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
-    UpdateWindow(GetDlgItem(h, kProgress));
-  };
+  o.status = [h](const std::string& text) { ShowToolStatus(h, kStatus, text); };
+  o.progress = [h](int percent) { ShowToolProgress(h, kProgress, percent); };
   const OutputResult r = WriteOutput(file, RecordListRows(*s.list, *s.entity, columns), o);
   if (!r.created) return;
   if (IsDlgButtonChecked(h, kOpen) == BST_CHECKED) {
