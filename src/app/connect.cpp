@@ -19,6 +19,7 @@
 #include "model/model_options.h"
 #include "sys/file_lookup.h"
 #include "sys/profile.h"
+#include "win/window.h"
 
 namespace varo {
 namespace {
@@ -39,6 +40,7 @@ bool Connect(TSqlConnection& connection, const ConnectionSettings& s, bool dsnAl
 
 void ReleaseCursorAndCapture() {
   ShowWaitCursor(false);
+  win::ReleaseCapture();  // start-up captured the mouse; a capture left behind keeps F10 and Alt from the menus
 }
 
 // Writes the working settings: the server and user into the configuration file, the password

@@ -70,11 +70,7 @@ void BuildMenuBar(HWND main) {
   SetMenu(main, bar);
   if (old) DestroyMenu(old);
   if (SqlSpyOn) CheckMenuItem(bar, kCmdSqlSpy, MF_BYCOMMAND | MF_CHECKED);
-  DrawMenuBar(main);
-  // The menu bar takes room from the client area: the status bar follows its new bottom.
-  RECT client;
-  GetClientRect(main, &client);
-  SendMessageA(main, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.Width()), static_cast<WORD>(client.Height())));
+  DrawMenuBar(main);  // SetMenu told the window its new client size: the status bar follows it
 }
 
 void CreateButtons(HWND main) {
@@ -130,10 +126,29 @@ void EnterHelpMode() {
   SetCursor(App().helpCursor);
 }
 
+// The cursor has stayed the help cursor since a click ended help mode.
+bool g_helpCursorStays = false;
+
 void LeaveHelpMode() {
   App().helpMode = false;
+  g_helpCursorStays = false;
   SetCursor(LoadCursorA(0, MAKEINTRESOURCEA(IDC_ARROW)));
   SetStatusText("%s", "");
+}
+
+// A click in help mode shows a topic and ends help mode; the help cursor stays until the user's
+// next key, click or command.
+void HelpClick(int context) {
+  App().helpMode = false;
+  g_helpCursorStays = true;
+  SetStatusText("%s", "");
+  ShowHelpTopic(context);
+}
+
+void RestoreCursorAfterHelp() {
+  if (!g_helpCursorStays || App().helpMode) return;
+  g_helpCursorStays = false;
+  SetCursor(LoadCursorA(0, MAKEINTRESOURCEA(IDC_ARROW)));
 }
 
 // The help context of a command number in help mode: EDIT and VIEW numbers map back to the entity.
@@ -149,10 +164,19 @@ int HelpContextOf(int number) {
   return number;
 }
 
+// The help context of a frame part: its hit-test code (WM_NCLBUTTONDOWN's wParam), so that the
+// caption, the icon, the menu bar, each caption button and each side and corner of the sizing
+// border has a topic of its own; 0 for none.
+int FrameHelpContext(WPARAM part) {
+  auto code = static_cast<LRESULT>(part);
+  return code > HTCLIENT && code <= HTCLOSE ? static_cast<int>(code) : 0;
+}
+
 // ---- Commands -----------------------------------------------------------------------------------
 
 void OnCommand(HWND main, int id, int code) {
   AppState& a = App();
+  RestoreCursorAfterHelp();
   if (a.helpMode) {
     LeaveHelpMode();
     ShowHelpTopic(HelpContextOf(id));
@@ -399,6 +423,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
       NoteActivity();
+      RestoreCursorAfterHelp();
       if (wParam == VK_F1) {
         if (GetKeyState(VK_SHIFT) < 0) EnterHelpMode();
         else ShowHelpTopic(0);
@@ -411,9 +436,17 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_LBUTTONDOWN:
       NoteActivity();
+      RestoreCursorAfterHelp();
       if (a.helpMode) {
-        LeaveHelpMode();
-        ShowHelpTopic(1);
+        HelpClick(1);
+        return 0;
+      }
+      break;
+    case WM_NCLBUTTONDOWN:  // on the frame: in help mode the part's topic instead of its action
+      NoteActivity();
+      RestoreCursorAfterHelp();
+      if (a.helpMode && FrameHelpContext(wParam) != 0) {
+        HelpClick(FrameHelpContext(wParam));
         return 0;
       }
       break;

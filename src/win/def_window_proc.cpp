@@ -64,9 +64,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INPUT_MOVE: case WM_INPUT_RESIZE: case WM_INPUT_SHOW: case WM_INPUT_ACTIVATE:
       return detail::FrameInput(hwnd, msg, wParam, lParam);
     case WM_INPUT_FOCUS: SetFocus(hwnd); return 0;
-    case WM_INPUT_CLICK:  // a click on a window's background activates (and raises) it
-      SetActiveWindow(GetTopLevel(hwnd));
-      return 0;
+    case WM_INPUT_CLICK:  // a click on a window's background activates (and raises) it; on a
+      return detail::TopLevelClick(hwnd, wParam, lParam);  // top-level window: client or frame press
+    case WM_NCHITTEST:
+      return detail::NonClientHitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN: return detail::NonClientButtonDown(hwnd, wParam, lParam);
     case WM_INPUT_CLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return 0;
     case WM_SYSCHAR:  // Alt+letter opens the menu bar's popup that the letter marks
       if (!detail::MenuMnemonic(GetTopLevel(hwnd), static_cast<char>(wParam))) MessageBeep(0);

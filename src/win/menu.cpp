@@ -181,8 +181,19 @@ int GetMenuStringA(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
 BOOL SetMenu(HWND hwnd, HMENU menu) {
   detail::Window* w = detail::Find(hwnd);
   if (!w || (w->style & WS_CHILD) || (menu && !Get(menu))) return FALSE;
+  RECT before;
+  GetClientRect(hwnd, &before);
   w->menu = menu;
   M().bars[hwnd] = menu;
+  // A bar that appears or goes away changes the client area: the window hears of its new size
+  // (children such as a status bar keep to its bottom), unless it is minimised.
+  RECT after;
+  GetClientRect(hwnd, &after);
+  if (after.Height() != before.Height() && !w->minimized) {
+    w->needsPaint = true;
+    WPARAM kind = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    SendMessageA(hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(after.right), static_cast<WORD>(after.bottom)));
+  }
   return TRUE;
 }
 
@@ -289,7 +300,10 @@ std::vector<MenuItemSnapshot> DescribeMenu(HMENU menu) {
     s.separator = (it.flags & MF_SEPARATOR) != 0;
     s.checked = (it.flags & MF_CHECKED) != 0;
     s.enabled = !(it.flags & (MF_GRAYED | MF_DISABLED));
-    if (it.flags & MF_POPUP) s.items = DescribeMenu(it.popup);
+    if (it.flags & MF_POPUP) {
+      s.items = DescribeMenu(it.popup);
+      s.popup = it.popup;  // the display names it when the pointer moves over its items
+    }
     out.push_back(std::move(s));
   }
   return out;

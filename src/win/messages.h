@@ -19,7 +19,8 @@ inline constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002,
                       WM_NEXTDLGCTL = 0x0028, WM_DRAWITEM = 0x002B, WM_SETFONT = 0x0030,
                       WM_GETFONT = 0x0031, WM_MEASUREITEM = 0x002C, WM_WINDOWPOSCHANGED = 0x0047, WM_NOTIFY = 0x004E,
                       WM_HELP = 0x0053, WM_CONTEXTMENU = 0x007B, WM_NCCREATE = 0x0081,
-                      WM_NCDESTROY = 0x0082, WM_GETDLGCODE = 0x0087, WM_KEYDOWN = 0x0100,
+                      WM_NCDESTROY = 0x0082, WM_NCHITTEST = 0x0084, WM_GETDLGCODE = 0x0087,
+                      WM_NCLBUTTONDOWN = 0x00A1, WM_NCLBUTTONUP = 0x00A2, WM_KEYDOWN = 0x0100,
                       WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
                       WM_SYSKEYUP = 0x0105, WM_SYSCHAR = 0x0106, WM_INITDIALOG = 0x0110,
                       WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113,
@@ -65,6 +66,13 @@ inline constexpr LPARAM INPUT_SELECT_TOGGLE = 2;     // control-click: toggle in
 
 // WM_ACTIVATE states.
 inline constexpr WORD WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
+// WM_NCHITTEST answers: the part of a window under a screen point (WM_NCLBUTTONDOWN's wParam).
+inline constexpr LRESULT HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTSYSMENU = 3, HTMENU = 5,
+                         HTMINBUTTON = 8, HTMAXBUTTON = 9, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12,
+                         HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15, HTBOTTOMLEFT = 16,
+                         HTBOTTOMRIGHT = 17, HTBORDER = 18, HTCLOSE = 20;
+// Mouse message key states.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
 // WM_SIZE kinds.
 inline constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
 // WM_SYSCOMMAND commands.

@@ -49,6 +49,11 @@ HWND ModalOver(HWND top);            // that window (the topmost one), or 0
 // not minimised and not under a running modal window.
 bool TakesInput(HWND hwnd);
 LRESULT FrameInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // WM_INPUT_MOVE, ...
+// window_nonclient.cpp: the part of a window at a screen point (WM_NCHITTEST), what the frame
+// parts do on a press (WM_NCLBUTTONDOWN), and a display's click on a top-level window.
+LRESULT NonClientHitTest(HWND hwnd, POINT screen);
+LRESULT NonClientButtonDown(HWND hwnd, WPARAM part, LPARAM point);
+LRESULT TopLevelClick(HWND hwnd, WPARAM wParam, LPARAM lParam);
 // observe_paint.cpp: what the program painted, icons and images, for snapshots.
 void PaintWindow(HWND hwnd, std::vector<PaintOp>& out);
 void PaintOwnerDraw(HWND control, ControlSnapshot& out);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "app/app_resources.h"
 #include "app/app_state.h"
@@ -187,6 +188,65 @@ TEST_F(SessionTest, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
   EXPECT_TRUE(RunCommand(main, "VIEW Customers [N=Name~Smith;] NAME='N$'"));
   EXPECT_EQ(calls, std::vector<std::string>{"view Customers [NAME='O''Brien']"});
   ResetLaunchers();
+}
+
+// Help mode (Shift+F1): a click shows the help topic of what it lands on instead of acting on it.
+class HelpModeTest : public AppTest {
+ protected:
+  void TearDown() override {
+    SetHelpViewer({});
+    AppTest::TearDown();
+  }
+  // A click of the display at a screen point of the main window.
+  void ClickMain(POINT at) {
+    PostClick(App().mainWindow, at.x, at.y);
+    driver.RunUntilIdle();
+  }
+};
+
+TEST_F(HelpModeTest, AClickShowsTheTopicOfItsPartAndTheCloseBoxKeepsTheProgram) {
+  WriteApplication(false);
+  std::filesystem::create_directories(app.File("apptest.help"));
+  for (const char* page : {"index.html", "1.html", "20.html"}) app.Write(std::string("apptest.help/") + page, "<p>x</p>");
+  std::vector<std::string> shown;
+  SetHelpViewer(HelpViewer{{}, [&shown](const std::string& page) { shown.push_back(page); }});
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  const HWND main = App().mainWindow;
+  RECT r, c;
+  GetWindowRect(main, &r);
+  GetClientRect(main, &c);
+  POINT origin{0, 0};
+  ClientToScreen(main, &origin);
+  const int frame = origin.x - r.left;
+  const POINT closeBox{r.right - frame - 10, r.top + frame + 9};
+  const POINT client{origin.x + c.right / 2, origin.y + c.bottom / 2};
+
+  driver.PressKey(VK_F1, /*shift=*/true);
+  ASSERT_TRUE(App().helpMode);
+  EXPECT_EQ(GetCursor(), App().helpCursor);
+  ClickMain(closeBox);
+  EXPECT_EQ(shown, std::vector<std::string>{"20.html"});
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_FALSE(driver.QuitPosted());
+  EXPECT_FALSE(App().helpMode) << "a click ends help mode";
+  EXPECT_EQ(GetCursor(), App().helpCursor) << "the help cursor stays";
+
+  driver.PressKey(VK_F1, /*shift=*/true);
+  ClickMain(client);
+  EXPECT_EQ(shown, (std::vector<std::string>{"20.html", "1.html"}));
+  EXPECT_FALSE(App().helpMode);
+  driver.PressKey(VK_ESCAPE);  // the next key gives the pointer back its arrow
+  EXPECT_NE(GetCursor(), App().helpCursor);
+
+  driver.PressKey(VK_F1, /*shift=*/true);
+  driver.PressKey(VK_ESCAPE);  // Esc leaves help mode: the close box closes again
+  EXPECT_FALSE(App().helpMode);
+  ClickMain(closeBox);
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(driver.QuitPosted());
 }
 
 }  // namespace
