@@ -15,8 +15,6 @@ using namespace win;
 
 namespace {
 
-NMHDR* Header(LPARAM lParam) { return reinterpret_cast<NMHDR*>(lParam); }
-
 const Attribute* AttributeByLabel(const Entity* e, const std::string& label) {
   if (!e || label.empty() || label == kNoTarget) return nullptr;
   for (const Attribute& a : e->attributes) {
@@ -31,6 +29,54 @@ int NewlySelected(LPARAM lParam) {
   if (nm->hdr.code != LVN_ITEMCHANGED) return -1;
   if (!(nm->uNewState & LVIS_SELECTED) || (nm->uOldState & LVIS_SELECTED)) return -1;
   return nm->iItem;
+}
+
+// Pages 4 and 5 work alike: a list of three columns; a row selected there shows in the controls
+// below the list, where a change goes into the template; Back asks first, since what the page did
+// may be lost.
+struct ListPage {
+  int list;
+  struct Column {
+    const char* title;
+    int width;
+  } columns[3];
+  void (*fill)(HWND page);                        // the page becomes the current one
+  void (*select)(HWND page, int row);             // a row was selected
+  void (*command)(HWND page, int id, int code);   // WM_COMMAND from a control
+  void (*next)(HWND page);                        // Next was pressed (may be null: nothing to do)
+  const char* backQuestion;
+};
+
+INT_PTR ListPageProc(const ListPage& p, HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      HWND list = GetDlgItem(page, p.list);
+      for (int i = 0; i < 3; ++i) AddColumn(list, i, p.columns[i].title, p.columns[i].width);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      p.command(page, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_NOTIFY: {
+      NMHDR* hdr = NotifyHeader(lParam);
+      if (hdr->idFrom == static_cast<UINT_PTR>(p.list)) {
+        if (const int row = NewlySelected(lParam); row >= 0) p.select(page, row);
+        return FALSE;
+      }
+      switch (hdr->code) {
+        case PSN_SETACTIVE:
+          return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, p.fill);
+        case PSN_WIZNEXT:
+          if (!p.next) return FALSE;
+          p.next(page);
+          return Reply(page, 0);
+        case PSN_WIZBACK:
+          return ConfirmBack(page, p.backQuestion);
+      }
+      return FALSE;
+    }
+  }
+  return FALSE;
 }
 
 }  // namespace
@@ -131,40 +177,18 @@ void ChooseTarget(HWND page) {
 }  // namespace
 
 INT_PTR MappingProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_INITDIALOG: {
-      HWND list = GetDlgItem(page, kMapList);
-      AddColumn(list, 0, "Import File Column Name", 150);
-      AddColumn(list, 1, "Mapped To", 150);
-      AddColumn(list, 2, "Description", 300);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kTargetCombo && HIWORD(wParam) == CBN_SELCHANGE) ChooseTarget(page);
-      return TRUE;
-    case WM_NOTIFY: {
-      NMHDR* hdr = Header(lParam);
-      if (hdr->idFrom == static_cast<UINT_PTR>(kMapList)) {
-        if (const int row = NewlySelected(lParam); row >= 0) SelectMappingRow(page, row);
-        return FALSE;
-      }
-      switch (hdr->code) {
-        case PSN_SETACTIVE:
-          PropSheet_SetWizButtons(GetParent(page), PSWIZB_BACK | PSWIZB_NEXT);
-          SetDlgItemTextA(page, kStatus, "");
-          FillMappingPage(page);
-          return Reply(page, 0);
-        case PSN_WIZBACK:
-          return Reply(page, ConfirmBack(page,
-                                         "Moving back to the previous page may lose any field mappings you have "
-                                         "made.\nAre you sure you want to continue?")
-                                 ? 0
-                                 : -1);
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
+  static constexpr ListPage kPage = {
+      kMapList,
+      {{"Import File Column Name", 150}, {"Mapped To", 150}, {"Description", 300}},
+      FillMappingPage,
+      SelectMappingRow,
+      [](HWND page, int id, int code) {
+        if (id == kTargetCombo && code == CBN_SELCHANGE) ChooseTarget(page);
+      },
+      nullptr,
+      "Moving back to the previous page may lose any field mappings you have made.\nAre you sure you "
+      "want to continue?"};
+  return ListPageProc(kPage, page, msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------- 5. Fixed values
@@ -223,48 +247,23 @@ void CommitValue(HWND page) {
 }  // namespace
 
 INT_PTR ValuesProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_INITDIALOG: {
-      HWND list = GetDlgItem(page, kValueList);
-      AddColumn(list, 0, "Column Name", 150);
-      AddColumn(list, 1, "Assigned Value", 140);
-      AddColumn(list, 2, "Description", 290);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kValueEdit && HIWORD(wParam) == EN_KILLFOCUS) CommitValue(page);
-      return TRUE;
-    case WM_NOTIFY: {
-      NMHDR* hdr = Header(lParam);
-      if (hdr->idFrom == static_cast<UINT_PTR>(kValueList)) {
-        if (const int row = NewlySelected(lParam); row >= 0) {
-          HWND list = GetDlgItem(page, kValueList);
-          SetDlgItemTextA(page, kLabelEdit, CellText(list, row, 0).c_str());
-          SetDlgItemTextA(page, kValueEdit, CellText(list, row, 1).c_str());
-        }
-        return FALSE;
-      }
-      switch (hdr->code) {
-        case PSN_SETACTIVE:
-          PropSheet_SetWizButtons(GetParent(page), PSWIZB_BACK | PSWIZB_NEXT);
-          SetDlgItemTextA(page, kStatus, "");
-          FillValuesPage(page);
-          return Reply(page, 0);
-        case PSN_WIZNEXT:
-          // A value typed and not yet left counts too (the Next button may not take the focus).
-          CommitValue(page);
-          return Reply(page, 0);
-        case PSN_WIZBACK:
-          return Reply(page, ConfirmBack(page,
-                                         "Moving back to the previous page may lose any field value mappings you "
-                                         "have made.\nAre you sure you want to continue?")
-                                 ? 0
-                                 : -1);
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
+  static constexpr ListPage kPage = {
+      kValueList,
+      {{"Column Name", 150}, {"Assigned Value", 140}, {"Description", 290}},
+      FillValuesPage,
+      [](HWND page, int row) {
+        HWND list = GetDlgItem(page, kValueList);
+        SetDlgItemTextA(page, kLabelEdit, CellText(list, row, 0).c_str());
+        SetDlgItemTextA(page, kValueEdit, CellText(list, row, 1).c_str());
+      },
+      [](HWND page, int id, int code) {
+        if (id == kValueEdit && code == EN_KILLFOCUS) CommitValue(page);
+      },
+      // A value typed and not yet left counts too (the Next button may not take the focus).
+      CommitValue,
+      "Moving back to the previous page may lose any field value mappings you have made.\nAre you sure "
+      "you want to continue?"};
+  return ListPageProc(kPage, page, msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------- 6. Summary
@@ -323,12 +322,9 @@ INT_PTR SummaryProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
       g_headingFont = 0;
       return FALSE;
     case WM_NOTIFY:
-      switch (Header(lParam)->code) {
+      switch (NotifyHeader(lParam)->code) {
         case PSN_SETACTIVE:
-          PropSheet_SetWizButtons(GetParent(page), PSWIZB_BACK | PSWIZB_FINISH);
-          SetDlgItemTextA(page, kStatus, "");
-          FillSummary(page);
-          return Reply(page, 0);
+          return ActivatePage(page, PSWIZB_BACK | PSWIZB_FINISH, FillSummary);
         case PSN_WIZFINISH:
           SaveTemplate(page);
           return Reply(page, FALSE);

@@ -14,14 +14,6 @@ namespace varo::importwiz {
 
 using namespace win;
 
-namespace {
-
-NMHDR* Header(LPARAM lParam) { return reinterpret_cast<NMHDR*>(lParam); }
-
-void ClearStatus(HWND page) { SetDlgItemTextA(page, kStatus, ""); }
-
-}  // namespace
-
 // ---------------------------------------------------------------- 1. Select Template
 
 namespace {
@@ -87,11 +79,9 @@ INT_PTR SelectTemplateProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     case WM_NOTIFY:
-      switch (Header(lParam)->code) {
+      switch (NotifyHeader(lParam)->code) {
         case PSN_SETACTIVE:
-          PropSheet_SetWizButtons(GetParent(page), PSWIZB_NEXT);
-          ClearStatus(page);
-          return Reply(page, 0);
+          return ActivatePage(page, PSWIZB_NEXT);
         case PSN_WIZNEXT:
           return TemplateNext(page);
       }
@@ -177,12 +167,9 @@ INT_PTR SourceFileProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == kBrowse && HIWORD(wParam) == BN_CLICKED) Browse(page);
       return TRUE;
     case WM_NOTIFY:
-      switch (Header(lParam)->code) {
+      switch (NotifyHeader(lParam)->code) {
         case PSN_SETACTIVE:
-          PropSheet_SetWizButtons(GetParent(page), PSWIZB_BACK | PSWIZB_NEXT);
-          ClearStatus(page);
-          FillSourcePage(page);
-          return Reply(page, 0);
+          return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, FillSourcePage);
         case PSN_WIZNEXT:
           return SourceNext(page);
       }
@@ -285,11 +272,8 @@ INT_PTR SeparatorProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       SeparatorCommand(page, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_NOTIFY:
-      if (Header(lParam)->code == PSN_SETACTIVE) {
-        PropSheet_SetWizButtons(GetParent(page), PSWIZB_BACK | PSWIZB_NEXT);
-        ClearStatus(page);
-        FillSeparatorPage(page);
-        return Reply(page, 0);
+      if (NotifyHeader(lParam)->code == PSN_SETACTIVE) {
+        return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, FillSeparatorPage);
       }
       return FALSE;
   }

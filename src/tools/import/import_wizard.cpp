@@ -91,12 +91,17 @@ std::vector<std::uint8_t> SeparatorPage() {
   return t.Bytes();
 }
 
+// Pages 4 and 5 share one layout: the list on top, below it a read-only line showing the selected
+// row, and under that the page's own control that changes the row.
+void AddListAndShownRow(DialogTemplateWriter& t, int list, const char* shownLabel, int shown) {
+  t.AddItem(0, WC_LISTVIEW, "", list, 7, 7, 303, 120, kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+  t.AddItem(kStatic, shownLabel, -1, 7, 136, 60, 10, SS_LEFT);
+  t.AddItem(kEdit, "", shown, 70, 134, 240, 12, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL);
+}
+
 std::vector<std::uint8_t> MappingPage() {
   DialogTemplateWriter t(kPageStyle, 0, 0, kPageWidth, kPageHeight, "Match import fields with database fields");
-  t.AddItem(0, WC_LISTVIEW, "", kMapList, 7, 7, 303, 120,
-            kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
-  t.AddItem(kStatic, "Import column:", -1, 7, 136, 60, 10, SS_LEFT);
-  t.AddItem(kEdit, "", kColumnEdit, 70, 134, 240, 12, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL);
+  AddListAndShownRow(t, kMapList, "Import column:", kColumnEdit);
   t.AddItem(kStatic, "&Mapped to:", -1, 7, 154, 60, 10, SS_LEFT);
   t.AddItem(kCombo, "", kTargetCombo, 70, 152, 240, 120, kTab | CBS_DROPDOWNLIST | WS_VSCROLL);
   AddStatusLine(t);
@@ -105,10 +110,7 @@ std::vector<std::uint8_t> MappingPage() {
 
 std::vector<std::uint8_t> ValuesPage() {
   DialogTemplateWriter t(kPageStyle, 0, 0, kPageWidth, kPageHeight, "Assign values to remaining database fields");
-  t.AddItem(0, WC_LISTVIEW, "", kValueList, 7, 7, 303, 120,
-            kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
-  t.AddItem(kStatic, "Database field:", -1, 7, 136, 60, 10, SS_LEFT);
-  t.AddItem(kEdit, "", kLabelEdit, 70, 134, 240, 12, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL);
+  AddListAndShownRow(t, kValueList, "Database field:", kLabelEdit);
   t.AddItem(kStatic, "&Value:", -1, 7, 154, 60, 10, SS_LEFT);
   t.AddItem(kEdit, "", kValueEdit, 70, 152, 240, 12, kTab | WS_BORDER | ES_AUTOHSCROLL);
   AddStatusLine(t);
@@ -187,6 +189,15 @@ INT_PTR Refuse(HWND page, const std::string& text) {
   return Reply(page, -1);
 }
 
+NMHDR* NotifyHeader(LPARAM lParam) { return reinterpret_cast<NMHDR*>(lParam); }
+
+INT_PTR ActivatePage(HWND page, DWORD buttons, void (*fill)(HWND page)) {
+  PropSheet_SetWizButtons(GetParent(page), buttons);
+  SetDlgItemTextA(page, kStatus, "");
+  if (fill) fill(page);
+  return Reply(page, 0);
+}
+
 Entity* Destination() { return FindImportEntity(CurrentImportTemplate().outputTable); }
 
 std::string InputPath() { return ResolveImportPath(ImportFolder(), CurrentImportTemplate().inputFilename); }
@@ -239,8 +250,9 @@ std::string CellText(HWND list, int row, int column) {
   return text;
 }
 
-bool ConfirmBack(HWND page, const char* question) {
-  return MessageBoxA(page, question, "Import Wizard: WARNING", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+INT_PTR ConfirmBack(HWND page, const char* question) {
+  const bool back = MessageBoxA(page, question, "Import Wizard: WARNING", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  return Reply(page, back ? 0 : -1);
 }
 
 }  // namespace importwiz

@@ -52,6 +52,11 @@ win::INT_PTR SummaryProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
 win::INT_PTR Reply(win::HWND page, win::LRESULT value);
 // Writes a refusal into the page's status line and keeps the page.
 win::INT_PTR Refuse(win::HWND page, const std::string& text);
+// The header of a WM_NOTIFY.
+win::NMHDR* NotifyHeader(win::LPARAM lParam);
+// Answers PSN_SETACTIVE: sets the sheet's buttons, clears the status line, fills the page (when
+// `fill` is given) and lets the page become the current one.
+win::INT_PTR ActivatePage(win::HWND page, win::DWORD buttons, void (*fill)(win::HWND page) = nullptr);
 // The destination entity of the current template (nullptr when none).
 Entity* Destination();
 // The input file of the current template, a relative name taken from the import folder.
@@ -63,8 +68,8 @@ void SetCell(win::HWND list, int row, int column, const std::string& text);
 int SelectedRow(win::HWND list);
 win::LPARAM RowData(win::HWND list, int row);
 std::string CellText(win::HWND list, int row, int column);
-// Asks the Back question of the mapping pages; true when the user goes back.
-bool ConfirmBack(win::HWND page, const char* question);
+// Answers PSN_WIZBACK of the mapping pages: asks `question`; the page stays unless the user says yes.
+win::INT_PTR ConfirmBack(win::HWND page, const char* question);
 
 }  // namespace importwiz
 }  // namespace varo
