@@ -288,4 +288,21 @@ std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
   return connection;
 }
 
+std::unique_ptr<TSqlConnection> OpenSavepointingConnection(TSqlEnvironment& environment,
+                                                           std::string_view databaseName) {
+  std::unique_ptr<TSqlConnection> connection = OpenWorkConnection(environment, 1, databaseName);
+  if (!SqlSucceeded(*connection) || connection->GetDialect() != Dialect::PostgreSQL ||
+      environment.ConnectionString().empty()) {
+    return connection;
+  }
+  // A later keyword wins in psqlODBC's connection string, so this overrides the user's level.
+  auto own = std::make_unique<TSqlConnection>(environment);
+  std::string text = environment.ConnectionString();
+  if (text.back() != ';') text += ';';
+  text += "Protocol=7.4-0";
+  if (!SqlSucceeded(own->ConnectDriver(text, environment.Options()))) return connection;
+  own->statements_ = std::make_shared<StatementCache>();
+  return own;  // the pooled link goes back to the pool
+}
+
 }  // namespace varo

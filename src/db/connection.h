@@ -88,6 +88,8 @@ class TSqlConnection : public TSqlHandle {
   TSqlConnection(TSqlEnvironment& environment, PooledLink link, std::string key, PoolLinkTag);
   friend std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment&, int,
                                                             std::string_view);
+  friend std::unique_ptr<TSqlConnection> OpenSavepointingConnection(TSqlEnvironment&,
+                                                                    std::string_view);
 
   void ReadDialect();
   int32_t EndTransaction(SQLSMALLINT completion);
@@ -115,5 +117,14 @@ class TSqlConnection : public TSqlHandle {
 [[nodiscard]] std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
                                                                  int reconnect,
                                                                  std::string_view databaseName);
+
+// Opens a work connection (reconnect 1) for a caller that runs many units of work in one
+// transaction and undoes a failed one itself, with a savepoint of its own around each (the import).
+// On PostgreSQL the driver otherwise wraps every statement of a transaction in a savepoint of its
+// own, a second round trip per statement; there, when the environment connects by a connection
+// string, the link is opened with that switched off ("Protocol=7.4-0", psqlODBC's "no rollback on
+// errors") and is never pooled. Elsewhere it is OpenWorkConnection's link. Never returns null.
+[[nodiscard]] std::unique_ptr<TSqlConnection> OpenSavepointingConnection(
+    TSqlEnvironment& environment, std::string_view databaseName);
 
 }  // namespace varo

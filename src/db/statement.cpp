@@ -121,11 +121,13 @@ int32_t TSqlStatement::Prepare(std::string_view text, Rows rows) {
   if (dialect_ == Dialect::PostgreSQL && handle_ != SQL_NULL_HANDLE) {
     // The driver sends nothing at SQLPrepare either: errors of the text show at execution alike.
     deferredText_ = std::move(sent);
-    // Statements are kept only outside transactions (the unit of work's own connection), and no
-    // query of many rows: a list reads those through a cursor, executed as it comes.
+    // Statements are kept inside transactions too (an import runs thousands of lines in a few;
+    // prepared statements outlive a rollback on the server, and a failed statement is undone on its
+    // own by the driver, so the re-prepare below still works there), but no query of many rows: a
+    // list reads those through a cursor, executed as it comes.
     StatementCache* cache = connection_->Statements();
     const bool manyRows = !atMostOneRow_ && EqualsNoCase(FirstWord(text), "SELECT");
-    if (cache && !manyRows && !connection_->InTransaction()) {
+    if (cache && !manyRows) {
       cache_ = cache;
       if (SQLHSTMT kept = cache->Take(deferredText_); kept != SQL_NULL_HSTMT) {
         SQLFreeHandle(SQL_HANDLE_STMT, handle_);

@@ -130,12 +130,15 @@ struct Read {
     return true;
   }
   // Prepares, binds the terms and executes; false (with the message in `message`) on failure.
-  bool Run(const std::string& text, const KeyTerms& terms, std::string& message) {
+  // Most reads take one row (a parent by its key, an aggregate, a TOP 1): said so, the database
+  // layer reads them without a server cursor and may keep them prepared.
+  bool Run(const std::string& text, const KeyTerms& terms, std::string& message,
+           TSqlStatement::Rows rows = TSqlStatement::Rows::AtMostOne) {
     if (!Start()) {
       message = connection.Message();
       return false;
     }
-    if (!SqlSucceeded(statement->Prepare(text))) {
+    if (!SqlSucceeded(statement->Prepare(text, rows))) {
       message = statement->Message();
       return false;
     }
@@ -146,17 +149,8 @@ struct Read {
     }
     return true;
   }
-  bool RunDirect(const std::string& text, std::string& message) {
-    if (!Start()) {
-      message = connection.Message();
-      return false;
-    }
-    if (!SqlSucceeded(statement->ExecDirect(text))) {
-      message = statement->Message();
-      return false;
-    }
-    return true;
-  }
+  // A one-row read whose text carries its own condition (no terms to bind).
+  bool RunDirect(const std::string& text, std::string& message) { return Run(text, {}, message); }
   bool FetchRow() { return SqlSucceeded(statement->Fetch()); }
   // Fills a fresh record of `entity` with the current row (new values of the stored attributes).
   std::unique_ptr<TDBRecord> RowRecord(Entity& entity, bool forUpdate) {
@@ -242,7 +236,8 @@ bool Aggregate(const TExpression&, TDBRecord& record, const TExprNode* call, TEx
   std::string message;
 
   if (a.shadow) {  // computed values: read the rows and compute here
-    if (!read.Run("SELECT " + Columns(w) + " FROM " + w.name + where + lock, terms, message)) {
+    if (!read.Run("SELECT " + Columns(w) + " FROM " + w.name + where + lock, terms, message,
+                  TSqlStatement::Rows::Any)) {
       return SqlProblem("");
     }
     TDBRecord row(w);

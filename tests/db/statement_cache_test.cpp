@@ -1,7 +1,8 @@
 // Statements kept prepared with a pooled PostgreSQL link: a text run again on a link is prepared
 // there once and found again by the next unit of work; a kept statement whose table changed type
-// is prepared afresh instead of failing; queries of many rows and statements inside a transaction
-// are never kept. Built with the session tests (SQLite keeps nothing and skips).
+// is prepared afresh instead of failing; statements kept inside a transaction outlive a failed one
+// and the rollback; queries of many rows are never kept. Built with the session tests (SQLite keeps
+// nothing and skips).
 #include "db/statement_cache.h"
 
 #include <gtest/gtest.h>
@@ -61,22 +62,65 @@ TEST_F(CACHE_SUITE, ARepeatedTextStaysPreparedOnItsLink) {
   EXPECT_EQ(KeptOnTheLink(*env_), 1u);
 }
 
-TEST_F(CACHE_SUITE, NothingIsKeptInsideATransaction) {
+// Runs the INSERT of `id` into `table` as a prepared statement on `connection`.
+int32_t InsertId(TSqlConnection& connection, const std::string& table, int id) {
+  TSqlStatement s(connection);
+  if (!SqlSucceeded(s.Prepare("INSERT INTO " + table + " (id) VALUES (?)"))) return s.ReturnCode();
+  s.BindParameter(0, sqltype::kInteger, 10, 0, std::string_view(std::to_string(id)));
+  return s.Execute();
+}
+
+TEST_F(CACHE_SUITE, StatementsKeptInATransactionOutliveAFailureAndTheRollback) {
   if (ThisBackend() != Backend::PostgreSQL) GTEST_SKIP() << "only PostgreSQL links keep statements";
   const std::string t = CreateTable("tx", "(id integer primary key)");
   {
     auto connection = OpenWorkConnection(*env_, 1, "");
     ASSERT_TRUE(SqlSucceeded(connection->StartTransaction()));
-    for (int i = 1; i <= 3; ++i) {
-      TSqlStatement s(*connection);
-      ASSERT_TRUE(SqlSucceeded(s.Prepare("INSERT INTO " + t + " (id) VALUES (?)")));
-      s.BindParameter(0, sqltype::kInteger, 10, 0, std::string_view(std::to_string(i)));
-      ASSERT_TRUE(SqlSucceeded(s.Execute())) << s.Message();
-    }
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(SqlSucceeded(InsertId(*connection, t, i)));
+    EXPECT_FALSE(SqlSucceeded(InsertId(*connection, t, 2))) << "a duplicate key";
+    ASSERT_TRUE(SqlSucceeded(InsertId(*connection, t, 4))) << "the failed statement was undone alone";
     ASSERT_TRUE(SqlSucceeded(connection->Rollback()));
   }
-  EXPECT_EQ(KeptOnTheLink(*env_), 0u);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + t), "0");
+  EXPECT_EQ(KeptOnTheLink(*env_), 1u) << "the insert, kept inside the transaction";
+  {
+    auto connection = OpenWorkConnection(*env_, 1, "");
+    EXPECT_TRUE(SqlSucceeded(InsertId(*connection, t, 7))) << "the kept statement after the rollback";
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + t), "1");
+}
+
+// The import's connection: its own savepoint per line undoes a failed one; the driver adds none
+// per statement (a failure leaves the transaction aborted until the caller's rollback to its
+// savepoint), even when the connection string asks for statement-level rollback itself.
+TEST_F(CACHE_SUITE, ASavepointingConnectionLeavesTheUndoingToItsCaller) {
+  if (ThisBackend() != Backend::PostgreSQL) GTEST_SKIP() << "the switch is psqlODBC's";
+  const std::string t = CreateTable("sp", "(id integer primary key)");
+  ASSERT_FALSE(env_->ConnectionString().empty());
+  TSqlEnvironment env;
+  env.RememberConnectionString(env_->ConnectionString() + ";Protocol=7.4-2", env_->Options());
+  auto connection = OpenSavepointingConnection(env, "");
+  ASSERT_TRUE(SqlSucceeded(*connection)) << connection->Message();
+  auto exec = [&](const std::string& text) {
+    TSqlStatement s(*connection);
+    return s.ExecDirect(text);
+  };
+  // No savepoint of the driver's: a failure leaves the transaction aborted.
+  ASSERT_TRUE(SqlSucceeded(connection->StartTransaction()));
+  ASSERT_TRUE(SqlSucceeded(InsertId(*connection, t, 1)));
+  EXPECT_FALSE(SqlSucceeded(InsertId(*connection, t, 1)));
+  EXPECT_FALSE(SqlSucceeded(exec("SELECT 1"))) << "the driver undid the failed statement itself";
+  ASSERT_TRUE(SqlSucceeded(connection->Rollback()));
+  // The caller's savepoint per unit undoes a failed one; the others commit.
+  ASSERT_TRUE(SqlSucceeded(connection->StartTransaction()));
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(SqlSucceeded(exec("SAVEPOINT line")));
+    const bool stored = SqlSucceeded(InsertId(*connection, t, i == 2 ? 1 : i));
+    EXPECT_EQ(stored, i != 2);
+    if (!stored) ASSERT_TRUE(SqlSucceeded(exec("ROLLBACK TO SAVEPOINT line")));
+    ASSERT_TRUE(SqlSucceeded(exec("RELEASE SAVEPOINT line")));
+  }
+  ASSERT_TRUE(SqlSucceeded(connection->Commit())) << connection->Message();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + t), "2");
 }
 
 }  // namespace

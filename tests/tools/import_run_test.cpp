@@ -37,7 +37,7 @@ IMPORT_TEST(InsertsUpdatesAndListsTheFailingLinesWhileStoringTheOthers) {
   EXPECT_EQ(list_[0], "Processing template Products...");
   EXPECT_EQ(list_[1], "6 lines processed...");
   EXPECT_NE(list_[2].find("Stock"), std::string::npos) << list_[2];  // the validation's message
-  EXPECT_NE(list_[3], "");                                            // the database's message
+  EXPECT_NE(list_[3].find("onstraint"), std::string::npos) << list_[3];  // the database's message
   EXPECT_NE(list_[4].find("31/02/2025"), std::string::npos) << list_[4];
   EXPECT_EQ(list_[5], "6 lines processed, 2 records inserted, 1 records updated.");
 

@@ -1,9 +1,11 @@
 // The import wizard through the headless driver: every page's refusals, the separator guess and
 // previews, the mapping rules, fixed values, the summary, Finish saving the template and the
-// progress window importing into the database (SQLite), and Cancel in the progress window.
+// progress window importing into the database (SQLite), Cancel in the progress window, and the
+// progress window among the program's modeless dialogs.
 #include <gtest/gtest.h>
 
 #include "forms/dialogs/app_services.h"
+#include "forms/dialogs/window_manager.h"
 #include "import_fixture.h"
 #include "model/model.h"
 #include "tools/import/import_wizard.h"
@@ -271,6 +273,45 @@ TEST_F(ImportWizardTest, CancelInTheProgressWindowStopsAfterTheCurrentLine) {
   EXPECT_EQ(list.back(), "1 lines processed, 1 records inserted, 0 records updated.");
   EXPECT_EQ(Count("prod"), "1");
   EXPECT_EQ(driver_.Text(GetDlgItem(progress, 1063)), "&Close");
+}
+
+
+// The progress window is one of the program's modeless dialogs: the main loop's routing gives it
+// its keys once the import is done, and it goes with its owner, which stops a running import.
+TEST_F(ImportWizardTest, TheProgressWindowTakesItsKeysFromTheMainLoopAndGoesWithItsOwner) {
+  std::string text = "Code,Description,Unit Price\n";
+  for (int i = 0; i < 50; ++i) text += "K" + std::to_string(i) + ",Item,1\n";
+  dir_.Write("k.csv", text);
+  const ImportTemplate t = ProductTemplate("k.csv");
+
+  HWND done = OpenImportProgress(0, t);
+  ASSERT_NE(done, 0u);
+  driver_.RunUntilIdle();
+  EXPECT_EQ(Count("prod"), "50");
+  MSG esc{GetDlgItem(done, 1060), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(WindowManager().RouteDialogMessage(&esc));
+  driver_.RunUntilIdle();
+  EXPECT_FALSE(IsWindow(done));
+  EXPECT_EQ(WindowManager().Count(), 0);
+
+  Exec("DELETE FROM " + Table("prod"));
+  DialogTemplateWriter tw(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 50, "Owner");
+  const std::vector<std::uint8_t> bytes = tw.Bytes();
+  HWND owner = CreateDialogIndirectParamA(0, bytes.data(), 0, [](HWND h, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+      DestroyWindow(h);
+      return TRUE;
+    }
+    return FALSE;
+  }, 0);
+  ASSERT_NE(owner, 0u);
+  HWND running = OpenImportProgress(owner, t);
+  ASSERT_NE(running, 0u);
+  PostMessageA(owner, WM_COMMAND, IDCANCEL, 0);  // handled between the first lines
+  driver_.RunUntilIdle();
+  EXPECT_FALSE(IsWindow(running));
+  EXPECT_EQ(Count("prod"), "1") << "stopped after the line it was on";
+  EXPECT_EQ(WindowManager().Count(), 0);
 }
 
 }  // namespace

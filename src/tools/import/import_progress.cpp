@@ -1,7 +1,9 @@
 // The import's progress window ("ImportWizard"): a list of what happened, the input file being
 // read, and a button that reads "&Cancel" while the import runs and "&Close" after it. The import
 // starts from a message the window posts to itself, so that the wizard returns first; while it
-// runs, waiting messages are handled between lines and the displays are refreshed.
+// runs, waiting messages are handled between lines and the displays are refreshed. The window is one
+// of the window manager's modeless dialogs, so the main loop gives it its keys (Tab, Enter, Esc)
+// and it goes with its owner.
 #include "forms/dialogs/window_manager.h"
 #include "tools/import/import_run.h"
 #include "tools/import/import_wizard.h"
@@ -21,6 +23,7 @@ struct Progress {
   bool running = false;
   bool cancel = false;
   bool closeWhenDone = false;
+  bool destroyed = false;  // the window went while the import ran (its owner closed): the loop frees this
 };
 
 Progress* StateOf(HWND h) { return reinterpret_cast<Progress*>(GetWindowLongPtrA(h, DWLP_USER)); }
@@ -47,8 +50,7 @@ void Pump(HWND h, Progress& p) {
       p.cancel = true;
       break;
     }
-    if (IsWindow(h) && IsDialogMessageA(h, &msg)) continue;
-    if (WindowManager().RouteDialogMessage(&msg)) continue;
+    if (WindowManager().RouteDialogMessage(&msg)) continue;  // this window's keys too
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -61,8 +63,12 @@ void RunInWindow(HWND h) {
   p->running = true;
   SetDlgItemTextA(h, kButton, "&Cancel");
   ImportObserver o;
-  o.addLine = [h](const std::string& text) { AddLine(h, text); };
-  o.setProgress = [h](const std::string& text, bool) { SetProgressLine(h, text); };
+  o.addLine = [h, p](const std::string& text) {
+    if (!p->destroyed) AddLine(h, text);
+  };
+  o.setProgress = [h, p](const std::string& text, bool) {
+    if (!p->destroyed) SetProgressLine(h, text);
+  };
   o.inputPending = [] {
     MSG msg;
     return PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE) != FALSE;
@@ -71,6 +77,10 @@ void RunInWindow(HWND h) {
   o.cancelRequested = [p] { return p->cancel; };
   RunImport(p->t, ImportFolder(), o);
   p->running = false;
+  if (p->destroyed) {
+    delete p;
+    return;
+  }
   if (p->closeWhenDone) {
     DestroyWindow(h);
     return;
@@ -81,6 +91,7 @@ void RunInWindow(HWND h) {
 INT_PTR ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
+      WindowManager().RegisterWindow(h);
       SetWindowLongPtrA(h, DWLP_USER, lParam);
       SetDlgItemTextA(h, kFileName, reinterpret_cast<Progress*>(lParam)->t.inputFilename.c_str());
       PostMessageA(h, kStartMessage, 0, 0);
@@ -102,10 +113,19 @@ INT_PTR ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(h);
       return TRUE;
     }
-    case WM_DESTROY:
-      delete StateOf(h);
+    case WM_DESTROY: {
+      WindowManager().RestoreFocus(h);
+      WindowManager().ReleaseWindow(h);
+      Progress* p = StateOf(h);
       SetWindowLongPtrA(h, DWLP_USER, 0);
+      if (p && p->running) {  // stops after the current line; the loop frees the state
+        p->cancel = true;
+        p->destroyed = true;
+      } else {
+        delete p;
+      }
       return FALSE;
+    }
   }
   return FALSE;
 }
@@ -124,9 +144,14 @@ std::vector<std::uint8_t> ProgressTemplate() {
 
 HWND OpenImportProgress(HWND owner, const ImportTemplate& t) {
   static const std::vector<std::uint8_t> bytes = ProgressTemplate();
+  const int slot = WindowManager().ReserveSlot(owner, false, 0, nullptr, GetFocus());
+  if (slot < 0) return 0;  // the window manager has said why
   auto* state = new Progress{t};
   HWND h = CreateDialogIndirectParamA(0, bytes.data(), owner, ProgressProc, reinterpret_cast<LPARAM>(state));
-  if (!h) delete state;
+  if (!h) {
+    WindowManager().CancelReservation(slot, nullptr);
+    delete state;
+  }
   return h;
 }
 

@@ -141,7 +141,8 @@ class Batches {
       problem = "No database connection.";
       return false;
     }
-    connection_ = OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName);
+    // Each line has its own savepoint, so the driver need not add one per statement.
+    connection_ = OpenSavepointingConnection(*TheEnvironment, GlobalConnectionSettings().databaseName);
     if (!SqlSucceeded(*connection_)) {
       problem = std::string("Could not connect to the database: ") + connection_->Message();
       return false;
