@@ -91,6 +91,8 @@ TEST(ImportConvert, TextsByTypeAndPicture) {
       {Attr("INTEGER"), "$15%", "15"},
       {Attr("INTEGER"), "-(3)", "-3"},  // only a leading '(' makes the sign
       {Attr("BIT"), "1", "1"},
+      {Attr("FLOAT"), " 1.5e3 ", "1.5e3"},
+      {Attr("INTEGER"), "", ""},
       {Attr("VARCHAR(40)", 5), "Amsterdam", "Amste"},
       {Attr("CHAR(4)", 3), "Köln", "Köl"},  // characters count, not bytes
       {Attr("CHAR(4)", 4), "Köln", "Köln"},
@@ -118,6 +120,17 @@ TEST(ImportConvert, ADateThatCannotBeReadFailsInsteadOfStoringAnotherDate) {
   EXPECT_NE(problem.find("Order Date"), std::string::npos) << problem;
   EXPECT_NE(problem.find("31/02/2024"), std::string::npos) << problem;
   EXPECT_FALSE(ConvertImportText(a, "tomorrow", out, problem));
+}
+
+TEST(ImportConvert, ANumberThatCannotBeReadFailsInsteadOfStoringAnotherNumber) {
+  ResetSettings();
+  Attribute a = Attr("INTEGER");
+  a.label = "In Stock";
+  for (const char* text : {"abc", "12 kg", "1.2.3", "-", ".", "1e", "nan", "inf"}) {
+    std::string out, problem;
+    EXPECT_FALSE(ConvertImportText(a, text, out, problem)) << text;
+    EXPECT_NE(problem.find("In Stock"), std::string::npos) << problem;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,43 @@ size_t Utf8Prefix(std::string_view text, size_t limit) {
   return text.size();
 }
 
+bool IsNumericType(int typeCode) {
+  switch (typeCode) {
+    case sqltype::kNumeric: case sqltype::kDecimal: case sqltype::kInteger: case sqltype::kSmallInt:
+    case sqltype::kFloat: case sqltype::kReal: case sqltype::kDouble: case sqltype::kTinyInt:
+    case sqltype::kBit: case -5:  // BIGINT
+      return true;
+  }
+  return false;
+}
+
+// A decimal number: an optional sign, digits with at most one point, an optional exponent.
+bool IsNumber(std::string_view t) {
+  size_t i = 0, digits = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') ++digits;
+    else if (t[i] == '.' && !point) point = true;
+    else break;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    const size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == start) return false;
+  }
+  return i == t.size();
+}
+
+std::string_view TrimBlanks(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
+
 }  // namespace
 
 bool ConvertImportText(const Attribute& a, std::string_view text, std::string& out, std::string& problem) {
@@ -75,6 +112,16 @@ bool ConvertImportText(const Attribute& a, std::string_view text, std::string& o
     }
     if (c == '$' || c == ',' || c == '%' || c == '(' || c == ')') continue;
     out.push_back(c);
+  }
+  // What is left must be a number: the database would otherwise store some other value (0) or
+  // refuse the statement with a message that names no field.
+  if (IsNumericType(a.typeCode)) {
+    const std::string_view number = TrimBlanks(out);
+    if (!number.empty() && !IsNumber(number)) {
+      problem = "Invalid Field Data : " + a.label + ": \"" + std::string(text) + "\" is not a number";
+      return false;
+    }
+    out.assign(number);
   }
   return true;
 }

@@ -16,7 +16,8 @@ struct Attribute;
 //  - CHAR, VARCHAR: cut to the display length when longer (counted in characters, so that a
 //    UTF-8 character is never cut in two).
 //  - every other type: a leading '(' becomes '-' and every '$', ',', '%', '(' and ')' goes, so
-//    "(1,234.50)" gives "-1234.50" and "$15%" gives "15".
+//    "(1,234.50)" gives "-1234.50" and "$15%" gives "15". For a number type what is left must be a
+//    number (or empty): a text such as "abc" or "12 kg" fails instead of being stored as 0 or 12.
 [[nodiscard]] bool ConvertImportText(const Attribute& attribute, std::string_view text,
                                      std::string& out, std::string& problem);
 
