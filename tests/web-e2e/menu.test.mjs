@@ -1,10 +1,11 @@
 // Browser test of the application's menus and preferences on a fresh copy of the example: a form
 // opened from the menu bar with the keyboard only, a VIEW command that asks for its parameter and
 // lists the matching rows of the database, and the window background preference changed through
-// the Preferences and colours dialogs, seen in the colour the page draws.
+// the Preferences and colours dialogs, seen in the colour the page draws; help mode, where a click
+// on the main window's close box or client area shows a help topic instead of closing it.
 // Usage: node menu.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER [SCREENSHOT.png]
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, readdirSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync, readdirSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,6 +16,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'varo-menu-'));
 cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
 const dmd = join(scratch, 'varo.dmd');
 execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
+writeFileSync(join(scratch, 'orders.help', '20.html'), '<!doctype html><title>Close box</title><p>Closes the program.');
 
 const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
 delete env.DISPLAY;
@@ -119,6 +121,37 @@ try {
       await settle(page);
     });
   }
+
+  await step('in help mode a click on the close box or the client area shows its topic; the window stays', async () => {
+    const main = panel(page, MAIN);
+    const helpCursor = () => page.evaluate(() => document.body.classList.contains('help'));
+    // Each click opens its topic in a new tab.
+    const topicOf = async click => {
+      await main.locator('.caption .title').click();
+      await page.keyboard.press('Shift+F1');
+      await main.locator('.statusbar .part', { hasText: 'Click over menu item or main window for help' })
+        .waitFor({ timeout: 5000 });
+      assert.ok(await helpCursor(), 'the help cursor in help mode');
+      const opened = page.context().waitForEvent('page', { timeout: 10000 });
+      await click();
+      const tab = await opened;
+      await tab.waitForLoadState();
+      const url = tab.url();
+      await tab.close();
+      await settle(page);
+      return url;
+    };
+    assert.match(await topicOf(() => main.locator('.caption .close').click()), /\/help\/20\.html$/);
+    await main.waitFor({ state: 'visible' });
+    assert.ok(await helpCursor(), 'the help cursor stays after the click');
+    const client = await main.locator('.client').boundingBox();
+    assert.match(await topicOf(() => page.mouse.click(client.x + client.width / 2, client.y + client.height / 2)),
+                 /\/help\/1\.html$/);
+    await page.keyboard.press('Escape');
+    await settle(page);
+    assert.ok(!(await helpCursor()), 'the next key gives back the arrow');
+    assert.ok(await main.isVisible(), 'the main window is still there');
+  });
 
   await step('the background preference changes the drawn background of a generated window', async () => {
     await openErrorSummary(page);

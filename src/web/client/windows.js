@@ -2,22 +2,27 @@
 // close), menu bar, client area with the controls or what the program painted. Panels are moved
 // by their caption and sized by their border; the program gets the new position and size (and
 // answers with WM_GETMINMAXINFO's limits and WM_SIZE). A click anywhere in a panel activates it;
-// a window under a modal one takes no input. Minimised windows wait in the task strip at the
-// bottom of the page; a maximised window fills the page.
+// a window under a modal one takes no input. A click (press and release without a drag) on the
+// frame, the caption and its buttons, the icon, the menu bar's background or the client area's
+// background goes to the program with its position: the program names the part there and acts
+// (the caption buttons close, minimise, maximise), so a window can take such a click itself (help
+// mode shows the part's help topic instead). The program's hit test knows this drawing's metrics
+// (win/window_nonclient.cpp): change them together. Minimised windows wait in the task strip at
+// the bottom of the page; a maximised window fills the page.
 //
 // Sections: panels | dragging and sizing | drawing | task strip
 import { state } from './state.js';
 import { send } from './input.js';
 import { element, rgb, screenPoint } from './util.js';
 import { renderControls } from './controls.js';
-import { renderMenuBar, attachPanels, drawMenus } from './menus.js';
+import { renderMenuBar, attachPanels, drawMenus, menuInUse } from './menus.js';
 import { paintCanvas, addImages, imageUrl } from './paint.js';
 
 const desktop = document.getElementById('desktop');
 const taskbar = document.getElementById('taskbar');
 const panels = new Map();   // hwnd -> panel
-const BORDER = 4;           // pixels of a sizing border that start a resize
 let drag = null;            // { hwnd, p, mode: 'move' | edges, start, rect }
+let press = null;           // the element the last left press went to (null: that press is no click)
 attachPanels(panels);
 
 export function panelOf(hwnd) { return panels.get(hwnd); }
@@ -49,17 +54,24 @@ function makePanel(hwnd) {
   const client = element('div', 'client', el);
   const blocker = element('div', 'blocker', el);
   const p = { el, caption, icon, title, min, max, close, menubar, client, blocker, controls: new Map(), x: 0, y: 0 };
-  close.addEventListener('click', () => send({ type: 'close', hwnd }));
-  min.addEventListener('click', () => send({ type: 'minimize', hwnd }));
-  max.addEventListener('click', () => send({ type: p.window.showState === 'maximized' ? 'restore' : 'maximize', hwnd }));
-  caption.addEventListener('dblclick', () => {
+  // A click on the frame or on the client's background: the program decides what it means.
+  el.addEventListener('click', e => {
+    if (e.button !== 0 || e.target !== press || !p.window || p.window.blocked) return;
+    const t = e.target;
+    if (t === el || t === caption || caption.contains(t) || t === menubar || t === client ||
+        (t.parentElement === client && t.matches('canvas.paint'))) {
+      send({ type: 'click', hwnd, ...screenPoint(e) });
+    }
+  });
+  caption.addEventListener('dblclick', e => {
     const w = p.window;
+    if (e.target.closest('.cbtn')) return;
     if (w.maximizeBox) send({ type: w.showState === 'maximized' ? 'restore' : 'maximize', hwnd });
   });
   caption.addEventListener('mousedown', e => {
     if (e.button !== 0) return;
     e.preventDefault();
-    if (p.window.showState === 'maximized') return;
+    if (p.window.showState === 'maximized' || p.window.blocked) return;
     drag = { hwnd, p, mode: 'move', startX: e.clientX, startY: e.clientY, rect: [...p.rect], moved: false };
   });
   // The sizing border: the cursor shows the edge; a drag sizes the panel.
@@ -96,15 +108,16 @@ export function flash(p) {
   p.el.classList.add('beep');
 }
 
-// Which edges of a resizable, normal panel are under the pointer ('' when none).
+// Which edges of a resizable, normal panel are under the pointer ('' when none): its frame as
+// drawn, which is also where the program's hit test finds the sizing border.
 function edgesAt(p, e) {
   const w = p.window;
   if (!w || !w.resizable || w.showState !== 'normal' || w.blocked) return '';
   const r = p.el.getBoundingClientRect();
-  const x = e.clientX - r.left, y = e.clientY - r.top;
+  const x = e.clientX - r.left, y = e.clientY - r.top, b = p.frame;
   let s = '';
-  if (y < BORDER) s += 'n'; else if (y >= r.height - BORDER) s += 's';
-  if (x < BORDER) s += 'w'; else if (x >= r.width - BORDER) s += 'e';
+  if (y < b) s += 'n'; else if (y >= r.height - b) s += 's';
+  if (x < b) s += 'w'; else if (x >= r.width - b) s += 'e';
   return s;
 }
 
@@ -114,6 +127,11 @@ function edgeCursor(edges) {
 }
 
 // ---- Dragging and sizing -------------------------------------------------------------------------
+// A press that closes an open menu is only that, and a press that becomes a drag is no click.
+document.addEventListener('mousedown', e => {
+  press = e.button === 0 && !menuInUse() ? e.target : null;
+}, true);
+
 document.addEventListener('mousemove', e => {
   if (!drag) return;
   const dx = e.clientX - drag.startX, dy = e.clientY - drag.startY;
@@ -141,6 +159,7 @@ document.addEventListener('mouseup', () => {
   if (!drag) return;
   const d = drag;
   drag = null;
+  if (d.moved) press = null;
   if (!d.moved || !d.now) return;
   const [x, y, width, height] = d.now;
   if (x !== d.rect[0] || y !== d.rect[1]) send({ type: 'move', hwnd: d.hwnd, x: Math.round(x), y: Math.round(y) });
@@ -192,9 +211,11 @@ function drawPanel(p, w, z) {
   if (!(drag && drag.hwnd === w.hwnd && drag.moved)) placePanel(p, w.rect);
   const [x, y] = w.rect;
   const [cx, cy, cw, ch] = w.client;
+  // The frame on every side, the caption band, then the menu bar down to the client area.
   const frame = Math.max(0, cx - x);
-  const menuH = w.menu && w.menu.length ? 19 : 0;
-  const capH = w.caption ? Math.max(0, cy - y - frame - menuH) : 0;
+  const capH = w.caption ? Math.min(19, Math.max(0, cy - y - frame)) : 0;
+  const menuH = Math.max(0, cy - y - frame - capH);
+  p.frame = frame;
   p.caption.hidden = capH === 0;
   Object.assign(p.caption.style, { left: frame - 1 + 'px', top: frame - 1 + 'px', width: cw + 'px', height: capH + 'px' });
   if (p.title.textContent !== w.title) p.title.textContent = w.title;
