@@ -219,6 +219,13 @@ TEST_F(FrameTest, ClicksOnTheCaptionBoxesActThroughTheirPart) {
   ClickAt(plain, 487, 110);
   EXPECT_TRUE(IsWindow(plain));
   EXPECT_EQ(g_log.back(), "nc 2");
+
+  // Alt+F4 closes by the same command, also when the procedure takes frame clicks.
+  HWND keyed = Make(WS_OVERLAPPEDWINDOW);
+  g_takeFrameClicks = true;
+  driver.PressKey(VK_F4, /*shift=*/false, /*alt=*/true);
+  EXPECT_FALSE(IsWindow(keyed));
+  EXPECT_EQ(g_log.back(), "syscommand " + std::to_string(SC_CLOSE));
 }
 
 TEST_F(FrameTest, AMenuBarThatComesOrGoesResizesTheClientArea) {
