@@ -14,7 +14,7 @@ if [ "${1:-}" = "--login" ]; then
   folder=examples/orders/login
 fi
 bash scripts/install-deps.sh
-VARO_TARGETS="${VARO_TARGETS:-varo varo-model}" bash scripts/build.sh
+VARO_TARGETS="${VARO_TARGETS:-varo varo-model report_plugin}" bash scripts/build.sh
 build="${VARO_BUILD_DIR:-$root/build}"
 model="$(mktemp)"
 trap 'rm -f "$model"' EXIT
@@ -24,4 +24,6 @@ if [ "$folder" = examples/orders/login ]; then
   cat examples/orders/login/login-options.yaml >>"$model"
 fi
 "$build/programs/varo_model/varo-model" build "$model" -o "$folder/varo.dmd"
+# The example report plug-in: FUNCTION CustomerReport writes reports/CustomerReport.pdf.
+cp "$build/examples/report_plugin/report.so" "$folder/report.so"
 exec "$build/programs/varo/varo" "$folder/varo.dmd" "$@"
