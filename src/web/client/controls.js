@@ -4,6 +4,7 @@
 // of control has its own module exporting shape (the element's structure), create and update.
 import { state } from './state.js';
 import { giveFocus } from './focus.js';
+import { userFocusHeld } from './input.js';
 import { rgb, fontCss, fontDecoration } from './util.js';
 import * as button from './ctl-button.js';
 import * as edit from './ctl-edit.js';
@@ -81,5 +82,5 @@ export function renderControls(p, w) {
   walk(w.controls);
   for (const [h, el] of p.controls) if (!seen.has(h)) { el.remove(); p.controls.delete(h); }
   const el = p.controls.get(state.ui.focus);
-  if (el && !el.control.hidden) giveFocus(focusTarget(el));
+  if (el && !el.control.hidden && userFocusHeld() === null) giveFocus(focusTarget(el));
 }

@@ -8,6 +8,10 @@ let inflight = false;
 // Text controls whose text the page changed: the program's copy is not drawn over what the user
 // typed until the state reflects the input (the batch the server named in its reply).
 const editHolds = new Map();  // hwnd -> batch (Infinity while the request is on the way)
+// A control the user focused: the program's focus is not given back to the page until the state
+// reflects that input (a state that answers an earlier event, such as the activation of the
+// window the user clicked into, would otherwise move the focus away while the user types).
+let focusHold = null;  // { hwnd, batch }
 const listeners = { settled: [], problem: [] };
 
 export function onSettled(fn) { listeners.settled.push(fn); }
@@ -23,6 +27,7 @@ export function send(ev) {
   }
   if (ev.type === 'text') editHolds.set(ev.hwnd, Infinity);
   if (ev.type === 'char' && state.ui.focus) editHolds.set(state.ui.focus, Infinity);
+  if (ev.type === 'focus') focusHold = { hwnd: ev.hwnd, batch: Infinity };
   queue.push(ev);
   pump();
 }
@@ -44,6 +49,11 @@ async function pump() {
     lastBatch = Math.max(lastBatch, reply.batch ?? 0);
     if (reply.rejected && reply.rejected.length) console.warn('input refused', reply.rejected);
     let settledNow = false;
+    if (focusHold && focusHold.batch === Infinity && batch.some(e => e.type === 'focus' && e.hwnd === focusHold.hwnd) &&
+        !queue.some(e => e.type === 'focus')) {
+      focusHold.batch = reply.batch ?? 0;
+      if (state.batch >= focusHold.batch) settledNow = true;
+    }
     for (const h of held) {
       const pending = queue.some(e => (e.type === 'text' && e.hwnd === h) || e.type === 'char');
       if (!pending) editHolds.set(h, reply.batch ?? 0);
@@ -54,6 +64,7 @@ async function pump() {
     if (r.status === 401 || r.status === 403) listeners.problem.forEach(fn => fn('The display refused the input: ' + (reply.error || r.status)));
   } catch (e) {
     for (const h of held) editHolds.delete(h);
+    focusHold = null;
     listeners.problem.forEach(fn => fn('The program does not answer.'));
   } finally {
     inflight = false;
@@ -67,4 +78,12 @@ export function editSettled(hwnd) {
   if (hold === undefined) return true;
   if (state.batch >= hold) { editHolds.delete(hwnd); return true; }
   return false;
+}
+
+// The control the user focused while the state does not yet reflect it (null when none): the page
+// keeps the focus where the user put it meanwhile.
+export function userFocusHeld() {
+  if (!focusHold) return null;
+  if (state.batch >= focusHold.batch) { focusHold = null; return null; }
+  return focusHold.hwnd;
 }
