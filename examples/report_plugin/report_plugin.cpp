@@ -2,7 +2,8 @@
 // RunReport with that name; this plug-in looks the name up in the section [Reports] of the
 // application's configuration file ("CustomerReport=Customers"), reads every row of that table
 // over ODBC and writes them as a table into a PDF, reports/<name>.pdf in the application folder,
-// which it then opens with the desktop's viewer when there is a desktop.
+// which it then opens with the desktop's viewer when there is a desktop (the program's terminal
+// is told where the file is either way).
 //
 // It connects the way the application does by default: the [Network] keys of the configuration
 // file (an SQLite database <Database>.db beside it, or a server by Driver, Server Name, Port,
@@ -300,6 +301,7 @@ extern "C" int RunReport(std::uint32_t /*window*/, const char* name) {
     std::fprintf(stderr, "report plug-in: could not write %s\n", path.c_str());
     return 4;
   }
+  std::fprintf(stderr, "report plug-in: %s written to %s\n", report.c_str(), path.c_str());
   OpenOnDesktop(path);
   return 0;
 }
