@@ -64,7 +64,10 @@ bool LoadReportLibrary(win::HWND mainWindow, const std::string& appDirectory, co
     return false;
   }
   if (auto init = reinterpret_cast<InitLibraryFn>(::dlsym(a.reportLibrary, "InitLibrary"))) {
-    init(mainWindow, configPath.c_str());
+    // The plug-in opens the file itself: give it the name the file has here ("orders.INI" is
+    // found as "orders.ini"), not the name the configuration is looked up by.
+    const std::string existing = sys::FindExistingPath(configPath).value_or(configPath);
+    init(mainWindow, existing.c_str());
   }
   return true;
 }

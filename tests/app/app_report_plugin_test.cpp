@@ -37,7 +37,7 @@ TEST(ReportPlugin, WritesTheNamedTableAsAPdfAndRefusesNamesThatCouldLeaveTheirPl
   unsetenv("VARO_REPORT_CONNECT");
   test::TempDir dir;
   std::filesystem::copy_file(REPORT_PLUGIN, dir.File("report.so"));
-  const std::string config = dir.Write("shop.ini",
+  dir.Write("shop.ini",
                                        "[Network]\nDriver=SQLite3\nDatabase=shop\n\n[Reports]\n"
                                        "CustomerReport=Customers\nEvilReport=Customers; DROP TABLE Customers\n");
   {
@@ -52,7 +52,8 @@ TEST(ReportPlugin, WritesTheNamedTableAsAPdfAndRefusesNamesThatCouldLeaveTheirPl
     ASSERT_TRUE(SqlSucceeded(insert.ExecDirect(rows))) << insert.Message();
   }
 
-  ASSERT_TRUE(LoadReportLibrary(0, dir.path(), config));
+  // The application names its configuration "<model>.INI"; the plug-in gets the file as it is.
+  ASSERT_TRUE(LoadReportLibrary(0, dir.path(), dir.File("shop.INI")));
   EXPECT_TRUE(CallRunReport(0, "CustomerReport"));
   const std::string pdf = ReadAll(dir.File("reports/CustomerReport.pdf"));
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
