@@ -190,6 +190,7 @@ json Control(const win::ControlSnapshot& c, ImageIds& images) {
   if (c.threeState) j["threeState"] = true;
   if (c.pushLike) j["pushLike"] = true;
   if (c.flat) j["flat"] = true;
+  if (c.imageOnly) j["imageOnly"] = true;
   if (!c.textCase.empty()) j["textCase"] = c.textCase;
   if (c.limit) j["limit"] = c.limit;
   if (c.image) {

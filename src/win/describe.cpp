@@ -44,6 +44,7 @@ void DescribeSemantics(const Window& w, ControlSnapshot& out) {
     out.threeState = t == BS_3STATE || t == BS_AUTO3STATE;
     out.pushLike = (st & BS_PUSHLIKE) != 0;
     out.flat = (st & BS_FLAT) != 0;
+    out.imageOnly = (st & (BS_BITMAP | BS_ICON)) != 0;
   } else if (kind == "static") {
     out.role = StaticRole(st);
     DWORD t = st & SS_TYPEMASK;

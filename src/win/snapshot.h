@@ -99,6 +99,7 @@ struct ControlSnapshot {
   bool wordWrap = false;             // labels: text wraps at the right edge
   bool border = false, sunken = false;
   bool threeState = false, pushLike = false, flat = false;
+  bool imageOnly = false;            // buttons: BS_BITMAP or BS_ICON, the image stands for the text
   std::string textCase;              // "", "upper" or "lower"
   int limit = 0;                     // edits: maximum characters (0 when none applies)
   int image = 0;                     // icon or bitmap shown (ImageSnapshot id, 0 when none)

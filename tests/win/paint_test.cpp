@@ -161,6 +161,18 @@ TEST_F(PaintTest, OwnerDrawnButtonsAndMenuHeadingsAreDrawnByTheirOwner) {
   EXPECT_EQ(b.paint[1].text, "Pic");
   EXPECT_EQ(b.paint[1].format, DT_CENTER | DT_SINGLELINE);
 
+  // A bitmap button shows its image instead of its text; a push button given an image shows both.
+  HANDLE picture = LoadImageA(0, Write("red.bmp", Bmp()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  ASSERT_NE(picture, 0u);
+  for (DWORD style : {DWORD{BS_PUSHBUTTON | BS_BITMAP}, DWORD{BS_PUSHBUTTON}}) {
+    HWND button = CreateWindowExA(0, WC_BUTTON, "Products", WS_CHILD | WS_VISIBLE | style, 50, 5, 40, 20, dlg, 0, 0, nullptr);
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(picture));
+    ControlSnapshot shown = driver.Control(button);
+    EXPECT_EQ(shown.image, detail::ImageIdOf(picture));
+    EXPECT_EQ(shown.imageOnly, (style & BS_BITMAP) != 0);
+    EXPECT_EQ(shown.text, "Products");  // still its name
+  }
+
   HMENU popup = CreatePopupMenu();
   AppendMenuA(popup, MF_OWNERDRAW | MF_DISABLED, 1, "Reports");
   AppendMenuA(popup, MF_STRING, 2, "&Daily");

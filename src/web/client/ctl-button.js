@@ -61,7 +61,10 @@ export function update(el, c, ctx) {
     if (c.pushLike) el.setAttribute('aria-pressed', String(c.check === 1));
     el.style.backgroundColor = '';
   }
-  // Owner-drawn buttons and buttons with an image show what the program painted.
+  // Owner-drawn buttons and buttons with an image show what the program painted; a bitmap or
+  // icon button shows its image alone (its text stays its name).
   const painted = paintControl(el, c, ctx.window);
-  cap.hidden = painted && (c.role === 'ownerdraw' || !c.text);
+  cap.hidden = painted && (c.role === 'ownerdraw' || !c.text || !!c.imageOnly);
+  if (c.imageOnly && c.text) el.setAttribute('aria-label', c.text.replace(/&(.)/g, '$1'));
+  else el.removeAttribute('aria-label');
 }
