@@ -60,8 +60,10 @@ function itemRow(it, i, menuHandle, owner) {
     hoverAt = at;
     if (!it.highlighted && menuHandle) send({ type: 'menuhover', hwnd: owner, menu: menuHandle, item: i });
   });
-  row.addEventListener('click', () => {
-    if (!it.disabled && !it.items && it.id) send({ type: 'menuchoose', hwnd: owner, id: it.id });
+  // The item under the pointer when the button is released is chosen (as menus do): a 'click'
+  // would be lost when the highlight's new state redraws the drop-down between press and release.
+  row.addEventListener('mouseup', e => {
+    if (e.button === 0 && !it.disabled && !it.items && it.id) send({ type: 'menuchoose', hwnd: owner, id: it.id });
   });
   return row;
 }
