@@ -48,6 +48,13 @@ class ImportWizardTest : public ImportDbTest {
     return cells;
   }
   std::vector<std::string> ListItems(HWND list) { return driver_.Control(list).items; }
+  // A template over a file of fifty new products (K0 to K49).
+  ImportTemplate FiftyProducts() {
+    std::string text = "Code,Description,Unit Price\n";
+    for (int i = 0; i < 50; ++i) text += "K" + std::to_string(i) + ",Item,1\n";
+    dir_.Write("k.csv", text);
+    return ProductTemplate("k.csv");
+  }
 
   HeadlessDriver driver_;
 };
@@ -259,10 +266,7 @@ TEST_F(ImportWizardTest, WithRightsInForceOnlyTablesTheUserMayStoreAndDeleteInAr
 }
 
 TEST_F(ImportWizardTest, CancelInTheProgressWindowStopsAfterTheCurrentLine) {
-  std::string text = "Code,Description,Unit Price\n";
-  for (int i = 0; i < 50; ++i) text += "K" + std::to_string(i) + ",Item,1\n";
-  dir_.Write("k.csv", text);
-  const ImportTemplate t = ProductTemplate("k.csv");
+  const ImportTemplate t = FiftyProducts();
   HWND progress = OpenImportProgress(0, t);
   ASSERT_NE(progress, 0u);
   PostClick(GetDlgItem(progress, 1063));  // waits behind the start of the import
@@ -275,14 +279,10 @@ TEST_F(ImportWizardTest, CancelInTheProgressWindowStopsAfterTheCurrentLine) {
   EXPECT_EQ(driver_.Text(GetDlgItem(progress, 1063)), "&Close");
 }
 
-
 // The progress window is one of the program's modeless dialogs: the main loop's routing gives it
 // its keys once the import is done, and it goes with its owner, which stops a running import.
 TEST_F(ImportWizardTest, TheProgressWindowTakesItsKeysFromTheMainLoopAndGoesWithItsOwner) {
-  std::string text = "Code,Description,Unit Price\n";
-  for (int i = 0; i < 50; ++i) text += "K" + std::to_string(i) + ",Item,1\n";
-  dir_.Write("k.csv", text);
-  const ImportTemplate t = ProductTemplate("k.csv");
+  const ImportTemplate t = FiftyProducts();
 
   HWND done = OpenImportProgress(0, t);
   ASSERT_NE(done, 0u);
