@@ -55,6 +55,17 @@ entities:
     relationships:
       - {name: Customer, withent: cust{P}, caption: Customer, revname: Orders, primaryentname: cust{P},
          foreignentname: ord{P}, placement: 3}
+  - name: item{P}
+    title: Item
+    attributes:
+      - {name: No, label: No, sqlType: INTEGER, displayLength: 4, key: true}
+      - {name: Price, label: Price, sqlType: "NUMERIC(10,2)", displayLength: 10, flags: "2"}
+      - {name: Cost, label: Cost, sqlType: "NUMERIC(10,2)", displayLength: 10, flags: "$2"}
+      - {name: Share, label: Share, sqlType: "NUMERIC(5,1)", displayLength: 6, flags: "%1"}
+      - {name: Plain, label: Plain, sqlType: "NUMERIC(5,1)", displayLength: 6, flags: "@!"}
+      - {name: Level, label: Level, sqlType: SMALLINT, codelistname: Sizes, flags: "@G"}
+      - {name: Kind, label: Kind, sqlType: CHAR(1), displayLength: 1, codelistname: Sizes}
+      - {name: Free, label: Free, sqlType: CHAR(6), displayLength: 6, codelistname: Sizes, flags: "@E"}
   - name: ref{P}
     title: Reference
     attributes:

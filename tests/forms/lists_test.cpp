@@ -85,8 +85,8 @@ TEST_F(LISTS_SUITE(RowTexts), ValuesAreShownAsTheUserReadsThem) {
       {"Size", "1"},   {"Pin", "abcd"}, {"Secret", "s3"}, {"Hid", "9"}};
   for (auto [name, value] : values) record->SetValue(name, value);
   ASSERT_TRUE(box.List()->Append(std::move(record)));
-  EXPECT_EQ(box.RowText(0, false), "7\tAnn\tAB\t01/05/24\tY\tM\t****\t9");
-  EXPECT_EQ(box.RowText(0, true), "7\tAnn\tAB\t01/05/24\tY\tM\t****\ts3\t9");
+  EXPECT_EQ(box.RowText(0, false), "7\tAnn\tAB\t01/05/24\tY\tMedium\t****\t9");
+  EXPECT_EQ(box.RowText(0, true), "7\tAnn\tAB\t01/05/24\tY\tMedium\t****\ts3\t9");
   EXPECT_EQ(box.RowText(1, false), "?") << "a missing record";
 
   // Bits, code indexes outside the list and empty values.
@@ -100,6 +100,36 @@ TEST_F(LISTS_SUITE(RowTexts), ValuesAreShownAsTheUserReadsThem) {
   ASSERT_EQ(snap.rows.size(), 2u) << "the owner-data rows come from the box";
   EXPECT_EQ(snap.rows[0].cells[3], "01/05/24");
   EXPECT_EQ(snap.rows[1].cells[5], "7");
+}
+
+// What the form shows, the list shows: numbers in their number picture, a code-list value as the
+// text of its item (a radio group's index, a drop-down's code), an editable combo's text as typed.
+TEST_F(LISTS_SUITE(RowTexts), NumbersInTheirPicturesAndCodesInTheFormsWords) {
+  TRecListBox box(MakeListView(), E("item"), "", nullptr, nullptr);
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> values;
+    const char* row;
+  };
+  const std::vector<Case> cases = {
+      {{{"No", "1"}, {"Price", "4850"}, {"Cost", "-1234.5"}, {"Share", "12.5"}, {"Plain", "12.5"},
+        {"Level", "2"}, {"Kind", "m "}, {"Free", "M"}},
+       "1\t4,850.00\t($1,234.50)\t12.5%\t12.5\tLarge\tMedium\tM"},
+      {{{"No", "2"}, {"Price", "12.5"}, {"Cost", "0"}, {"Share", "-5"}, {"Level", "0"}, {"Kind", "S"},
+        {"Free", "Other"}},
+       "2\t12.50\t$0.00\t(5.0)%\t\tSmall\tSmall\tOther"},
+      // Values that choose no item, and what is no number, stay as stored.
+      {{{"No", "3"}, {"Price", "abc"}, {"Level", "7"}, {"Kind", "X"}}, "3\tabc\t\t\t\t7\tX\t"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto record = std::make_unique<TDBRecord>(E("item"));
+    for (auto [name, value] : cases[i].values) record->SetValue(name, value);
+    ASSERT_TRUE(box.List()->Append(std::move(record)));
+    EXPECT_EQ(box.RowText(static_cast<int>(i), false), cases[i].row) << i;
+  }
+  // The column is as wide as the longest item text ("Medium"), wider than the label.
+  const std::vector<ListColumn> columns = ParseColumnSpec(E("item"), "", nullptr);
+  EXPECT_EQ(columns[5].width, 6);
+  EXPECT_EQ(columns[7].width, 6) << "an editable combo's value: its display length";
 }
 
 using LISTS_SUITE(Paging) = ListsTest;
@@ -122,7 +152,8 @@ TEST_F(LISTS_SUITE(Paging), ALongListComesAPageAtATime) {
 
   EXPECT_TRUE(box.FetchMore());
   EXPECT_EQ(box.Count(), 48);
-  // The list view asks for rows at its end: a page more comes.
+  // The list view asks for rows at its end: a page more comes at once (and, as the view was
+  // scrolled to the last row fetched, the rest from the queue right after; not run here).
   box.OnCacheHint(40, 47);
   EXPECT_EQ(box.Count(), 64);
   box.OnCacheHint(0, 10);

@@ -46,8 +46,21 @@ class StandInForm : public TBaseDlg, public TRecordForm {
   void SetButtons(HWND, int mode) override { calls.push_back("SetButtons " + std::to_string(mode)); }
   void SetEditState(HWND, int state) override { calls.push_back("SetEditState " + std::to_string(state)); }
   void NotifyOthers() override { calls.push_back("NotifyOthers"); }
+  // Reading the form moves the text of its edit (id 3000) into `readInto` of the record.
+  bool ReadRecord() override {
+    calls.push_back("ReadRecord");
+    if (!readOk) return false;
+    char text[64] = {};
+    GetDlgItemTextA(window, 3000, text, sizeof text);
+    if (!readInto.empty()) record_->SetValue(readInto, text);
+    return true;
+  }
+  void SetAutoFindDone(bool done) override { calls.push_back("SetAutoFindDone " + std::to_string(done)); }
 
   std::vector<std::string> calls;
+  HWND window = 0;
+  std::string readInto;
+  bool readOk = true;
 
  private:
   TDBRecord* record_;
@@ -79,6 +92,7 @@ class LISTS_SUITE(ListWindows) : public ListsTest {
     DlgTemplate block{t.Bytes()};
     const HWND h = CreateDlgFromTemplate(&form, &block, 0, 0);
     EXPECT_NE(h, 0u);
+    form.window = h;
     return h;
   }
   std::string Message(HWND window) { return driver_->Text(GetDlgItem(window, listwin::kMessage)); }
@@ -284,7 +298,7 @@ TEST_F(LISTS_SUITE(ListWindows), LookupOpensUnderItsButtonAndCopiesTheMarkedKeys
   driver_->Select(GetDlgItem(lookup, listwin::kList), 1);
   driver_->Click(GetDlgItem(lookup, listwin::kOK));
   EXPECT_EQ(order.Value("CustNo"), "2");
-  EXPECT_EQ(form.calls, (std::vector<std::string>{"Redisplay"}));
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"ReadRecord", "Redisplay"}));
   EXPECT_FALSE(IsWindow(lookup));
   DestroyWindow(formWindow);
 }
@@ -344,6 +358,10 @@ TEST_F(LISTS_SUITE(ListWindows), FindWindowFillsTheFormThatOpenedIt) {
   EXPECT_EQ(driver_->Text(find), "Found: All Orders");
   EXPECT_EQ(Message(find), "3 records found, search complete");
   // "&OK" with nothing selected closes and changes nothing.
+  LVITEMA none;
+  none.state = 0;
+  none.stateMask = LVIS_SELECTED;
+  SendMessageA(GetDlgItem(find, listwin::kList), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
   driver_->Click(GetDlgItem(find, listwin::kOK));
   EXPECT_FALSE(IsWindow(find));
   EXPECT_TRUE(form.calls.empty());
@@ -351,11 +369,205 @@ TEST_F(LISTS_SUITE(ListWindows), FindWindowFillsTheFormThatOpenedIt) {
   const HWND again = OpenFindWindow(formWindow, &example, nullptr);
   driver_->Select(GetDlgItem(again, listwin::kList), 2);
   driver_->Click(GetDlgItem(again, listwin::kOK));
-  EXPECT_EQ(form.calls,
-            (std::vector<std::string>{"ShowRecordFrom", "SetButtons 1", "SetEditState 0", "FocusFirstField"}));
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"ShowRecordFrom", "SetButtons 1", "SetEditState 0",
+                                                  "SetAutoFindDone 1", "FocusFirstField"}));
   EXPECT_EQ(example.Value("OrderNo"), "3");
   EXPECT_FALSE(IsWindow(again));
   DestroyWindow(formWindow);
+}
+
+// The first screen comes at once; the rest follows in the background while the loop is idle (the
+// headless clock runs the timer), and End or a scroll to the last row fetches to the end at once.
+TEST_F(LISTS_SUITE(ListWindows), ViewWindowOfTenThousandRecordsCanBeWalkedToItsEnd) {
+  constexpr int kTotal = 10000;
+  InsertOrders(1, 1, kTotal);
+  const HWND view = OpenViewWindow(0, nullptr, nullptr, nullptr, &E("ord"));
+  ASSERT_NE(view, 0u);
+  const HWND list = GetDlgItem(view, listwin::kList);
+  auto itemCount = [&] { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); };
+  EXPECT_EQ(Message(view), "32 records found, more to come");
+  EXPECT_EQ(itemCount(), 32);
+
+  // End: the list reads to its end first, then the last row is selected and shown.
+  driver_->Focus(list);
+  driver_->PressKey(VK_END);
+  EXPECT_EQ(itemCount(), kTotal);
+  EXPECT_EQ(Message(view), "10000 records found, search complete");
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), kTotal - 1);
+  ControlSnapshot snap = driver_->Control(list);
+  ASSERT_FALSE(snap.rows.empty());
+  EXPECT_EQ(snap.rows.back().index, kTotal - 1);
+  EXPECT_EQ(snap.rows.back().cells[0], "10000");
+
+  // The scroll box dragged to the bottom: the view shows the last row fetched, the rest comes.
+  driver_->Click(GetDlgItem(view, listwin::kRecalc));
+  EXPECT_EQ(itemCount(), 32);
+  PostScroll(list, 31);
+  driver_->RunUntilIdle();
+  driver_->Control(list);  // the display's picture asks for the rows in sight
+  driver_->RunUntilIdle();
+  EXPECT_EQ(itemCount(), kTotal);
+  EXPECT_EQ(Message(view), "10000 records found, search complete");
+
+  // Left alone, the window reads on by itself, a batch at a time, and the count follows.
+  driver_->Click(GetDlgItem(view, listwin::kRecalc));
+  EXPECT_EQ(itemCount(), 32);
+  driver_->AdvanceTime(TPartialRecListBox::kIdleMs);
+  const int afterOne = itemCount();
+  EXPECT_GT(afterOne, 32);
+  EXPECT_LT(afterOne, kTotal);
+  EXPECT_EQ(Message(view), std::to_string(afterOne) + " records found, more to come");
+  driver_->AdvanceTime(100 * TPartialRecListBox::kIdleMs);
+  EXPECT_EQ(itemCount(), kTotal);
+  EXPECT_EQ(Message(view), "10000 records found, search complete");
+  EXPECT_EQ(driver_->Control(list).itemCount, kTotal);
+  DestroyWindow(view);
+}
+
+// "&Edit" and a double-click hand the form the window's list and the record's place in it, so the
+// form's navigation walks the list from there; "&Edit" with nothing selected opens a new record.
+TEST_F(LISTS_SUITE(ListWindows), ViewWindowFormsWalkTheListFromTheirRecord) {
+  InsertOrders(1, 1, 5);
+  TDBRecord customer(E("cust"));
+  customer.SetValue("CustNo", "1");
+  StandInForm form(&customer);
+  const HWND formWindow = OpenForm(form, 0);
+  const HWND view = OpenViewWindow(formWindow, &R("cust", "Orders"), &customer, nullptr);
+  ASSERT_NE(view, 0u);
+  const HWND list = GetDlgItem(view, listwin::kList);
+  auto* window = dynamic_cast<TViewDlg*>(WindowManager().ObjectOf(view));
+  ASSERT_NE(window, nullptr);
+
+  driver_->Click(GetDlgItem(view, listwin::kEdit));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].mode, 0) << "nothing selected: a new record, not an edit";
+  EXPECT_EQ(opened[0].openerPosition, -1);
+  EXPECT_EQ(opened[0].record->Value("CustNo"), "1");
+  EXPECT_EQ(opened[0].record->Value("OrderNo"), "");
+
+  driver_->Select(list, 2, true);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].mode, 1);
+  EXPECT_EQ(opened[1].record->Value("OrderNo"), "3");
+  EXPECT_EQ(opened[1].openerList, window->ListBox()->List());
+  EXPECT_EQ(opened[1].openerPosition, 2);
+  driver_->Select(list, 4);
+  driver_->Click(GetDlgItem(view, listwin::kEdit));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].openerPosition, 4);
+  EXPECT_EQ(opened[2].parent, view);
+
+  // A window of a menu's query (no relationship): the form walks that list too, and belongs to it.
+  auto mine = std::make_unique<TDBRecList>(E("ord"));
+  ASSERT_TRUE(mine->LoadWhere("WHERE OrderNo > 2 ORDER BY OrderNo", "", nullptr));
+  const HWND all = OpenViewWindow(0, nullptr, nullptr, std::move(mine), &E("ord"), true);
+  ASSERT_NE(all, 0u);
+  driver_->Select(GetDlgItem(all, listwin::kList), 1, true);
+  ASSERT_EQ(opened.size(), 4u);
+  EXPECT_EQ(opened[3].record->Value("OrderNo"), "4");
+  EXPECT_EQ(opened[3].openerPosition, 1);
+  EXPECT_NE(opened[3].openerList, nullptr);
+  EXPECT_EQ(opened[3].openerRelationship, nullptr);
+  EXPECT_EQ(opened[3].parent, all);
+  DestroyWindow(all);
+  DestroyWindow(formWindow);
+}
+
+// A modeless lookup reads the form before it copies the keys: what was typed meanwhile stays.
+TEST_F(LISTS_SUITE(ListWindows), ModelessLookupKeepsWhatWasTypedInTheForm) {
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'One'), (2, 'Two')");
+  TDBRecord order(E("ord"));
+  order.SetValue("OrderNo", "5");
+  StandInForm form(&order);
+  form.readInto = "Amount";
+  const Relationship& customer = R("ord", "Customer");
+  const HWND formWindow = OpenForm(form, E("ord").RelationshipIndex(&customer));
+  const HWND lookup = static_cast<HWND>(OpenLookupWindow(formWindow, customer, &order));
+  ASSERT_NE(lookup, 0u);
+  driver_->SetText(GetDlgItem(formWindow, 3000), "9.50");  // typed while the lookup is open
+
+  // A value the form refuses: nothing is copied and the lookup stays for another try.
+  form.readOk = false;
+  driver_->Select(GetDlgItem(lookup, listwin::kList), 1);
+  driver_->Click(GetDlgItem(lookup, listwin::kOK));
+  EXPECT_TRUE(IsWindow(lookup));
+  EXPECT_EQ(order.Value("CustNo"), "");
+
+  form.readOk = true;
+  form.calls.clear();
+  driver_->Click(GetDlgItem(lookup, listwin::kOK));
+  EXPECT_FALSE(IsWindow(lookup));
+  EXPECT_EQ(order.Value("CustNo"), "2");
+  EXPECT_EQ(order.Value("Amount"), "9.50");
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"ReadRecord", "Redisplay"}));
+  DestroyWindow(formWindow);
+}
+
+// The find and lookup windows open on their first row, selected and focused: Enter takes it. The
+// view window does not choose for the user.
+TEST_F(LISTS_SUITE(ListWindows), FindAndLookupOpenOnTheirFirstRow) {
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'One'), (2, 'Two')");
+  InsertOrders(7, 1, 3);
+  TDBRecord example(E("ord"));
+  example.SetValue("CustNo", "7");
+  StandInForm form(&example);
+  const HWND formWindow = OpenForm(form, E("ord").RelationshipIndex(&R("ord", "Customer")));
+  const HWND find = OpenFindWindow(formWindow, &example, nullptr);
+  ASSERT_NE(find, 0u);
+  driver_->RunUntilIdle();
+  const HWND findList = GetDlgItem(find, listwin::kList);
+  EXPECT_EQ(GetFocus(), findList);
+  EXPECT_EQ(SendMessageA(findList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  EXPECT_EQ(SendMessageA(findList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0);
+  driver_->PressKey(VK_RETURN);
+  EXPECT_FALSE(IsWindow(find));
+  EXPECT_EQ(example.Value("OrderNo"), "1");
+
+  TDBRecord order(E("ord"));
+  order.SetValue("OrderNo", "9");
+  StandInForm orderForm(&order);
+  const Relationship& customer = R("ord", "Customer");
+  const HWND orderWindow = OpenForm(orderForm, E("ord").RelationshipIndex(&customer));
+  const HWND lookup = static_cast<HWND>(OpenLookupWindow(orderWindow, customer, &order));
+  ASSERT_NE(lookup, 0u);
+  driver_->RunUntilIdle();
+  EXPECT_EQ(GetFocus(), GetDlgItem(lookup, listwin::kList));
+  driver_->PressKey(VK_RETURN);
+  EXPECT_FALSE(IsWindow(lookup));
+  EXPECT_EQ(order.Value("CustNo"), "1");
+
+  const HWND view = OpenViewWindow(0, nullptr, nullptr, nullptr, &E("cust"));
+  ASSERT_NE(view, 0u);
+  EXPECT_EQ(SendMessageA(GetDlgItem(view, listwin::kList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+  DestroyWindow(view);
+  DestroyWindow(orderWindow);
+  DestroyWindow(formWindow);
+}
+
+// Windows that would open on top of each other cascade: each new one moves down and right by a
+// caption until its corner is free; a place given up is taken again.
+TEST_F(LISTS_SUITE(ListWindows), NewWindowsCascade) {
+  std::vector<HWND> views;
+  for (int i = 0; i < 3; ++i) {
+    views.push_back(OpenViewWindow(0, nullptr, nullptr, nullptr, &E("cust")));
+    ASSERT_NE(views.back(), 0u);
+    ShowWindow(views.back(), SW_SHOW);
+  }
+  const int step = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+  const RECT first = Rect(views[0]);
+  for (int i = 1; i < 3; ++i) {
+    const RECT r = Rect(views[static_cast<size_t>(i)]);
+    EXPECT_EQ(r.left, first.left + i * step) << i;
+    EXPECT_EQ(r.top, first.top + i * step) << i;
+    EXPECT_EQ(r.right - r.left, first.right - first.left) << "the size stays";
+  }
+  DestroyWindow(views[1]);
+  const HWND again = OpenViewWindow(0, nullptr, nullptr, nullptr, &E("cust"));
+  ASSERT_NE(again, 0u);
+  EXPECT_EQ(Rect(again).top, first.top + step);
+  DestroyWindow(again);
+  DestroyWindow(views[0]);
+  DestroyWindow(views[2]);
 }
 
 TEST_F(LISTS_SUITE(ListWindows), ExpandWritesBackOnlyOnClose) {

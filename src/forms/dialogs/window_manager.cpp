@@ -1,6 +1,9 @@
 // The slot table of the program's dialogs.
 #include "forms/dialogs/window_manager.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "config/ui_hooks.h"
 #include "win/dialog.h"
 #include "win/window.h"
@@ -40,9 +43,48 @@ void TWindowManager::RegisterWindow(win::HWND hwnd) {
   for (Slot& s : slots_) {
     if (s.reserved && !s.window) {
       s.window = hwnd;
+      Cascade(hwnd);
       return;
     }
   }
+}
+
+bool TWindowManager::PlaceTaken(win::HWND hwnd, int x, int y) const {
+  constexpr int kNear = 4;  // pixels: a window this close hides the new one's caption
+  for (const Slot& s : slots_) {
+    if (!s.window || s.window == hwnd || !win::IsWindowVisible(s.window) || win::IsIconic(s.window)) continue;
+    if (win::GetWindowLongA(s.window, win::GWL_STYLE) & win::WS_CHILD) continue;
+    win::RECT r;
+    win::GetWindowRect(s.window, &r);
+    if (std::abs(r.left - x) <= kNear && std::abs(r.top - y) <= kNear) return true;
+  }
+  return false;
+}
+
+// Dialogs open where their templates put them, so two forms of one kind, or two view windows,
+// would open exactly on top of each other: a new top-level window whose corner falls on an open
+// one's moves down and right by a caption's height until its corner is free, starting again from
+// the top of the screen when it would leave it. Windows that place themselves afterwards (the
+// lookup under its button) still do.
+void TWindowManager::Cascade(win::HWND hwnd) const {
+  if (win::GetWindowLongA(hwnd, win::GWL_STYLE) & win::WS_CHILD) return;
+  win::RECT r;
+  win::GetWindowRect(hwnd, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int step = win::GetSystemMetrics(win::SM_CYCAPTION) + 2 * win::GetSystemMetrics(win::SM_CYDLGFRAME);
+  const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
+  const int screenHeight = win::GetSystemMetrics(win::SM_CYSCREEN);
+  int x = r.left, y = r.top, column = 0;
+  for (int tries = 0; tries < kCapacity && PlaceTaken(hwnd, x, y); ++tries) {
+    x += step;
+    y += step;
+    if (x + width > screenWidth || y + height > screenHeight) {
+      ++column;
+      x = std::max(0, std::min(column * step, screenWidth - width));
+      y = 0;
+    }
+  }
+  if (x != r.left || y != r.top) win::SetWindowPos(hwnd, 0, x, y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
 }
 
 const TWindowManager::Slot* TWindowManager::SlotOf(win::HWND hwnd) const {

@@ -2,6 +2,7 @@
 // (pages of tabbed forms included), with the dialog's owner, whether it is modal, the caller's tag,
 // the object behind it and the window that had the focus when it was opened. A slot is reserved
 // before its dialog exists, receives the window at WM_INITDIALOG and is cleared at WM_DESTROY.
+// A new top-level window whose corner falls on an open one's is moved down and right (cascade).
 // Everything runs on the user-interface thread.
 #pragma once
 
@@ -63,6 +64,9 @@ class TWindowManager {
     win::HWND focus = 0;
   };
   const Slot* SlotOf(win::HWND hwnd) const;
+  // A new top-level window moves off the corner of an open one (cascading).
+  void Cascade(win::HWND hwnd) const;
+  bool PlaceTaken(win::HWND hwnd, int x, int y) const;
   std::array<Slot, kCapacity> slots_{};
 };
 

@@ -119,6 +119,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   virtual bool ReadRecord();                                         // 61
   virtual void RefreshListCounts();                                  // 62
   void NotifyOthers() override;                                      // 63
+  void SetAutoFindDone(bool done) override { autoFindDone_ = done; }
   virtual void AfterFound() {}                                       // 64
   virtual void AutoFind(int i);                                      // 65
   virtual void AutoRecalc(int i);                                    // 66

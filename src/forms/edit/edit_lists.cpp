@@ -30,6 +30,8 @@ void TEditDlg::CreateRelatedLists() {
     const Relationship& rel = entity_->relationships[r];
     relatedLists_[r] = std::make_unique<TDBRecList>(*rel.foreignEntity);
     relatedBoxes_[r] = std::make_unique<TViewRecListBox>(view, &rel, record_.get(), relatedLists_[r].get());
+    // Records fetched later (scrolling, End, the background fetch) show in the count.
+    relatedBoxes_[r]->SetOnGrow([this, r] { UpdateListCount(static_cast<int>(r)); });
     UpdateListCount(static_cast<int>(r));
   }
 }

@@ -59,7 +59,7 @@ win::HWND OpenEditForm(std::unique_ptr<TDBRecord> record, const Relationship* op
 void InstallEditForms() {
   RecordFormOpenerHook() = [](OpenRecordFormArgs args) {
     return OpenEditForm(std::move(args.record), args.openerRelationship, args.openerRecord, args.openerList,
-                        args.mode, args.parent);
+                        args.mode, args.parent, args.openerPosition);
   };
 }
 

@@ -180,7 +180,11 @@ win::INT_PTR TEditDlg::RouteNotify(win::HWND, const win::NMHDR* hdr, win::LPARAM
   if (id >= formid::kRelList && id < formid::kRelList + relationships) {
     const int r = id - formid::kRelList;
     if (hdr->code == LVN_GETDISPINFOA) FillListCell(r, lParam);
-    else if (hdr->code == LVN_ODCACHEHINT) OnListCacheHint(r);
+    else if (hdr->code == LVN_ODCACHEHINT || hdr->code == LVN_KEYDOWN) {
+      // The list fetches what its rows need (and to the end for End); then the slot's hook.
+      FillListCell(r, lParam);
+      if (hdr->code == LVN_ODCACHEHINT) OnListCacheHint(r);
+    }
     else if (hdr->code == LVN_ITEMCHANGED) OnListItemChanged(r);
     else if (hdr->code == NM_SETFOCUS) OnListFocus(r);
     else if (hdr->code == NM_DBLCLK) OnListEdit(r);

@@ -129,9 +129,12 @@ int ColumnPixels(const ListColumn& column) {
 }
 
 int ValueDisplayWidth(const Attribute& a) {
-  if (a.codeList && a.typeCode != sqltype::kChar && a.typeCode != sqltype::kVarChar) {
+  const bool editable = !a.flags.empty() && a.flags[0] == '@' &&
+                        a.flags.find('E') < std::min(a.flags.find(' '), a.flags.size());
+  if (a.codeList && !editable) {
     int widest = 0;
-    for (const CodeItem& item : a.codeList->items) widest = std::max(widest, static_cast<int>(item.code.size()));
+    for (const CodeItem& item : a.codeList->items)
+      widest = std::max(widest, static_cast<int>((item.text.empty() ? item.code : item.text).size()));
     return widest;
   }
   return a.displayLength;

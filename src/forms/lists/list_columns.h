@@ -34,8 +34,9 @@ std::vector<ListColumn> ParseColumnSpec(const Entity& entity, std::string_view s
 // larger of width and header length, at least 40.
 int ColumnPixels(const ListColumn& column);
 
-// Width in characters of an attribute's value: the longest code of its code list for a code-list
-// attribute of a non-character type, otherwise its display length.
+// Width in characters of an attribute's value: the longest item text of its code list for a
+// code-list attribute (the text the list shows; not for an editable combo box, whose value is
+// shown as stored), otherwise its display length.
 int ValueDisplayWidth(const Attribute& attribute);
 
 // The entity's order text is its view clause. Its column text (the columns of its find list and,

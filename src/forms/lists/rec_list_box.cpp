@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "config/ui_hooks.h"
 #include "forms/lists/list_cells.h"
@@ -33,6 +35,20 @@ struct RegistryEntry {
   TRecListBox* box = nullptr;
 };
 std::array<RegistryEntry, kRecListBoxRegistrySize> g_registry{};
+
+// The boxes fetching in the background, by list view: the timer of a list view finds its box here
+// (also a box the full registry could not take).
+constexpr UINT_PTR kIdleFetchTimer = 0x5246;
+std::vector<std::pair<HWND, TPartialRecListBox*>> g_idleBoxes;
+
+void IdleFetchTimer(HWND listView, UINT, UINT_PTR, DWORD) {
+  for (const auto& [window, box] : g_idleBoxes) {
+    if (window == listView) {
+      box->IdleFetch();
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -124,10 +140,16 @@ std::vector<int> TRecListBox::ColumnAttributes() const {
 }
 
 void TRecListBox::OnCacheHint(int, int) {}
+void TRecListBox::OnKeyDown(unsigned) {}
 
 void TRecListBox::SyncItemCount() {
   ForgetRow();
   if (IsWindow(window_)) SendMessageA(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(Count()), 0);
+}
+
+void TRecListBox::Grew() {
+  SyncItemCount();
+  if (onGrow_) onGrow_();
 }
 
 // ---- 2. Row texts ----------------------------------------------------------------------------
@@ -172,6 +194,8 @@ TPartialRecListBox::TPartialRecListBox(HWND listView, Entity& entity, std::strin
       initialCount_(initialCount),
       pageSize_(pageSize) {}
 
+TPartialRecListBox::~TPartialRecListBox() { StopIdleFetch(); }
+
 bool TPartialRecListBox::FetchUpTo(int count) {
   const int before = Count();
   while (Count() < count && list_->RowsPending()) {
@@ -186,7 +210,8 @@ bool TPartialRecListBox::FetchMore() {
   fetching_ = true;
   const bool came = FetchUpTo(Count() + std::max(1, PageSize()));
   fetching_ = false;
-  if (came) SyncItemCount();
+  if (came) Grew();
+  if (IsComplete()) StopIdleFetch();
   return came;
 }
 
@@ -197,20 +222,79 @@ bool TPartialRecListBox::FetchAll() {
   WaitCursor wait;
   const std::shared_ptr<bool> alive = alive_;
   fetching_ = true;
+  toEnd_ = false;
   int sinceSync = 0;
   while (list_->RowsPending()) {
     if (!list_->RecordAt(Count())) break;
-    // Other windows may act meanwhile; this one may even be closed.
+    // Other windows may act meanwhile; this one may even be closed. The displays see the wait
+    // cursor and the count grow.
     PumpMessages();
     if (!*alive) return false;
+    PumpDisplays();
+    if (!*alive) return false;
     if (++sinceSync >= std::max(1, PageSize())) {
-      SyncItemCount();
+      Grew();
       sinceSync = 0;
     }
   }
   fetching_ = false;
-  SyncItemCount();
+  Grew();
+  StopIdleFetch();
   return true;
+}
+
+// ---- The background fetch ----------------------------------------------------------------------
+// A timer on the list view: timer messages come only when the queue holds nothing else, so the
+// batches run while the user is not doing anything, and every key or click in between is handled
+// first.
+
+void TPartialRecListBox::ScheduleIdleFetch() {
+  if (IsComplete() || !IsWindow(window_)) {
+    StopIdleFetch();
+    return;
+  }
+  if (idleTimer_) return;
+  if (!SetTimer(window_, kIdleFetchTimer, kIdleMs, &IdleFetchTimer)) return;
+  std::erase_if(g_idleBoxes, [&](const auto& e) { return e.first == window_; });
+  g_idleBoxes.emplace_back(window_, this);
+  idleTimer_ = true;
+}
+
+void TPartialRecListBox::StopIdleFetch() {
+  toEnd_ = false;
+  if (!idleTimer_) return;
+  idleTimer_ = false;
+  const size_t before = g_idleBoxes.size();
+  std::erase_if(g_idleBoxes, [&](const auto& e) { return e.second == this; });
+  if (g_idleBoxes.size() != before) KillTimer(window_, kIdleFetchTimer);
+}
+
+void TPartialRecListBox::IdleFetch() {
+  if (fetching_) return;  // a fetch that lets messages run is under way; it goes to the end itself
+  if (IsComplete()) {
+    StopIdleFetch();
+    return;
+  }
+  if (toEnd_) {
+    FetchAll();  // may close the window (and delete this box)
+    return;
+  }
+  fetching_ = true;
+  const DWORD start = GetTickCount();
+  const int before = Count();
+  while (list_->RowsPending() && Count() - before < kIdleBatch) {
+    if (!list_->RecordAt(Count())) break;
+    if (GetTickCount() - start >= kIdleBudgetMs) break;
+  }
+  fetching_ = false;
+  const bool came = Count() > before;
+  if (came) Grew();
+  // A list that could not read on (a failed fetch) stops trying.
+  if (IsComplete() || !came) StopIdleFetch();
+}
+
+void TPartialRecListBox::OnKeyDown(unsigned key) {
+  if (key == VK_END && !IsComplete()) FetchAll();
 }
 
 void TPartialRecListBox::CountText(std::string& text) {
@@ -221,25 +305,39 @@ void TPartialRecListBox::CountText(std::string& text) {
   text += IsComplete() ? ", search complete" : ", more to come";
 }
 
-// The list view shows rows up to `to`. The box keeps a page fetched beyond them, so the list can
+// The list view shows rows `from` to `to`. The box keeps a page fetched beyond them, so the list can
 // always be scrolled further while records are pending: when the rows shown come within a page of
-// the end of what is fetched, pages come until they no longer do.
-void TPartialRecListBox::OnCacheHint(int, int to) {
+// the end of what is fetched, pages come until they no longer do. A view scrolled to the last row
+// fetched (a drag of the scroll box to the bottom) also asks for the rest at once: the hint may
+// come while a display takes its picture of the screen, where messages cannot run, so the fetch to
+// the end runs from the queue right after.
+void TPartialRecListBox::OnCacheHint(int from, int to) {
   if (fetching_ || IsComplete() || to + std::max(1, PageSize()) < Count()) return;
-  WaitCursor wait;
-  fetching_ = true;
-  const int page = std::max(1, PageSize());
-  const int want = (to + page) / page * page + page;  // whole pages, more than `to` + a page
-  const bool came = FetchUpTo(std::max(want, Count() + page));
-  fetching_ = false;
-  if (!came) return;
-  SyncItemCount();
-  // The hint may come while a display takes its picture of the screen: a message in the queue
-  // makes it take the next one, with the new count, without waiting for the user.
+  const bool atTheEnd = from > 0 && to >= Count() - 1;
+  {
+    WaitCursor wait;
+    fetching_ = true;
+    const int page = std::max(1, PageSize());
+    const int want = (to + page) / page * page + page;  // whole pages, more than `to` + a page
+    const bool came = FetchUpTo(std::max(want, Count() + page));
+    fetching_ = false;
+    if (came) Grew();
+  }
+  if (IsComplete()) {
+    StopIdleFetch();
+  } else if (atTheEnd) {
+    ScheduleIdleFetch();
+    toEnd_ = true;
+    if (IsWindow(window_))
+      PostMessageA(window_, WM_TIMER, kIdleFetchTimer, reinterpret_cast<LPARAM>(&IdleFetchTimer));
+  }
+  // A message in the queue makes a display that took its picture meanwhile take the next one,
+  // with the new count, without waiting for the user.
   if (IsWindow(window_)) PostMessageA(window_, WM_NULL, 0, 0);
 }
 
 int TPartialRecListBox::BeginFill(bool emptyList) {
+  StopIdleFetch();
   const int remembered = SelectedIndex();
   ForgetRow();
   if (IsWindow(window_)) SendMessageA(window_, LVM_DELETEALLITEMS, 0, 0);
@@ -251,6 +349,7 @@ void TPartialRecListBox::FinishFill(int remembered) {
   FetchUpTo(InitialCount());
   SyncItemCount();
   if (remembered >= 0 && remembered < Count()) Select(remembered);
+  ScheduleIdleFetch();
 }
 
 // ---- 4. The registry and notifications ---------------------------------------------------
@@ -305,6 +404,10 @@ bool AnswerRecListNotify(TRecListBox* box, NMHDR* header) {
   if (header->code == LVN_ODCACHEHINT) {
     const auto* hint = reinterpret_cast<const NMLVCACHEHINT*>(header);
     box->OnCacheHint(hint->iFrom, hint->iTo);
+    return true;
+  }
+  if (header->code == LVN_KEYDOWN) {
+    box->OnKeyDown(reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey);
     return true;
   }
   return false;

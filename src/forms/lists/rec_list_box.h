@@ -2,16 +2,20 @@
 //
 // The list view never stores rows: its item count follows the records fetched so far, and the
 // window that owns it answers LVN_GETDISPINFOA with a piece of RowText (HandleRecListNotify does
-// that for any registered box). TPartialRecListBox fetches a long result a page at a time: a first
-// page when it is filled, further pages whenever the list view shows rows within a page of its end
-// (LVN_ODCACHEHINT), so a list of 100,000 records costs the visible rows and a page, not the whole
-// result, and can always be scrolled on while records are pending. The view, lookup and find boxes decide what their list holds (typed_list_boxes.h).
+// that for any registered box). TPartialRecListBox shows a long result at once: a first page when
+// it is filled, further pages whenever the list view shows rows within a page of its end
+// (LVN_ODCACHEHINT), and the rest in the background, a batch at a time from a timer on the list
+// view, which runs only when the window loop has nothing else to do (so the count, the scroll bar
+// and End become exact within seconds while the user can work on). End, or a scroll that shows the
+// last row fetched, fetches to the end at once (wait cursor). The view, lookup and find boxes
+// decide what their list holds (typed_list_boxes.h).
 //
 // A process-wide registry of 20 boxes lets a window find the box of a list view.
 //
 // Sections: 1. the base box  2. paged boxes  3. the registry and the owner-data answers
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,12 +61,19 @@ class TRecListBox {
   std::string CellText(int index, int column);
   // The list view's rows asked for (LVN_ODCACHEHINT); paged boxes fetch what is missing.
   virtual void OnCacheHint(int from, int to);
+  // A key the list view is about to act on (LVN_KEYDOWN); paged boxes fetch to the end for End.
+  virtual void OnKeyDown(unsigned key);
   // Tells the list view how many rows there are now (LVM_SETITEMCOUNT).
   void SyncItemCount();
+  // Called whenever records were fetched after the fill (pages, background batches, End): the
+  // owner shows the new count text.
+  void SetOnGrow(std::function<void()> onGrow) { onGrow_ = std::move(onGrow); }
 
  protected:
   // Forgets the remembered row text (after the list changed).
   void ForgetRow() { cachedIndex_ = -1; }
+  // The item count follows the list, and the owner hears of it.
+  void Grew();
 
   win::HWND window_ = 0;
   TDBRecList* list_ = nullptr;
@@ -71,6 +82,7 @@ class TRecListBox {
   Entity* entity_ = nullptr;
   // Set to false when the box dies, so a loop that let messages run can tell it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::function<void()> onGrow_;
 
  private:
   int cachedIndex_ = -1;
@@ -82,6 +94,7 @@ class TPartialRecListBox : public TRecListBox {
  public:
   TPartialRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec,
                      const Relationship* leaveOut, TDBRecList* list, int initialCount, int pageSize);
+  ~TPartialRecListBox() override;  // stops the background fetch
 
   virtual int InitialCount() const { return initialCount_; }  // 10
   virtual int PageSize() const { return pageSize_; }          // 11
@@ -96,6 +109,15 @@ class TPartialRecListBox : public TRecListBox {
   virtual void CountText(std::string& text);                  // 15
 
   void OnCacheHint(int from, int to) override;
+  void OnKeyDown(unsigned key) override;
+  // True while the background fetch is under way (records pending and the timer set).
+  bool FetchingInBackground() const { return idleTimer_; }
+  // One background batch (the timer's work): up to kIdleBatch records, or to the end when a
+  // scroll asked for it. Public for the timer procedure.
+  void IdleFetch();
+  static constexpr int kIdleBatch = 250;       // records per background batch at most
+  static constexpr unsigned kIdleMs = 10;      // the timer's period
+  static constexpr unsigned kIdleBudgetMs = 40;  // a batch stops after this long
 
  protected:
   // Reads records until `count` are in the list or none are pending; true when any came.
@@ -105,11 +127,16 @@ class TPartialRecListBox : public TRecListBox {
   // the query, FinishFill fetches the first page and selects the remembered row again.
   int BeginFill(bool emptyList = true);
   void FinishFill(int remembered);
+  // Starts (or stops, when nothing is pending) the background fetch.
+  void ScheduleIdleFetch();
+  void StopIdleFetch();
 
  private:
   int initialCount_;
   int pageSize_;
   bool fetching_ = false;
+  bool idleTimer_ = false;
+  bool toEnd_ = false;  // the next timer run fetches to the end
 };
 
 // ---- 3. The registry and the owner-data answers ------------------------------------------
@@ -122,7 +149,8 @@ TRecListBox* FindRecListBox(win::HWND listView);
 int RegisteredRecListBoxes();
 
 // Answers the owner-data notifications of a registered box's list view: LVN_GETDISPINFOA with the
-// cell's text, LVN_ODCACHEHINT by fetching what the rows need. True when it was one of them.
+// cell's text, LVN_ODCACHEHINT by fetching what the rows need, LVN_KEYDOWN of End by fetching to
+// the end before the list view moves there. True when it was one of them.
 bool HandleRecListNotify(win::NMHDR* header);
 // The same for a box the caller holds (it answers whether or not the registry had room for it).
 bool AnswerRecListNotify(TRecListBox* box, win::NMHDR* header);

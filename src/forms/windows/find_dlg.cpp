@@ -70,6 +70,7 @@ INT_PTR TFindDlg::OnOK(HWND hwnd, UINT, WPARAM, LPARAM) {
         owner->ShowRecordFrom(chosen.get());
         owner->SetButtons(form, 1);
         owner->SetEditState(form, 0);
+        owner->SetAutoFindDone(true);
         owner->FocusFirstField();
       }
     }
@@ -78,11 +79,11 @@ INT_PTR TFindDlg::OnOK(HWND hwnd, UINT, WPARAM, LPARAM) {
   return 1;
 }
 
-void TFindDlg::OnAdd(HWND hwnd) { OpenForm(hwnd, std::make_unique<TDBRecord>(ListEntity()), 0); }
+void TFindDlg::OnAdd(HWND hwnd) { OpenForm(hwnd, std::make_unique<TDBRecord>(ListEntity()), 0, -1); }
 
 void TFindDlg::OnEdit(HWND hwnd) {
   std::unique_ptr<TDBRecord> record = CopyOfSelected();
-  if (record) OpenForm(hwnd, std::move(record), 1);
+  if (record) OpenForm(hwnd, std::move(record), 1, -1);
 }
 
 HWND OpenFindWindow(HWND form, TDBRecord* example, std::unique_ptr<TDBRecList> list) {

@@ -23,6 +23,7 @@ class TFindDlg : public TRecListWindow {
   Entity& ListEntity() const override;
   const std::vector<std::pair<int, const char*>>& Hints() const override;
   std::string ListHint() const override;
+  bool FocusFirstRow() const override { return true; }
 
  private:
   TDBRecord* example_;

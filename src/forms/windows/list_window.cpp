@@ -30,7 +30,10 @@ TRecListWindow::TRecListWindow(int kind) {
 TRecListWindow::~TRecListWindow() = default;
 
 INT_PTR TRecListWindow::OnInitDialog(HWND hwnd, UINT, WPARAM, LPARAM) {
-  box_ = MakeListBox(GetDlgItem(hwnd, listwin::kList));
+  const HWND listView = GetDlgItem(hwnd, listwin::kList);
+  box_ = MakeListBox(listView);
+  // Records fetched after the first page (scrolling, End, the background fetch) show in the count.
+  if (box_) box_->SetOnGrow([this, hwnd] { ShowCountText(hwnd); });
   SetWindowTextA(hwnd, Title().c_str());
   PlaceWindow(hwnd);
   RECT r;
@@ -42,6 +45,11 @@ INT_PTR TRecListWindow::OnInitDialog(HWND hwnd, UINT, WPARAM, LPARAM) {
   Layout(hwnd, client.right - client.left, client.bottom - client.top);
   ShowCountText(hwnd);
   ApplyRights(hwnd);
+  if (FocusFirstRow() && box_ && box_->Count() > 0 && listView) {
+    box_->Select(0);
+    SetFocus(listView);
+    return 0;  // the focus was placed
+  }
   return 1;
 }
 
@@ -92,7 +100,7 @@ std::unique_ptr<TDBRecord> TRecListWindow::CopyOfSelected() {
   return selected ? std::make_unique<TDBRecord>(*selected) : nullptr;
 }
 
-void TRecListWindow::OpenForm(HWND, std::unique_ptr<TDBRecord> record, int mode) {
+void TRecListWindow::OpenForm(HWND, std::unique_ptr<TDBRecord> record, int mode, int) {
   OpenRecordFormArgs args;
   args.record = std::move(record);
   args.mode = mode;
@@ -253,12 +261,7 @@ INT_PTR TRecListWindow::ListWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (!header || static_cast<int>(header->idFrom) != listwin::kList || !self->box_) break;
-      if (header->code == LVN_ODCACHEHINT) {
-        const int before = self->box_->Count();
-        AnswerRecListNotify(self->box_.get(), header);
-        if (self->box_ && self->box_->Count() != before) self->ShowCountText(hwnd);
-        return 1;
-      }
+      // Cells, cache hints and End (the count text follows through the box's grow hook).
       if (AnswerRecListNotify(self->box_.get(), header)) return 1;
       if (header->code == NM_DBLCLK) {
         self->OnEdit(hwnd);

@@ -62,14 +62,18 @@ class TRecListWindow : public TBaseDlg {
   virtual std::string ListHint() const = 0;
   // Places the window before its size is remembered (the lookup goes under its button).
   virtual void PlaceWindow(win::HWND) {}
-  // Opens an edit form on `record` (mode 0 add, 1 edit). Without an opener the form belongs to the
-  // main window, so it stays open when this window closes.
-  virtual void OpenForm(win::HWND hwnd, std::unique_ptr<TDBRecord> record, int mode);
+  // Opens an edit form on `record` (mode 0 add, 1 edit), which is at `position` of the window's
+  // list (-1: a new record). Without an opener the form belongs to the main window, so it stays
+  // open when this window closes.
+  virtual void OpenForm(win::HWND hwnd, std::unique_ptr<TDBRecord> record, int mode, int position);
   // Closes the window: a modal one ends with `result`, a modeless one is destroyed.
   void CloseWindow(win::HWND hwnd, int result);
   void ShowCountText(win::HWND hwnd);
   // A copy of the selected record, or null when none is selected.
   std::unique_ptr<TDBRecord> CopyOfSelected();
+  // The find and lookup windows open with their first row selected and focused, so that Enter
+  // takes it.
+  virtual bool FocusFirstRow() const { return false; }
 
   int minWidth_ = 400, minHeight_ = 160;
   std::unique_ptr<TDBRecList> list_;  // the list the window was given (view, find)

@@ -119,24 +119,30 @@ void TLookupDlg::CopyKeysFrom(TDBRecord& chosen) {
   }
 }
 
+// The form that opened a modeless lookup may have been typed in meanwhile: it is read first, so
+// that showing the record with the copied keys keeps what was typed (a value the form refuses
+// stops here, the lookup stays open).
 INT_PTR TLookupDlg::OnOK(HWND hwnd, UINT, WPARAM, LPARAM) {
   std::unique_ptr<TDBRecord> chosen = CopyOfSelected();
   int result = 0;
   if (chosen) {
-    CopyKeysFrom(*chosen);
     HWND form = WindowManager().OwnerOf(hwnd);
-    if (TRecordForm* owner = RecordFormOf(form)) owner->Redisplay(form, true);
+    TRecordForm* owner = RecordFormOf(form);
+    if (owner && !WindowManager().IsModal(hwnd) && owner->GetRecord() == calling_ && !owner->ReadRecord())
+      return 1;
+    CopyKeysFrom(*chosen);
+    if (owner) owner->Redisplay(form, true);
     result = 1;
   }
   CloseWindow(hwnd, result);
   return 1;
 }
 
-void TLookupDlg::OnAdd(HWND hwnd) { OpenForm(hwnd, std::make_unique<TDBRecord>(ListEntity()), 0); }
+void TLookupDlg::OnAdd(HWND hwnd) { OpenForm(hwnd, std::make_unique<TDBRecord>(ListEntity()), 0, -1); }
 
 void TLookupDlg::OnEdit(HWND hwnd) {
   std::unique_ptr<TDBRecord> record = CopyOfSelected();
-  if (record) OpenForm(hwnd, std::move(record), 1);
+  if (record) OpenForm(hwnd, std::move(record), 1, -1);
 }
 
 INT_PTR OpenLookupWindow(HWND form, const Relationship& relationship, TDBRecord* calling) {

@@ -29,6 +29,7 @@ class TLookupDlg : public TRecListWindow {
   std::string ListHint() const override;
   // Just below the form's "?" button, kept on the desktop.
   void PlaceWindow(win::HWND hwnd) override;
+  bool FocusFirstRow() const override { return true; }
 
  private:
   const Relationship* relationship_;

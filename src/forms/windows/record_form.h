@@ -27,18 +27,25 @@ class TRecordForm {
   virtual void SetButtons(win::HWND window, int mode) = 0;
   virtual void SetEditState(win::HWND window, int state) = 0;
   virtual void NotifyOthers() = 0;
+  // Moves what the form's controls hold into its record (false when a value is refused; the form
+  // has said why).
+  virtual bool ReadRecord() = 0;
+  // Auto-find stays off once a record was found (by auto-find, "&Find" or the find window).
+  virtual void SetAutoFindDone(bool done) = 0;
 };
 
 // The edit form of a window: its slot's object when that is an edit form, else null.
 TRecordForm* RecordFormOf(win::HWND window);
 
 // Opens an edit form on `record` (the form takes it), modeless, with its opener (relationship,
-// record and list, each may be null) and opening mode (0 add, 1 edit).
+// record and list, each may be null; the record's position in that list, -1 when none) and
+// opening mode (0 add, 1 edit).
 struct OpenRecordFormArgs {
   std::unique_ptr<TDBRecord> record;
   const Relationship* openerRelationship = nullptr;
   TDBRecord* openerRecord = nullptr;
   TDBRecList* openerList = nullptr;
+  int openerPosition = -1;
   int mode = 0;
   win::HWND parent = 0;
 };

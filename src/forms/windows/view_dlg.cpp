@@ -88,11 +88,13 @@ std::unique_ptr<TDBRecord> TViewDlg::NewPrefilledRecord() const {
   return record;
 }
 
-// With a relationship the form's opener is this window's parent record and list, so the form
-// belongs to this window and closes with it; otherwise it belongs to the main window.
-void TViewDlg::OpenForm(HWND hwnd, std::unique_ptr<TDBRecord> record, int mode) {
-  if (!relationship_) {
-    TRecListWindow::OpenForm(hwnd, std::move(record), mode);
+// The form's opener is this window's list (and with a relationship its parent record), with the
+// record's place in the list, so that the form's navigation walks the list from there; the form
+// belongs to this window and closes with it, as the list it walks goes with the window. A new
+// record of a window without a relationship has no opener (the form belongs to the main window).
+void TViewDlg::OpenForm(HWND hwnd, std::unique_ptr<TDBRecord> record, int mode, int position) {
+  if (!relationship_ && position < 0) {
+    TRecListWindow::OpenForm(hwnd, std::move(record), mode, position);
     return;
   }
   OpenRecordFormArgs args;
@@ -100,16 +102,23 @@ void TViewDlg::OpenForm(HWND hwnd, std::unique_ptr<TDBRecord> record, int mode) 
   args.mode = mode;
   args.parent = hwnd;
   args.openerRelationship = relationship_;
-  args.openerRecord = parent_;
+  args.openerRecord = relationship_ ? parent_ : nullptr;
   args.openerList = box_ ? box_->List() : nullptr;
+  args.openerPosition = args.openerList ? position : -1;
   OpenRecordForm(std::move(args));
 }
 
-void TViewDlg::OnAdd(HWND hwnd) { OpenForm(hwnd, NewPrefilledRecord(), 0); }
+void TViewDlg::OnAdd(HWND hwnd) { OpenForm(hwnd, NewPrefilledRecord(), 0, -1); }
 
+// The selected record in mode 1; with none selected, a new prefilled record as for "&Add", which
+// is a new record (mode 0): the form then starts blank and stores an insert.
 void TViewDlg::OnEdit(HWND hwnd) {
   std::unique_ptr<TDBRecord> record = CopyOfSelected();
-  OpenForm(hwnd, record ? std::move(record) : NewPrefilledRecord(), 1);
+  if (!record) {
+    OnAdd(hwnd);
+    return;
+  }
+  OpenForm(hwnd, std::move(record), 1, box_ ? box_->SelectedIndex() : -1);
 }
 
 HWND OpenViewWindow(HWND owner, const Relationship* relationship, TDBRecord* parent,

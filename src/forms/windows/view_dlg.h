@@ -26,7 +26,7 @@ class TViewDlg : public TRecListWindow {
   Entity& ListEntity() const override;
   const std::vector<std::pair<int, const char*>>& Hints() const override;
   std::string ListHint() const override;
-  void OpenForm(win::HWND hwnd, std::unique_ptr<TDBRecord> record, int mode) override;
+  void OpenForm(win::HWND hwnd, std::unique_ptr<TDBRecord> record, int mode, int position) override;
 
  private:
   // A new record of the list's entity whose foreign keys lead to the parent record.

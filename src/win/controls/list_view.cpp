@@ -321,7 +321,9 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       kd.wVKey = static_cast<WORD>(wParam);
       NotifyParent(h, kd.hdr, LVN_KEYDOWN);
       s = StateOf<ListViewState>(h);
-      if (!s || n == 0) return 0;
+      if (!s) return 0;
+      n = Count(h, *s);  // the parent may have changed the item count (an owner-data list read on)
+      if (n == 0) return 0;
       int i = s->focused < 0 ? -1 : s->focused;
       if (wParam == VK_DOWN) i = std::min(n - 1, i + 1);
       else if (wParam == VK_UP) i = std::max(0, i - 1);
