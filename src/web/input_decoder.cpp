@@ -294,6 +294,34 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
     out->index = static_cast<int>(n), out->width = static_cast<int>(w);
     return true;
   }
+  if (name == "caret") {  // the caret or selection the user placed in an edit (byte offsets)
+    out->type = Type::kCaret;
+    if (!(t = Window(e, index, &out->hwnd, why))) return false;
+    if (t->kind != "edit") {
+      *why = "this control has no caret";
+      return false;
+    }
+    long long a = 0, b = 0;
+    if (!GetInt(e, "start", 0, kMaxTextBytes, &a, why) || !GetInt(e, "end", 0, kMaxTextBytes, &b, why)) return false;
+    out->index = static_cast<int>(a), out->width = static_cast<int>(b);
+    return true;
+  }
+  if (name == "check") {  // a date picker's "none" check box
+    out->type = Type::kDateCheck;
+    if (!(t = Window(e, index, &out->hwnd, why))) return false;
+    if (t->kind != "datetime") {
+      *why = "this control has no check box";
+      return false;
+    }
+    out->open = false;
+    auto it = e.find("checked");
+    if (it == e.end() || !it->is_boolean()) {
+      *why = "\"checked\" must be true or false";
+      return false;
+    }
+    out->open = it->get<bool>();
+    return true;
+  }
   if (name == "calendar" || name == "calmonth" || name == "calpick") {
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
     if (t->kind != "datetime") {
@@ -424,9 +452,9 @@ void PostInput(const std::vector<InputEvent>& events) {
         if (e.ctrl) PostKey(VK_CONTROL, false);
         if (e.shift) PostKey(VK_SHIFT, false);
         break;
-      case Type::kChar:
-        for (char c : e.text) PostChar(c);
-        break;
+      case Type::kChar: PostCharacters(e.text); break;
+      case Type::kCaret: PostCaret(e.hwnd, e.index, e.width); break;
+      case Type::kDateCheck: PostDateCheck(e.hwnd, e.open); break;
       case Type::kClose: PostCloseRequest(e.hwnd); break;
       case Type::kMove: PostMove(e.hwnd, e.x, e.y); break;
       case Type::kMenuHover: PostMenuHover(e.hwnd, e.menu, static_cast<UINT>(e.index), e.flags); break;

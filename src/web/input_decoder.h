@@ -44,14 +44,15 @@ InputIndex BuildInputIndex(const win::UiSnapshot& snapshot);
 struct InputEvent {
   enum class Type { kClick, kFocus, kText, kSelect, kScroll, kKey, kChar, kClose, kMove,
                     kMenuHover, kMenuChoose, kMenuClose, kActivate, kMinimize, kMaximize, kRestore,
-                    kResize, kScreen, kColumnWidth, kCalendar, kCalendarMonth, kCalendarPick, kAlt };
+                    kResize, kScreen, kColumnWidth, kCalendar, kCalendarMonth, kCalendarPick, kAlt,
+                    kCaret, kDateCheck };
   Type type = Type::kClick;
   win::HWND hwnd = 0;
   win::HMENU menu = 0;
   int index = 0, x = -1, y = -1;  // x, y: a pointer position (-1: none)
   int width = 0, height = 0;      // resize, screen, column width (index: the column)
   int year = 0, month = 0, day = 0;
-  bool open = false;              // calendar
+  bool open = false;              // calendar open; date check box ticked
   win::UINT vk = 0, id = 0, flags = 0;
   bool shift = false, alt = false, ctrl = false, doubleClick = false, toggle = false;
   std::string text;

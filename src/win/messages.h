@@ -57,7 +57,7 @@ inline constexpr UINT WM_INPUT_CLOSE = 0x038F;       // the close box
 // released alone, F10): wParam the key or character, lParam the message it came as.
 inline constexpr UINT WM_INPUT_MENUKEY = 0x0390;
 inline constexpr WPARAM INPUT_CALENDAR_CLOSE = 0, INPUT_CALENDAR_OPEN = 1, INPUT_CALENDAR_MONTH = 2,
-                        INPUT_CALENDAR_PICK = 3;
+                        INPUT_CALENDAR_PICK = 3, INPUT_CALENDAR_CHECK = 4;  // CHECK: lParam 1 ticked, 0 cleared
 // WM_INPUT_CLICK and WM_INPUT_ACTIVATE: wParam INPUT_HAS_POSITION when lParam holds the pointer's
 // screen position (MAKELPARAM(x, y)), which GetCursorPos then reports.
 inline constexpr WPARAM INPUT_HAS_POSITION = 1;

@@ -309,6 +309,12 @@ void PostCalendarMonth(HWND picker, int year, int month) {
 void PostCalendarPick(HWND picker, int year, int month, int day) {
   PostMessageA(picker, WM_INPUT_CALENDAR, INPUT_CALENDAR_PICK, static_cast<LPARAM>(year) * 10000 + month * 100 + day);
 }
+void PostDateCheck(HWND picker, bool checked) {
+  PostMessageA(picker, WM_INPUT_CALENDAR, INPUT_CALENDAR_CHECK, checked ? 1 : 0);
+}
+void PostCaret(HWND edit, int start, int end) {
+  PostMessageA(edit, WM_INPUT_SELECT, static_cast<WPARAM>(std::max(0, start)), std::max(0, end));
+}
 void PostMenuHover(HWND hwnd, HMENU menu, UINT item, UINT flags) {
   PostMessageA(hwnd, WM_INPUT_MENUHOVER, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)), static_cast<LPARAM>(menu));
 }

@@ -3,7 +3,7 @@
 // windows and menus (panels), controls and ctl-* (one module per control kind), paint (what the
 // program painted), keyboard.
 import { state, applyMessage } from './state.js';
-import { send, onSettled, onProblem, settled } from './input.js';
+import { send, onSettled, onProblem, settled, stateArrived as inputStateArrived } from './input.js';
 import { renderDesktop, flash, panelOf } from './windows.js';
 import { stateArrived } from './menus.js';
 import './keyboard.js';
@@ -27,6 +27,7 @@ onSettled(() => renderDesktop());
 
 function apply(msg) {
   applyMessage(msg);
+  inputStateArrived();
   stateArrived();
   document.body.classList.toggle('wait', state.ui.cursor === 'wait');
   document.body.classList.toggle('help', state.ui.cursor === 'help');

@@ -4,7 +4,7 @@
 // of control has its own module exporting shape (the element's structure), create and update.
 import { state } from './state.js';
 import { giveFocus } from './focus.js';
-import { userFocusHeld } from './input.js';
+import { focusSettled } from './input.js';
 import { rgb, fontCss, fontDecoration } from './util.js';
 import * as button from './ctl-button.js';
 import * as edit from './ctl-edit.js';
@@ -81,6 +81,9 @@ export function renderControls(p, w) {
   };
   walk(w.controls);
   for (const [h, el] of p.controls) if (!seen.has(h)) { el.remove(); p.controls.delete(h); }
+  // Not while a key or click that may move the program's focus travels: the state would move the
+  // page's focus back under the user's hands.
   const el = p.controls.get(state.ui.focus);
-  if (el && !el.control.hidden && userFocusHeld() === null) giveFocus(focusTarget(el));
+  if (el && !el.control.hidden && focusSettled())
+    giveFocus(focusTarget(el), el.control.kind === 'edit' && !el.control.password ? el.control.selection : null);
 }

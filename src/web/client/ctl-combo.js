@@ -6,6 +6,7 @@ import { send, editSettled } from './input.js';
 import { state } from './state.js';
 import { focusHandler, replaceText, giveFocus } from './focus.js';
 import { element } from './util.js';
+import { attachTyping } from './typing.js';
 
 let openDrop = null;  // { hwnd, el, list, byProgram }
 
@@ -23,7 +24,7 @@ export function create(c) {
     shown.spellcheck = false;
     shown.autocomplete = 'off';
     shown.tabIndex = -1;
-    shown.addEventListener('input', () => send({ type: 'text', hwnd: c.hwnd, text: shown.value }));
+    attachTyping(shown, c.hwnd, { onLocalChange: () => send({ type: 'text', hwnd: c.hwnd, text: shown.value }) });
     focusHandler(shown, c.hwnd);
   } else {
     focusHandler(el, c.hwnd);

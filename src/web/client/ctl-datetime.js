@@ -7,6 +7,7 @@ import { send, editSettled } from './input.js';
 import { state } from './state.js';
 import { focusHandler, replaceText, giveFocus } from './focus.js';
 import { element } from './util.js';
+import { attachTyping } from './typing.js';
 import * as dates from './date-format.js';
 
 const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
@@ -29,7 +30,12 @@ export function create(c) {
   drop.textContent = '\u25BC';
   drop.setAttribute('aria-label', 'Calendar');
   text.addEventListener('change', () => commit(el));
-  none.addEventListener('change', () => send({ type: 'text', hwnd, text: none.checked ? (text.value || el.control.text || '') : '' }));
+  // The "none" box: ticked, the picker takes a date again (the one it showed, or today).
+  none.addEventListener('change', () => send({ type: 'check', hwnd, checked: none.checked }));
+  // Typed in the display format and sent when the entry ends; while keys that may move the focus
+  // travel, digits go to the program's focus as characters, where the picker takes them part by
+  // part.
+  attachTyping(text, hwnd);
   drop.addEventListener('mousedown', e => {
     if (e.button !== 0 || el.classList.contains('disabled')) return;
     e.preventDefault();

@@ -1,10 +1,12 @@
-// Edits. The browser edits the text and the page sends the whole new text; the program's edit
-// takes it character by character through its own rules (a numeric field drops letters and
-// beeps, a limit stops the text), and the page then shows the program's text with the caret where
-// the user was typing. A password edit only ever holds the masked text, so the page sends the
-// characters typed instead.
+// Edits. Typed locally, the page sends the whole new text; the program's edit takes it character
+// by character through its own rules (a numeric field drops letters and beeps, a limit stops the
+// text), and the page then shows the program's text with the caret where the user was typing.
+// While keys that may move the focus travel, typing goes to the program's focus as characters
+// (typing.js). A password edit only ever holds the masked text, so the page always sends the
+// characters typed.
 import { send, editSettled } from './input.js';
 import { focusHandler, replaceText } from './focus.js';
+import { attachTyping } from './typing.js';
 
 export function shape(c) { return c.multiline ? 'textarea' : 'input'; }
 
@@ -15,14 +17,15 @@ export function create(c) {
   el.spellcheck = false;
   el.autocomplete = 'off';
   el.tabIndex = -1;
-  el.addEventListener('input', () => {
-    if (!el.dataset.password) send({ type: 'text', hwnd: c.hwnd, text: el.value.replace(/\n/g, c.multiline ? '\r\n' : '') });
+  attachTyping(el, c.hwnd, {
+    multiline: !!c.multiline,
+    onLocalChange: () => send({ type: 'text', hwnd: c.hwnd, text: el.value.replace(/\n/g, c.multiline ? '\r\n' : '') }),
   });
   el.addEventListener('beforeinput', e => {
     if (!el.dataset.password) return;
     e.preventDefault();
-    if (e.inputType === 'deleteContentBackward') send({ type: 'char', text: '\b' });
-    else if (e.data) send({ type: 'char', text: e.data.replace(/[\x00-\x1f]/g, '') });
+    if (e.inputType === 'deleteContentBackward') send({ type: 'char', text: '\b' }, { typed: true });
+    else if (e.data) send({ type: 'char', text: e.data.replace(/[\x00-\x1f]/g, '') }, { typed: true });
   });
   focusHandler(el, c.hwnd);
   return el;

@@ -13,10 +13,27 @@ export function focusHandler(el, hwnd) {
   });
 }
 
-export function giveFocus(target) {
+// selection: the program's selection in the box, in bytes ([start, end]), which the page takes on
+// (the dialog manager selects a box's whole text when Tab moves into it).
+export function giveFocus(target, selection) {
   if (!target || document.activeElement === target || !target.focus) return;
   programmatic = true;
   try { target.focus({ preventScroll: true }); } finally { programmatic = false; }
+  if (selection && selection.length === 2 && typeof target.setSelectionRange === 'function') {
+    const v = target.value;
+    target.setSelectionRange(indexOfByte(v, selection[0]), indexOfByte(v, selection[1]));
+  }
+}
+
+// The UTF-16 index of a UTF-8 byte offset of text (the program counts bytes).
+export function indexOfByte(text, bytes) {
+  let b = 0, i = 0;
+  for (const ch of text) {
+    if (b >= bytes) break;
+    b += new TextEncoder().encode(ch).length;
+    i += ch.length;
+  }
+  return i;
 }
 
 // Keeps the caret sensible when the program replaces an edit's text (filtered characters, case

@@ -1,89 +1,127 @@
-// Sending the user's input to the program (/input): events leave in the order the user made them,
-// one request at a time; what happens meanwhile waits and goes in the next request. Scroll
-// positions of one list and sizes of the screen collapse into the latest.
+// Sending the user's input to the program (/input), in the order the user made it.
+//
+// Every event is numbered when the user makes it and leaves in that order, one request at a time;
+// what happens meanwhile waits for the next request. Scroll positions of one list, sizes of the
+// screen and column widths collapse into the latest. The reply names the batch after which the
+// program's state shows the request; an event is "reflected" once a state of that batch has
+// arrived. Three questions are answered from that:
+//
+// * May the browser edit a box locally? Only when the box is the program's focus, no key or click
+//   that may move that focus travels, and no characters typed into the program's focus do either
+//   (typesLocally). Otherwise what the user types goes to the program's focus as characters,
+//   applied there in order as a window system's input queue does (typing.js).
+// * May the program's text replace what a box shows? Not while the page changed the box by an
+//   event the state does not reflect yet (editSettled).
+// * May the program's focus be given to the page? Not while a key or click that may move it is
+//   not reflected (focusSettled): the state would move the focus back under the user's hands.
 import { state } from './state.js';
 
-const queue = [];
+const queue = [];             // events not sent yet, with their numbers (seqOf)
+const seqOf = new WeakMap();  // event -> its number
+let seq = 0;                  // the number of the latest event
 let inflight = false;
-// Text controls whose text the page changed: the program's copy is not drawn over what the user
-// typed until the state reflects the input (the batch the server named in its reply).
-const editHolds = new Map();  // hwnd -> batch (Infinity while the request is on the way)
-// A control the user focused: the program's focus is not given back to the page until the state
-// reflects that input (a state that answers an earlier event, such as the activation of the
-// window the user clicked into, would otherwise move the focus away while the user types).
-let focusHold = null;  // { hwnd, batch }
+const answers = [];           // answered requests the state may not show yet: { last, batch }
+let reflectedUpTo = 0;        // every event up to this number is shown by the state
+let focusMark = 0;            // the latest event that may move the program's focus
+let typingMark = 0;           // the latest characters sent to the program's focus
+const holds = new Map();      // hwnd -> the latest event that changed the box's text on the page
 const listeners = { settled: [], problem: [] };
+
+// Limits of one request (the display refuses more characters than this in one batch).
+const MAX_EVENTS = 1000, MAX_CHAR_BYTES = 4000;
+
+// Events that never move the program's focus.
+const FOCUS_NEUTRAL = new Set(['text', 'caret', 'scroll', 'screen', 'colwidth', 'menuhover', 'move', 'resize']);
+const COLLAPSE = { scroll: e => e.hwnd, screen: () => 0, colwidth: e => `${e.hwnd}/${e.column}` };
 
 export function onSettled(fn) { listeners.settled.push(fn); }
 export function onProblem(fn) { listeners.problem.push(fn); }
 
-const COLLAPSE = { scroll: e => e.hwnd, screen: () => 0, colwidth: e => `${e.hwnd}/${e.column}` };
-
-export function send(ev) {
+// Queues one event. options.typed: characters or caret keys typed into a text box, which land in
+// the program's focus and cannot move it (a box takes them; other keys and clicks move the focus).
+export function send(ev, options = {}) {
+  const n = ++seq;
+  if (ev.type === 'text') holds.set(ev.hwnd, n);
+  if (options.typed) typingMark = n;
+  else if (!FOCUS_NEUTRAL.has(ev.type)) focusMark = n;
   const key = COLLAPSE[ev.type];
-  if (key) {
-    const i = queue.findIndex(q => q.type === ev.type && key(q) === key(ev));
-    if (i >= 0) { queue[i] = ev; return; }
-  }
-  if (ev.type === 'text') editHolds.set(ev.hwnd, Infinity);
-  if (ev.type === 'char' && state.ui.focus) editHolds.set(state.ui.focus, Infinity);
-  if (ev.type === 'focus') focusHold = { hwnd: ev.hwnd, batch: Infinity };
-  queue.push(ev);
+  const i = key ? queue.findIndex(q => q.type === ev.type && key(q) === key(ev)) : -1;
+  if (i >= 0) queue[i] = ev; else queue.push(ev);
+  seqOf.set(ev, n);
   pump();
+  return n;
 }
 
-let lastBatch = 0;  // the batch after which the state reflects everything sent so far
+// Moves reflectedUpTo on as far as the state shows; true when it moved.
+function advance() {
+  let moved = false;
+  while (answers.length && state.batch >= answers[0].batch) {
+    reflectedUpTo = Math.max(reflectedUpTo, answers.shift().last);
+    moved = true;
+  }
+  return moved;
+}
 
-// True when nothing waits or travels and the state reflects all input sent (tests wait for it).
-export function settled() { return !inflight && queue.length === 0 && state.batch >= lastBatch; }
+export function reflected(n) {
+  advance();
+  return n <= reflectedUpTo;
+}
+
+// Called when a state has arrived, before it is drawn.
+export function stateArrived() { advance(); }
+
+function take() {
+  const batch = [];
+  let bytes = 0;
+  while (queue.length && batch.length < MAX_EVENTS) {
+    const ev = queue[0];
+    const b = ev.type === 'char' ? new TextEncoder().encode(ev.text).length : 0;
+    if (batch.length && bytes + b > MAX_CHAR_BYTES) break;
+    bytes += b;
+    batch.push(queue.shift());
+  }
+  return batch;
+}
 
 async function pump() {
   if (inflight || queue.length === 0) return;
   inflight = true;
-  const batch = queue.splice(0, 1000);
-  const held = [...new Set(batch.filter(e => e.type === 'text' || e.type === 'char').map(e => e.hwnd ?? state.ui.focus))];
+  const batch = take();
+  const last = Math.max(...batch.map(e => seqOf.get(e)));
   try {
     const r = await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json' },
                                       body: JSON.stringify({ events: batch }) });
     const reply = await r.json().catch(() => ({}));
-    lastBatch = Math.max(lastBatch, reply.batch ?? 0);
     if (reply.rejected && reply.rejected.length) console.warn('input refused', reply.rejected);
-    let settledNow = false;
-    if (focusHold && focusHold.batch === Infinity && batch.some(e => e.type === 'focus' && e.hwnd === focusHold.hwnd) &&
-        !queue.some(e => e.type === 'focus')) {
-      focusHold.batch = reply.batch ?? 0;
-      if (state.batch >= focusHold.batch) settledNow = true;
-    }
-    for (const h of held) {
-      const pending = queue.some(e => (e.type === 'text' && e.hwnd === h) || e.type === 'char');
-      if (!pending) editHolds.set(h, reply.batch ?? 0);
-      if (!pending && state.batch >= (reply.batch ?? 0)) settledNow = true;
-    }
-    // The state may have overtaken the reply: draw the program's text now.
-    if (settledNow) listeners.settled.forEach(fn => fn());
+    answers.push({ last, batch: reply.batch ?? 0 });
     if (r.status === 401 || r.status === 403) listeners.problem.forEach(fn => fn('The display refused the input: ' + (reply.error || r.status)));
   } catch (e) {
-    for (const h of held) editHolds.delete(h);
-    focusHold = null;
+    // Lost with the connection: nothing will reflect it, so nothing waits for it.
+    answers.push({ last, batch: 0 });
     listeners.problem.forEach(fn => fn('The program does not answer.'));
   } finally {
     inflight = false;
+    // The state may have overtaken the reply: draw the program's text and focus now.
+    if (advance()) listeners.settled.forEach(fn => fn());
     if (queue.length) pump();
   }
 }
 
+// True when nothing waits or travels and the state reflects all input sent (tests wait for it).
+export function settled() { return !inflight && queue.length === 0 && reflected(seq); }
+
 // True when the program's text of a control may replace what the page shows.
 export function editSettled(hwnd) {
-  const hold = editHolds.get(hwnd);
+  const hold = holds.get(hwnd);
   if (hold === undefined) return true;
-  if (state.batch >= hold) { editHolds.delete(hwnd); return true; }
-  return false;
+  if (!reflected(hold)) return false;
+  holds.delete(hwnd);
+  return true;
 }
 
-// The control the user focused while the state does not yet reflect it (null when none): the page
-// keeps the focus where the user put it meanwhile.
-export function userFocusHeld() {
-  if (!focusHold) return null;
-  if (state.batch >= focusHold.batch) { focusHold = null; return null; }
-  return focusHold.hwnd;
-}
+// True when the state's focus is where the program's focus will be after the queued input: no key
+// or click that may move it waits or travels.
+export function focusSettled() { return reflected(focusMark); }
+
+// True when the browser may edit box hwnd itself (see the top of this file).
+export function typesLocally(hwnd) { return state.ui.focus === hwnd && reflected(Math.max(focusMark, typingMark)); }

@@ -9,6 +9,7 @@ import { menuInUse, expectMenu } from './menus.js';
 import { panelOf } from './windows.js';
 import { pageDropOpen, closeDropdown } from './ctl-combo.js';
 import { mnemonicOf } from './util.js';
+import { caretKey } from './typing.js';
 
 const VK = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27, ' ': 32, PageUp: 33, PageDown: 34, End: 35, Home: 36,
              ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Insert: 45, Delete: 46 };
@@ -87,8 +88,10 @@ document.addEventListener('keydown', e => {
     return;
   }
   if (textual && !target.readOnly) {
-    // The browser edits the text; up and down in a single line still reach the program.
+    // The browser edits the text (typing.js decides where characters go); up and down in a single
+    // line still reach the program, and so do caret keys while characters travel to its focus.
     if (!multiline && (e.key === 'ArrowUp' || e.key === 'ArrowDown')) sendKey(e, vk);
+    else if (!e.altKey) caretKey(e, Number(target.closest('[data-hwnd]')?.dataset.hwnd));
     return;
   }
   if (textual && ['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(e.key)) return;  // read-only: caret

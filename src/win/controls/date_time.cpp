@@ -273,6 +273,17 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           }
           break;
         case INPUT_CALENDAR_PICK: Pick(h, *again, y, m, d); break;
+        case INPUT_CALENDAR_CHECK:
+          if (lParam && !again->hasValue) {
+            again->hasValue = true;
+            UpdateText(h, *again);
+            NotifyChange(h, *again);
+          } else if (!lParam && again->hasValue && (StyleOf(h) & DTS_SHOWNONE)) {
+            again->hasValue = false;
+            UpdateText(h, *again);
+            NotifyChange(h, *again);
+          }
+          break;
       }
       return 0;
     }

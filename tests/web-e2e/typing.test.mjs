@@ -1,0 +1,191 @@
+// Browser test of typing at a person's speed: the example application's Customer form typed into
+// with no pause between keys (Tab, Shift+Tab, Enter right after the last character, pasted text,
+// Reset and navigation right after typing), also with the other core busy. Every character must
+// land in its own column of the database and the boxes must show exactly the record.
+// Usage: node typing.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER [ROUNDS]
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+
+const [varoPath, toolPath, example, roundsArg] = process.argv.slice(2);
+const ROUNDS = Number(roundsArg || 20);
+const scratch = mkdtempSync(join(tmpdir(), 'varo-typing-'));
+cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
+const dmd = join(scratch, 'varo.dmd');
+const db = join(scratch, 'orders.db');
+execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
+const sql = text => execFileSync('sqlite3', ['-separator', '|', db, text], { encoding: 'utf8' }).trim();
+
+const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
+delete env.DISPLAY;
+delete env.WAYLAND_DISPLAY;
+const browser = await launchBrowser();
+const { step, finish } = stepper();
+
+// The Customer form's boxes (ids of the generated form) and the columns they fill.
+const ID = { no: 3000, name: 3001, email: 3003, phone: 3004, credit: 3005 };
+const SAVE = 100, RESET = 103, FIRST = 110;
+
+function customer(n, round) {
+  const tag = `${round}x${n}`;
+  return {
+    no: String(3000 + round * 10 + n),
+    name: `Smit Bakery ${tag} & Zonen`,
+    email: `smit.${tag}@bakery-example.com`,
+    phone: `020-123${String(round * 10 + n).padStart(4, '0')}`,
+    credit: String(1500 + round),
+  };
+}
+
+async function typeForward(page, c) {
+  await page.keyboard.type(c.no);
+  await page.keyboard.press('Tab');
+  await page.keyboard.type(c.name);
+  for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');  // the type's radio buttons
+  await page.keyboard.type(c.email);
+  await page.keyboard.press('Tab');
+  await page.keyboard.type(c.phone);
+  await page.keyboard.press('Tab');
+  await page.keyboard.type(c.credit);
+}
+
+// The boxes as the page shows them.
+async function shown(page) {
+  const out = {};
+  for (const [k, id] of Object.entries(ID)) out[k] = await control(page, 'Customer', id).inputValue();
+  out.credit = String(Number(out.credit.replace(/,/g, '')));
+  return out;
+}
+
+function stored(no) {
+  const row = sql(`SELECT CustomerNo, Name, Email, Phone, CAST(CreditLimit AS INTEGER) FROM Customers WHERE CustomerNo = ${no}`);
+  if (!row) return null;
+  const [n, name, email, phone, credit] = row.split('|');
+  return { no: n, name, email, phone, credit };
+}
+
+async function newRecord(page) {
+  await control(page, 'Customer', RESET).click();
+  await settle(page);
+  await control(page, 'Customer', ID.no).click();
+  await settle(page);
+}
+
+async function storedAndShown(page, c) {
+  await settle(page);
+  assert.deepEqual(stored(c.no), c, `customer ${c.no} in the database`);
+  assert.deepEqual(await shown(page), c, `customer ${c.no} on the screen`);
+}
+
+let app, busy;
+try {
+  app = await startProgram(varoPath, ['--no-browser', dmd], { env });
+  const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  if (process.env.VARO_CLIENT_DIR) {  // developing the page: its files from the source folder
+    const { readFileSync } = await import('node:fs');
+    await page.route(/\/[a-z-]+\.js$/, route => route.fulfill({ contentType: 'text/javascript',
+      body: readFileSync(join(process.env.VARO_CLIENT_DIR, new URL(route.request().url()).pathname)) }));
+  }
+  await page.goto(app.url);
+  await panel(page, 'No database found').waitFor({ timeout: 30000 });
+  await panel(page, 'No database found').locator('.ctl', { hasText: 'Yes' }).click();
+  await panel(page, 'VARO Orders').waitFor({ timeout: 60000 });
+  await settle(page);
+  await panel(page, 'VARO Orders').locator('.menubar .top', { hasText: 'Customers' }).click();
+  await page.locator('.menu .item', { hasText: 'Customer...' }).first().click();
+  await panel(page, 'Customer').waitFor();
+  await settle(page);
+
+  for (const load of ['idle', 'busy']) {
+    if (load === 'busy') busy = spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' });
+    await step(`${ROUNDS} customers typed with Tab and no pauses, other core ${load}`, async () => {
+      for (let r = 0; r < ROUNDS; r++) {
+        const c = customer(load === 'idle' ? 1 : 2, r);
+        await newRecord(page);
+        await typeForward(page, c);
+        await control(page, 'Customer', SAVE).click();
+        await storedAndShown(page, c);
+      }
+    });
+  }
+  busy.kill();
+  busy = null;
+
+  await step('Enter right after the last character stores what was typed', async () => {
+    for (let r = 0; r < 5; r++) {
+      const c = customer(3, r);
+      await newRecord(page);
+      await typeForward(page, c);
+      await page.keyboard.press('Enter');
+      await storedAndShown(page, c);
+    }
+  });
+
+  await step('Shift+Tab backwards through the fields', async () => {
+    for (let r = 0; r < 5; r++) {
+      const c = customer(4, r);
+      await control(page, 'Customer', RESET).click();
+      await settle(page);
+      await control(page, 'Customer', ID.credit).click();
+      await settle(page);
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type(c.credit);
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.type(c.phone);
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.type(c.email);
+      for (let i = 0; i < 3; i++) await page.keyboard.press('Shift+Tab');
+      await page.keyboard.type(c.name);
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.type(c.no);
+      await page.keyboard.press('Enter');
+      await storedAndShown(page, c);
+    }
+  });
+
+  await step('pasted text lands in the field Tab moved to', async () => {
+    for (let r = 0; r < 5; r++) {
+      const c = customer(5, r);
+      await newRecord(page);
+      await page.keyboard.insertText(c.no);
+      await page.keyboard.press('Tab');
+      await page.keyboard.insertText(c.name);
+      for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
+      await page.keyboard.insertText(c.email);
+      await page.keyboard.press('Tab');
+      await page.keyboard.type(c.phone);
+      await page.keyboard.press('Tab');
+      await page.keyboard.insertText(c.credit);
+      await page.keyboard.press('Enter');
+      await storedAndShown(page, c);
+    }
+  });
+
+  await step('Reset and |< right after fast typing show exactly the first record', async () => {
+    for (let r = 0; r < 5; r++) {
+      await newRecord(page);
+      await page.keyboard.type('9999');
+      await page.keyboard.press('Tab');
+      await page.keyboard.type('gqqqqqqqqqqqqqqqqqqq');
+      await control(page, 'Customer', RESET).click();
+      await control(page, 'Customer', FIRST).click();
+      await settle(page);
+      const onScreen = await shown(page);
+      assert.deepEqual(onScreen, stored(onScreen.no), 'the boxes after Reset and |< show a stored record');
+      assert.equal(stored(9999), null, 'nothing stored');
+    }
+  });
+
+  await step('no script errors on the page', async () => assert.deepEqual(errors, []));
+} finally {
+  if (busy) busy.kill();
+  if (app) await app.stop();
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+}
+process.exit(finish());
