@@ -31,6 +31,8 @@ Options:
   --listen ADDR:PORT  address and port of the display (default 127.0.0.1 and a free port)
   --no-browser        do not open the address in a browser
   --connect STRING    connect with this ODBC connection string instead of the "Network" keys
+                      (the batch subcommands also take it from the environment variable
+                      VARO_CONNECT, which keeps a password out of the process list)
   --help              show this text
   --version           show the version
 

@@ -64,7 +64,9 @@ std::string Upper(std::string s) {
 }
 
 void Usage(std::ostream& err) {
-  err << "usage: varo SUBCOMMAND FILE.dmd [--connect STRING] [--user NAME] ARGS...\n";
+  err << "usage: varo SUBCOMMAND FILE.dmd [--connect STRING] [--user NAME] ARGS...\n"
+         "  --connect STRING, or the environment variable VARO_CONNECT: the ODBC connection string in\n"
+         "  place of the configuration's \"Network\" keys (VARO_CONNECT keeps a password out of ps)\n";
   for (const BatchCommand& c : BatchCommands()) err << "  varo " << c.name << " FILE.dmd " << c.usage << "\n";
 }
 
@@ -100,7 +102,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "varo " << command->name << ": " << args[i] << " needs a value\n";
         return 2;
       }
-      (args[i] == "--connect" ? connect : user) = args[++i];
+      // The option is looked at before its value is taken (the right side of an assignment is
+      // evaluated first, so the two may not share one expression).
+      std::string& target = args[i] == "--connect" ? connect : user;
+      target = args[++i];
     } else if (session.dmdFile.empty()) {
       session.dmdFile = args[i];
     } else {
@@ -110,6 +115,11 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (session.dmdFile.empty()) {
     err << "usage: varo " << command->name << " FILE.dmd " << command->usage << "\n";
     return 2;
+  }
+  // A password on the command line shows in ps to every local user: the string may come from the
+  // environment instead. --connect wins when both are given.
+  if (connect.empty()) {
+    if (const char* env = std::getenv("VARO_CONNECT")) connect = env;
   }
 
   ResetSettings();

@@ -1,8 +1,11 @@
 // Running SQL script files, the progress window and the script runner window.
 #include "app/script_runner.h"
 
+#include <sys/types.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -194,32 +197,35 @@ ScriptRunResult RunScriptFile(HWND owner, const std::string& scriptFile, const s
   };
 
   std::string statement;
-  char line[1024];
+  // Lines are read whole, whatever their length: a statement cut at a buffer's end would run as two
+  // broken ones.
+  char* buffer = nullptr;
+  size_t capacity = 0;
   long bytesRead = 0;
-  while (std::fgets(line, sizeof line, script)) {
+  for (ssize_t read; (read = ::getline(&buffer, &capacity, script)) >= 0;) {
     PumpMessages();
-    size_t length = std::strlen(line);
-    bytesRead += static_cast<long>(length);
+    std::string line(buffer, static_cast<size_t>(read));
+    bytesRead += static_cast<long>(read);
     if (progress && IsWindow(progress)) {
       SendDlgItemMessageA(progress, resid::kProcProgress, PBM_SETPOS,
                           size > 0 ? static_cast<WPARAM>(bytesRead * 100 / size) : 100, 0);
-      SetDlgItemTextA(progress, resid::kProcLine, line);
+      SetDlgItemTextA(progress, resid::kProcLine, line.c_str());
     }
     // The line's end goes; a carriage return of a file written on another system goes with it, so
     // that its statements still end in ";".
-    if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
-    if (length > 0 && line[length - 1] == '\r') line[--length] = 0;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     // A line that is wholly a comment is left out: appended without a line break it would turn
     // the statement that follows into comment text as well.
-    const char* first = line;
-    while (*first == ' ' || *first == '\t') ++first;
-    if (first[0] == '-' && first[1] == '-') continue;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, 2, "--") == 0) continue;
     statement += line;
-    if (length > 0 && line[length - 1] == ';') {
+    if (!line.empty() && line.back() == ';') {
       execute(statement);
       statement.clear();
     }
   }
+  std::free(buffer);
   if (!statement.empty()) execute(statement);
   if (connection) connection->Commit();
   connection.reset();

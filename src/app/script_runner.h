@@ -1,7 +1,7 @@
 // Running SQL script files: RunScriptFile with its progress window, and the "RunScript" window of
 // the FUNCTION RunScript command.
 //
-// A script is read line by line (at most 1023 characters at a time) and each line is appended to
+// A script is read line by line (each line whole, whatever its length) and each line is appended to
 // the statement text without a separator (lines that are wholly "--" comments are left out); a line ending in ";" executes the text as it stands
 // (semicolon included), and so does a non-empty text left at the end of the file. Each execution
 // is written to the log with "Success" or "Error Returned: <error>", and a failing statement does

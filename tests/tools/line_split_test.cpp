@@ -26,7 +26,10 @@ TEST(ImportSplit, FieldsQuotesAndSeparators) {
       {"", ',', false, {""}},
       {"\"Smith, J\",42", ',', false, {"\"Smith, J\"", "42"}},  // a quoted separator stays inside
       {"\"Smith, J\",42", ',', true, {"Smith, J", "42"}},
-      {"\"say \"\"hi\"\"\",x", ',', true, {"say \"\"hi\"\"", "x"}},  // one pair only is removed
+      {"\"say \"\"hi\"\"\",x", ',', true, {"say \"hi\"", "x"}},  // a doubled quote inside is one
+      {"\"say \"\"hi\"\"\",x", ',', false, {"\"say \"\"hi\"\"\"", "x"}},  // kept as it is without stripping
+      {"\"\"\"\"\"\",\"\"", ',', true, {"\"\"", ""}},          // two quotes; an empty quoted field
+      {"a\"\"b,\"x", ',', true, {"a\"\"b", "x"}},          // not enclosed: one quote off each end
       {"\"open,b", ',', false, {"\"open,b"}},                 // an unclosed quote runs to the end
       {"a\tb~c", '\t', false, {"a", "b~c"}},
       {"a~b", '~', true, {"a", "b"}},

@@ -43,6 +43,29 @@ std::string InFolder(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// Dumps or loads one table, printing its count line, and its failures on `err`; true when
+// everything was done.
+bool RunOne(bool dump, const Entity& e, const std::string& file, const std::string& where, std::ostream& out,
+            std::ostream& err, long* count) {
+  if (dump) {
+    const DumpResult r = DumpTableFile(e.name, file, where);
+    *count = r.records;
+    out << r.records << " records dumped from table " << e.name << ".\n";
+    if (!r.complete) err << "Dump " << e.name << ": " << r.problem << " (" << file << " was left as it was)\n";
+    return r.complete;
+  }
+  const LoadResult r = LoadTableFile(e.name, file);
+  *count = r.inserted;
+  out << r.inserted << " records loaded into table " << e.name << ".\n";
+  for (const std::string& f : r.failures) err << "Load " << e.name << ": " << file << " " << f << "\n";
+  if (r.failed > 0) {
+    err << "Load " << e.name << ": " << r.failed << (r.failed == 1 ? " line" : " lines") << " of " << file
+        << " not loaded\n";
+  }
+  if (!r.problem.empty()) err << "Load " << e.name << ": " << r.problem << "\n";
+  return r.complete;
+}
+
 int Run(bool dump, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Arguments a;
   if (!Parse(args, dump ? "-o" : "-i", dump, a)) {
@@ -50,17 +73,26 @@ int Run(bool dump, const std::vector<std::string>& args, std::ostream& out, std:
                  : "Usage: varo load FILE.dmd TABLE|'*' [-i FILE]\n");
     return 2;
   }
-  const char* verb = dump ? "dumped" : "loaded";
+  if (!IsSingleClause(a.where)) {
+    err << "Dump: the where clause must be one condition (it holds a ';' outside quotes)\n";
+    return 2;
+  }
   if (a.table == "*") {
     long total = 0;
+    bool all = true;
     for (const Entity& e : GlobalModel().entities) {
       const std::string file = InFolder(a.file, EntityDumpFile(e));
-      const long n = dump ? DumpTable(e.name, file) : LoadTable(e.name, file);
-      out << n << " records " << verb << (dump ? " from table " : " into table ") << e.name << ".\n";
-      total += n;
+      if (!dump && !std::filesystem::is_regular_file(file)) {
+        err << "Load " << e.name << ": Could not open the file " << file << ".\n";
+        all = false;
+        continue;
+      }
+      long count = 0;
+      all = RunOne(dump, e, file, a.where, out, err, &count) && all;
+      total += count;
     }
-    out << total << " records " << verb << " from all tables.\n";
-    return 0;
+    out << total << " records " << (dump ? "dumped" : "loaded") << " from all tables.\n";
+    return all ? 0 : 1;
   }
   const Entity* e = FindEntity(GlobalModel(), a.table);
   if (!e) {
@@ -72,13 +104,8 @@ int Run(bool dump, const std::vector<std::string>& args, std::ostream& out, std:
     err << "Load: Could not open the file " << file << ".\n";
     return 1;
   }
-  const long n = dump ? DumpTable(e->name, file, a.where) : LoadTable(e->name, file);
-  if (dump && !std::filesystem::is_regular_file(file)) {
-    err << "Dump: Could not create the file " << file << ".\n";
-    return 1;
-  }
-  out << n << " records " << verb << (dump ? " from table " : " into table ") << e->name << ".\n";
-  return 0;
+  long count = 0;
+  return RunOne(dump, *e, file, a.where, out, err, &count) ? 0 : 1;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Dump files (see dump_format.h).
 #include "tools/dump_load/dump_format.h"
 
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 namespace varo {
 
 std::string EncodeDumpValue(std::string_view value) {
@@ -54,20 +59,22 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 }  // namespace
 
-bool DumpReader::NextPhysical(std::string& line) {
+DumpReader::~DumpReader() { std::free(buffer_); }
+
+bool DumpReader::ReadLine(std::string& line) {
   line.clear();
   if (file_) {
-    char buffer[8192];
-    bool any = false;
-    while (std::fgets(buffer, sizeof buffer, file_)) {
-      any = true;
-      line += buffer;
-      if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-        return true;
-      }
+    // getline reads a line of any length, NUL bytes included.
+    errno = 0;
+    const ssize_t n = ::getline(&buffer_, &capacity_, file_);
+    if (n < 0) {
+      if (std::ferror(file_)) readError_ = true;
+      return false;
     }
-    return any;
+    line.assign(buffer_, static_cast<size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    ++lineNumber_;
+    return true;
   }
   if (at_ >= text_.size()) return false;
   const size_t end = text_.find('\n', at_);
@@ -78,10 +85,37 @@ bool DumpReader::NextPhysical(std::string& line) {
     line.assign(text_.substr(at_, end - at_));
     at_ = end + 1;
   }
+  ++lineNumber_;
   return true;
 }
 
-bool DumpReader::ReadLine(std::string& line) { return NextPhysical(line); }
+long DumpReader::Position() const {
+  if (!file_) return static_cast<long>(at_);
+  return std::ftell(file_);
+}
+
+bool DumpReader::Seek(long position) {
+  if (position < 0) return false;
+  if (!file_) {
+    at_ = static_cast<size_t>(position);
+    return true;
+  }
+  return std::fseek(file_, position, SEEK_SET) == 0;
+}
+
+DumpRead DumpReader::Refuse(const std::string& problem, long resumeAt, std::vector<std::string>& values) {
+  values.clear();
+  problem_ = problem;
+  // Reading goes on with the line after the record's first line; a stream that cannot go back
+  // (a pipe) has nothing more to give.
+  if (Seek(resumeAt)) {
+    lineNumber_ = recordLine_;
+  } else if (file_) {
+    std::fseek(file_, 0, SEEK_END);
+    at_ = text_.size();
+  }
+  return DumpRead::Refused;
+}
 
 bool DumpReader::ReadHeader() {
   std::string line;
@@ -103,21 +137,35 @@ bool DumpReader::ReadHeader() {
 }
 
 bool DumpReader::Next(std::vector<std::string>& values) {
-  values.clear();
   for (;;) {
-    if (!ReadLine(line_)) return false;
+    const DumpRead r = Read(values);
+    if (r == DumpRead::Record) return true;
+    if (r == DumpRead::End) return false;
+  }
+}
+
+DumpRead DumpReader::Read(std::vector<std::string>& values) {
+  values.clear();
+  problem_.clear();
+  for (;;) {
+    if (!ReadLine(line_)) return DumpRead::End;
     if (quoted_) {
       if (line_ == "\r" || line_.empty()) continue;  // a blank line holds no record
       break;
     }
     StripCr(line_);
     if (line_.empty()) continue;
+    recordLine_ = lineNumber_;
+    if (line_.find('\0') != std::string::npos) return Refuse("the line holds a NUL byte", Position(), values);
     values = SplitTabs(line_);
     for (std::string& v : values) {
       if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     }
-    return true;
+    return DumpRead::Record;
   }
+  recordLine_ = lineNumber_;
+  const long resumeAt = Position();
+  if (line_.find('\0') != std::string::npos) return Refuse("the line holds a NUL byte", resumeAt, values);
   // Quoted form: a value starting with a double quote runs to the double quote that is followed by
   // a tab or the record's end, and may span line ends; "" inside stands for one double quote.
   std::string value;
@@ -131,9 +179,13 @@ bool DumpReader::Next(std::vector<std::string>& values) {
           // The line ended inside the value: it goes on with the next line.
           std::string more;
           if (!ReadLine(more)) break;
+          if (more.find('\0') != std::string::npos) {
+            return Refuse("the record holds a NUL byte on line " + std::to_string(lineNumber_), resumeAt, values);
+          }
           value += '\n';
           line_ = std::move(more);
           i = 0;
+          if (value.size() > maxQuoted_) break;
           continue;
         }
         const char c = line_[i];
@@ -153,9 +205,10 @@ bool DumpReader::Next(std::vector<std::string>& values) {
         value += c;
         ++i;
       }
-      if (!closed) {  // the file ended inside the value: keep what was read
-        values.push_back(std::move(value));
-        return true;
+      if (!closed) {
+        return Refuse(value.size() > maxQuoted_ ? "a quoted value runs on past " + std::to_string(maxQuoted_) + " bytes"
+                                                : "a quoted value is not closed before the end of the file",
+                      resumeAt, values);
       }
     } else {
       const size_t tab = line_.find('\t', i);
@@ -169,7 +222,7 @@ bool DumpReader::Next(std::vector<std::string>& values) {
       ++i;
       continue;
     }
-    return true;  // the record ends (a trailing "\r" after a closing quote is the line end)
+    return DumpRead::Record;  // the record ends (a trailing "\r" after a closing quote is the line end)
   }
 }
 

@@ -12,6 +12,10 @@
 // double quotes doubled; such a value may run across line ends. A file without the marker is read
 // as older installations wrote it: one record per line, split at every tab, and a value enclosed in
 // double quotes loses them.
+//
+// A reader refuses a record that holds a NUL byte (no text value holds one; it would cut the value
+// short in the driver) and a quoted value that runs past kDumpMaxQuotedValue bytes or to the end of
+// the file (an unclosed quote would otherwise swallow every record after it).
 #pragma once
 
 #include <cstdio>
@@ -32,11 +36,19 @@ void AppendDumpRecord(const std::vector<std::string>& values, std::string& line)
 // by ".dmp", or ".dmp" appended when it has none.
 std::string DefaultDumpFileName(std::string_view dumpFile);
 
+// The longest quoted value a reader takes (a value that runs on past it is refused with its line).
+inline constexpr size_t kDumpMaxQuotedValue = 16u << 20;
+
+enum class DumpRead { Record, Refused, End };
+
 // Reads a dump file from a stdio stream or from text held in memory.
 class DumpReader {
  public:
   explicit DumpReader(std::FILE* file) : file_(file) {}
   explicit DumpReader(std::string_view text) : text_(text) {}
+  ~DumpReader();
+  DumpReader(const DumpReader&) = delete;
+  DumpReader& operator=(const DumpReader&) = delete;
 
   // Reads lines 1 and 2. False when the file ends before them.
   bool ReadHeader();
@@ -46,17 +58,37 @@ class DumpReader {
   const std::vector<std::string>& Columns() const { return columns_; }
   bool Quoted() const { return quoted_; }
 
-  // The next record's values; false at the end of the file. An empty line gives no record.
+  // The next record. Refused: the record cannot be read as it stands (it holds a NUL byte, or a
+  // quoted value runs past the size limit or to the end of the file); RecordProblem() says why and
+  // reading goes on with the line after the record's first line. End: no more records (also after
+  // a read error of the stream, which ReadError() then tells).
+  DumpRead Read(std::vector<std::string>& values);
+  // The line number (from 1) of the first line of the record Read gave last, and the reason a
+  // record was refused.
+  long RecordLine() const { return recordLine_; }
+  const std::string& RecordProblem() const { return problem_; }
+  bool ReadError() const { return readError_; }
+  void SetMaxQuotedValue(size_t bytes) { maxQuoted_ = bytes; }
+
+  // The next record's values, refused records passed over; false at the end of the file. An empty
+  // line gives no record.
   bool Next(std::vector<std::string>& values);
 
  private:
   bool ReadLine(std::string& line);  // without "\n"; a trailing "\r" is kept
-  bool NextPhysical(std::string& line);
+  long Position() const;             // where the next line starts; -1 when the stream cannot tell
+  bool Seek(long position);
+  DumpRead Refuse(const std::string& problem, long resumeAt, std::vector<std::string>& values);
 
   std::FILE* file_ = nullptr;
   std::string_view text_;
   size_t at_ = 0;
-  std::string firstLine_, table_;
+  char* buffer_ = nullptr;  // getline's buffer
+  size_t capacity_ = 0;
+  long lineNumber_ = 0, recordLine_ = 0;
+  size_t maxQuoted_ = kDumpMaxQuotedValue;
+  bool readError_ = false;
+  std::string firstLine_, table_, problem_;
   std::vector<std::string> columns_;
   bool quoted_ = false;
   std::string line_;

@@ -1,6 +1,6 @@
 // Dump and load of whole tables (see dump_table.h).
 //
-// Contents: helpers · dump · load (statements, the loop) · all tables.
+// Contents: helpers · dump · load (value checks, statements, the loop) · boxes · all tables.
 #include "tools/dump_load/dump_table.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/connection_settings.h"
+#include "db/diagnostics.h"
 #include "config/ui_hooks.h"
 #include "db/connection.h"
 #include "db/environment.h"
@@ -16,6 +17,8 @@
 #include "model/model.h"
 #include "sys/text_compare.h"
 #include "tools/dump_load/dump_format.h"
+#include "tools/import/import_convert.h"
+#include "tools/replace_file.h"
 #include "values/sql_type.h"
 
 namespace varo {
@@ -52,15 +55,32 @@ bool IsText(int typeCode) { return typeCode == sqltype::kChar || typeCode == sql
 
 // ---------------------------------------------------------------- dump
 
-long DumpTable(const std::string& table, const std::string& file, const std::string& where,
-               const DumpObserver& observer) {
+bool IsSingleClause(const std::string& where) {
+  char quote = 0;
+  for (char c : where) {
+    if (quote) {
+      if (c == quote) quote = 0;  // a doubled quote closes and opens again
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ';') {
+      return false;
+    }
+  }
+  return true;
+}
+
+DumpResult DumpTableFile(const std::string& table, const std::string& file, const std::string& where,
+                         const DumpObserver& observer) {
+  DumpResult r;
   const Entity* e = FindEntity(GlobalModel(), table);
   if (!e) {
-    StopBox(Printf("Unknown table: %s!", table), "Dump Table Function!");
-    return 0;
+    r.problem = Printf("Unknown table: %s!", table);
+    return r;
   }
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (!out) return 0;
+  if (!IsSingleClause(where)) {
+    r.problem = "The where clause " + where + " holds a ';': it must be one condition.";
+    return r;
+  }
   std::vector<const Attribute*> columns;
   for (size_t i = 0; i < e->attributes.size(); ++i) {
     if (i == 0 || !e->attributes[i].shadow) columns.push_back(&e->attributes[i]);
@@ -79,34 +99,111 @@ long DumpTable(const std::string& table, const std::string& file, const std::str
   select += " from " + e->name;
   if (!where.empty()) select += " where " + where;
 
-  long count = 0;
-  bool ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
-  if (auto connection = Connect(); ok && connection) {
-    TSqlStatement st(*connection);
-    if (SqlSucceeded(st.ExecDirect(select))) {
-      std::vector<std::string> values(columns.size());
-      while (ok && SqlSucceeded(st.Fetch())) {
-        if (observer.pump) observer.pump();
-        for (size_t i = 0; i < columns.size(); ++i) st.ReadText(static_cast<int>(i), values[i]);
-        line.clear();
-        AppendDumpRecord(values, line);
-        ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
-        if (ok) ++count;
-      }
-      st.CloseCursor();
-    }
+  ReplacementFile out;
+  if (!out.Open(file)) {
+    r.problem = out.Problem();
+    return r;
   }
-  if (std::fclose(out) != 0) ok = false;
-  return count;
+  out.Write(line);
+  auto connection = Connect();
+  if (!connection) {
+    r.problem = "Could not connect to the database.";
+    return r;
+  }
+  long count = 0;
+  TSqlStatement st(*connection);
+  if (!SqlSucceeded(st.ExecDirect(select))) {
+    r.problem = "The records of " + e->name + " could not be read: " + st.Message();
+    return r;
+  }
+  std::vector<std::string> values(columns.size());
+  int32_t rc = 0;
+  while (out.Ok() && SqlSucceeded(rc = st.Fetch())) {
+    if (observer.pump) observer.pump();
+    for (size_t i = 0; i < columns.size(); ++i) st.ReadText(static_cast<int>(i), values[i]);
+    line.clear();
+    AppendDumpRecord(values, line);
+    if (out.Write(line)) ++count;
+  }
+  // The loop ends at the last row (SQL_NO_DATA), or at a failed fetch or write.
+  if (out.Ok() && rc != SQL_NO_DATA) {
+    r.problem = "The records of " + e->name + " could not be read: " + st.Message();
+    return r;
+  }
+  st.CloseCursor();
+  if (!out.Commit()) {
+    r.problem = out.Problem();
+    return r;
+  }
+  r.records = count;
+  r.complete = true;
+  return r;
+}
+
+long DumpTable(const std::string& table, const std::string& file, const std::string& where,
+               const DumpObserver& observer) {
+  const DumpResult r = DumpTableFile(table, file, where, observer);
+  if (!r.complete) StopBox(r.problem, r.caption);
+  return r.records;
 }
 
 // ---------------------------------------------------------------- load
 
 namespace {
 
+// ---- value checks
+
+size_t Utf8Length(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+// Why a value cannot go into its column, or "" when it can. An empty value in a column that is not
+// text loads as NULL.
+std::string ValueProblem(const Attribute& a, const std::string& value) {
+  if (value.empty()) return "";
+  if (IsNumericSqlType(a.typeCode) && !IsNumberText(value)) {
+    return a.name + ": \"" + value + "\" is not a number";
+  }
+  if (IsText(a.typeCode) && a.typeLength > 0) {
+    const size_t length = Utf8Length(value);
+    if (length > static_cast<size_t>(a.typeLength)) {
+      return a.name + ": the value is " + std::to_string(length) + " characters long; the column takes " +
+             std::to_string(a.typeLength);
+    }
+  }
+  return "";
+}
+
+// Whether a failure says the database takes no more lines at all (rather than refusing this one):
+// a lost connection, a lock held past the busy time-out, a full disk, a read-only database.
+bool DatabaseStopped(const TSqlHandle& h, Dialect dialect) {
+  const char* state = h.SqlState();
+  if (IsConnectionLostState(state)) return true;
+  const std::string_view st(state);
+  if (dialect == Dialect::SQLite) {
+    // The native error is SQLite's result code: BUSY, LOCKED, IOERR, FULL, READONLY, CANTOPEN.
+    switch (h.NativeError() & 0xFF) {
+      case 5: case 6: case 8: case 10: case 13: case 14: return true;
+    }
+    return false;
+  }
+  if (dialect == Dialect::PostgreSQL) {
+    // Insufficient resources (53: disk full, out of memory), lock not available, operator
+    // intervention (57), a deadlock or serialization failure.
+    return st.substr(0, 2) == "53" || st == "55P03" || st.substr(0, 2) == "57" || st == "40P01" || st == "40001";
+  }
+  return false;
+}
+
+// ---- statements
+
 // The statements of a load, prepared once per text: a value that is empty in a column of a type
 // other than text stands for NULL and is written into the text, so there is one text per pattern
-// of such values (usually one or two for a whole file).
+// of such values (usually one or two for a whole file). A failure leaves its reason in Error().
 class LoadStatements {
  public:
   LoadStatements(TSqlConnection& c, const Entity& e, std::vector<const Attribute*> columns)
@@ -132,10 +229,12 @@ class LoadStatements {
       }
     }
     TSqlStatement* st = Statement(sql, TSqlStatement::Rows::AtMostOne);
-    if (!st || !Bind(*st, bound, values) || !SqlSucceeded(st->Execute())) return -1;
+    if (!st || !Bind(*st, bound, values)) return -1;
+    if (!SqlSucceeded(st->Execute())) return Failed(*st), -1;
     const int32_t rc = st->Fetch();
+    if (rc != SQL_NO_DATA && !SqlSucceeded(rc)) Failed(*st);
     st->CloseCursor();
-    if (rc == 100) return 0;
+    if (rc == SQL_NO_DATA) return 0;
     return SqlSucceeded(rc) ? 1 : -1;
   }
 
@@ -158,7 +257,23 @@ class LoadStatements {
     }
     sql += ") values (" + marks + ")";
     TSqlStatement* st = Statement(sql, TSqlStatement::Rows::Any);
-    return st && Bind(*st, bound, values) && SqlSucceeded(st->Execute());
+    if (!st || !Bind(*st, bound, values)) return false;
+    if (SqlSucceeded(st->Execute())) return true;
+    Failed(*st);
+    return false;
+  }
+
+  // The reason of the last failure, and whether it says the database takes no more lines.
+  const std::string& Error() const { return error_; }
+  bool Stopped() const { return stopped_; }
+  void Failed(const TSqlHandle& h) {
+    error_ = h.Message();
+    if (error_.empty()) error_ = "the database refused the statement";
+    stopped_ = DatabaseStopped(h, connection_.GetDialect());
+  }
+  void ClearError() {
+    error_.clear();
+    stopped_ = false;
   }
 
  private:
@@ -172,8 +287,10 @@ class LoadStatements {
       const int type = a.typeCode ? a.typeCode : sqltype::kVarChar;
       const uint32_t size = static_cast<uint32_t>(std::max<size_t>(
           {static_cast<size_t>(std::max(a.typeLength, 1)), v.size()}));
-      if (!SqlSucceeded(st.BindParameter(static_cast<int>(n), type, size, a.typeScale, std::string_view(v))))
+      if (!SqlSucceeded(st.BindParameter(static_cast<int>(n), type, size, a.typeScale, std::string_view(v)))) {
+        Failed(st);
         return false;
+      }
     }
     return true;
   }
@@ -182,6 +299,7 @@ class LoadStatements {
     if (!slot) {
       slot = std::make_unique<TSqlStatement>(connection_);
       if (!SqlSucceeded(slot->Prepare(sql, rows))) {
+        Failed(*slot);
         slot.reset();
         statements_.erase(sql);
         return nullptr;
@@ -195,26 +313,42 @@ class LoadStatements {
   std::vector<const Attribute*> columns_;
   std::vector<size_t> keys_;
   std::map<std::string, std::unique_ptr<TSqlStatement>> statements_;
+  std::string error_;
+  bool stopped_ = false;
 };
+
+struct LoadLine {
+  long number = 0;  // in the file, from 1
+  std::vector<std::string> values;
+};
+
+std::string LineText(long number, const std::string& reason) {
+  return "line " + std::to_string(number) + ": " + reason;
+}
 
 }  // namespace
 
-long LoadTable(const std::string& table, const std::string& file, const DumpObserver& observer) {
+LoadResult LoadTableFile(const std::string& table, const std::string& file, const DumpObserver& observer) {
+  LoadResult r;
   const Entity* e = FindEntity(GlobalModel(), table);
   if (!e) {
-    StopBox(Printf("Unknown table: %s!", table), "Load Table Function!");
-    return 0;
+    r.problem = Printf("Unknown table: %s!", table);
+    return r;
   }
   std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return 0;
+  if (!in) {
+    r.problem = "Could not open the file " + file + ".";
+    return r;
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, &std::fclose);
   DumpReader reader(in);
-  if (!reader.ReadHeader()) return 0;
+  if (!reader.ReadHeader()) {
+    r.problem = "The file " + file + " holds no table name and column line.";
+    return r;
+  }
   if (!sys::EqualsNoCase(reader.TableName(), e->name)) {
-    StopBox(Printf("Table name in file: %s, does not match table specified: %s", reader.FirstLine(),
-                   table),
-            "Load Table Function");
-    return 0;
+    r.problem = Printf("Table name in file: %s, does not match table specified: %s", reader.FirstLine(), table);
+    return r;
   }
   // The column names go into the statements: each must be an attribute of the table.
   std::vector<const Attribute*> columns;
@@ -224,63 +358,179 @@ long LoadTable(const std::string& table, const std::string& file, const DumpObse
       if (sys::EqualsNoCase(a.name, name)) found = &a;
     }
     if (!found) {
-      StopBox(Printf("Column %s in file is not a column of table %s", name, e->name),
-              "Load Table Function");
-      return 0;
+      r.problem = Printf("Column %s in file is not a column of table %s", name, e->name);
+      return r;
     }
     columns.push_back(found);
   }
-  if (columns.empty()) return 0;
+  if (columns.empty()) {
+    r.problem = "The file " + file + " names no columns.";
+    return r;
+  }
 
   auto connection = Connect();
-  if (!connection) return 0;
-  long count = 0;
+  if (!connection) {
+    r.problem = "Could not connect to the database.";
+    return r;
+  }
+  auto refuse = [&](long line, const std::string& reason) {
+    ++r.failed;
+    r.failures.push_back(LineText(line, reason));
+  };
+  bool stopped = false;
   {
     LoadStatements statements(*connection, *e, columns);
     TSqlStatement control(*connection);
-    auto exec = [&](const char* sql) { return SqlSucceeded(control.ExecDirect(sql)); };
+    auto exec = [&](const char* sql) {
+      if (SqlSucceeded(control.ExecDirect(sql))) return true;
+      statements.Failed(control);
+      return false;
+    };
+    auto stop = [&](long line, const std::string& reason) {
+      stopped = true;
+      r.problem = "The load stopped at line " + std::to_string(line) +
+                  "; it and the lines after it were not loaded: " + reason;
+    };
     // A batch runs first without savepoints. When any of its statements fails (on PostgreSQL that
     // spoils the whole transaction), it is rolled back and run again with a savepoint around each
-    // line, so that only the failing lines are left out. -1: the connection is unusable.
-    auto runBatch = [&](const std::vector<std::vector<std::string>>& batch, bool careful) -> long {
-      if (!SqlSucceeded(connection->StartTransaction())) return -1;
-      long inserted = 0;
-      for (const auto& line : batch) {
-        if (careful && !exec("SAVEPOINT varo_load_line")) break;
-        const int exists = statements.Exists(line);
-        bool ok = exists == 0 ? statements.Insert(line) : exists == 1;
-        if (exists == 0 && ok) ++inserted;
-        if (ok) continue;
-        if (!careful) {
-          connection->Rollback();
-          return -2;
-        }
-        if (!exec("ROLLBACK TO SAVEPOINT varo_load_line")) break;
-      }
-      if (SqlSucceeded(connection->Commit())) return inserted;
-      connection->Rollback();
-      return -1;
+    // line, so that only the failing lines are left out, each listed with its reason.
+    // Returns -2 to ask for the careful run, -1 when the database takes no more lines.
+    struct Counts {
+      long inserted = 0, present = 0;
     };
-    std::vector<std::vector<std::string>> batch;
+    // On SQLite a transaction takes the write lock as it begins (waiting for it up to the busy
+    // time-out): one that starts as a reader fails at once, without waiting, when it must turn into
+    // a writer after another connection wrote meanwhile.
+    const bool sqlite = connection->GetDialect() == Dialect::SQLite;
+    auto begin = [&]() {
+      if (sqlite) return exec("BEGIN IMMEDIATE");
+      if (SqlSucceeded(connection->StartTransaction())) return true;
+      statements.Failed(*connection);
+      return false;
+    };
+    auto commit = [&]() {
+      if (sqlite) return exec("COMMIT");
+      if (SqlSucceeded(connection->Commit())) return true;
+      statements.Failed(*connection);
+      return false;
+    };
+    auto rollback = [&]() {
+      if (sqlite) {
+        control.ExecDirect("ROLLBACK");
+      } else {
+        connection->Rollback();
+      }
+    };
+    auto runBatch = [&](const std::vector<LoadLine>& batch, bool careful, Counts& counts) -> int {
+      counts = Counts{};
+      statements.ClearError();
+      if (!begin()) {
+        stop(batch.front().number, statements.Error());
+        return -1;
+      }
+      std::vector<std::string> lineFailures;
+      for (const LoadLine& line : batch) {
+        if (careful && !exec("SAVEPOINT varo_load_line")) {
+          rollback();
+          stop(batch.front().number, statements.Error());
+          return -1;
+        }
+        const int exists = statements.Exists(line.values);
+        const bool ok = exists == 0 ? statements.Insert(line.values) : exists == 1;
+        if (ok) {
+          if (exists == 0) ++counts.inserted;
+          else ++counts.present;
+          if (careful && !exec("RELEASE SAVEPOINT varo_load_line")) {
+            rollback();
+            stop(batch.front().number, statements.Error());
+            return -1;
+          }
+          continue;
+        }
+        // Nothing of the batch is stored when it stops: it stops at the batch's first line.
+        if (!careful || statements.Stopped()) {
+          const bool databaseStopped = statements.Stopped();
+          const std::string reason = statements.Error();
+          rollback();
+          if (!databaseStopped) return -2;
+          stop(batch.front().number, reason);
+          return -1;
+        }
+        lineFailures.push_back(LineText(line.number, statements.Error()));
+        if (!exec("ROLLBACK TO SAVEPOINT varo_load_line") || !exec("RELEASE SAVEPOINT varo_load_line")) {
+          rollback();
+          stop(batch.front().number, statements.Error());
+          return -1;
+        }
+      }
+      if (!commit()) {
+        const std::string reason = statements.Error();
+        rollback();
+        stop(batch.front().number, reason);
+        return -1;
+      }
+      r.failed += static_cast<long>(lineFailures.size());
+      for (std::string& f : lineFailures) r.failures.push_back(std::move(f));
+      return 0;
+    };
+    std::vector<LoadLine> batch;
     auto flush = [&]() {
       if (batch.empty()) return true;
-      long n = runBatch(batch, false);
-      if (n == -2) n = runBatch(batch, true);
+      Counts counts;
+      int rc = runBatch(batch, false, counts);
+      if (rc == -2) rc = runBatch(batch, true, counts);
       batch.clear();
-      if (n < 0) return false;
-      count += n;
+      if (rc < 0) return false;
+      r.inserted += counts.inserted;
+      r.present += counts.present;
       return true;
     };
     std::vector<std::string> values;
-    while (reader.Next(values)) {
+    for (;;) {
+      const DumpRead read = reader.Read(values);
+      if (read == DumpRead::End) break;
       if (observer.pump && batch.empty()) observer.pump();  // between transactions only
-      values.resize(columns.size());
-      batch.push_back(std::move(values));
+      const long number = reader.RecordLine();
+      if (read == DumpRead::Refused) {
+        refuse(number, reader.RecordProblem());
+        continue;
+      }
+      if (values.size() != columns.size()) {
+        refuse(number, std::to_string(values.size()) + " values where the column line names " +
+                           std::to_string(columns.size()));
+        continue;
+      }
+      std::string problem;
+      for (size_t i = 0; i < columns.size() && problem.empty(); ++i) problem = ValueProblem(*columns[i], values[i]);
+      if (!problem.empty()) {
+        refuse(number, problem);
+        continue;
+      }
+      batch.push_back(LoadLine{number, std::move(values)});
       if (static_cast<long>(batch.size()) >= kLoadBatchLines && !flush()) break;
     }
-    flush();
+    if (!stopped) flush();
   }
-  return count;
+  if (!stopped && reader.ReadError()) r.problem = "The file " + file + " could not be read to its end.";
+  r.complete = r.problem.empty() && r.failed == 0;
+  return r;
+}
+
+long LoadTable(const std::string& table, const std::string& file, const DumpObserver& observer) {
+  const LoadResult r = LoadTableFile(table, file, observer);
+  if (!r.complete) StopBox(LoadFailureText(file, r), r.caption);
+  return r.inserted;
+}
+
+std::string LoadFailureText(const std::string& file, const LoadResult& r, size_t lines) {
+  std::string text = r.problem;
+  if (!r.failures.empty()) {
+    if (!text.empty()) text += "\n";
+    text += std::to_string(r.failed) + (r.failed == 1 ? " line of " : " lines of ") + file + " could not be loaded:";
+    for (size_t i = 0; i < r.failures.size() && i < lines; ++i) text += "\n" + r.failures[i];
+    if (r.failures.size() > lines) text += "\n... and " + std::to_string(r.failures.size() - lines) + " more.";
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------- all tables

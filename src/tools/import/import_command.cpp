@@ -39,7 +39,14 @@ int RunImportCommand(const std::string& templatePath, std::ostream& out, std::os
     if (final) out << text << "\n";
   };
   const ImportTotals totals = RunImport(t, folder, o);
-  return totals.started ? 0 : 1;
+  if (!totals.started) return 1;
+  // Every line stored, or the exit status says otherwise (the failures are listed above).
+  if (totals.failed > 0 || totals.stopped) {
+    err << "Import Wizard: " << totals.failed << (totals.failed == 1 ? " line" : " lines") << " of "
+        << t.inputFilename << " could not be stored" << (totals.stopped ? "; the import stopped early" : "") << ".\n";
+    return 1;
+  }
+  return 0;
 }
 
 int RunImportArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -12,9 +12,10 @@ struct BatchSession;  // the batch run of the application (app/batch.h)
 // Imports with the template file at `templatePath`; the caller has loaded the model and connected
 // to the database as the application does (and logged the user in when the model asks for it).
 // Prints the progress list's lines to `out` (without the intermediate "lines processed" updates),
-// then the number of lines processed and the final counts. Returns 0 when the import ran (lines
-// that failed are listed and counted out), 1 when the template, its destination or its input file
-// cannot be used or the user may not both store and delete in the destination.
+// then the number of lines processed and the final counts. Returns 0 when every line was stored;
+// 1 when any line failed (listed with its line number and counted out; the others are stored), or
+// when the template, its destination or its input file cannot be used or the user may not both
+// store and delete in the destination.
 int RunImportCommand(const std::string& templatePath, std::ostream& out, std::ostream& err);
 
 // The subcommand's arguments after FILE.dmd: {TEMPLATE.tpl}; any other count is a usage error (2).

@@ -89,6 +89,9 @@ std::string_view TrimBlanks(std::string_view t) {
 
 }  // namespace
 
+bool IsNumericSqlType(int typeCode) { return IsNumericType(typeCode); }
+bool IsNumberText(std::string_view text) { return IsNumber(text); }
+
 bool ConvertImportText(const Attribute& a, std::string_view text, std::string& out, std::string& problem) {
   switch (a.typeCode) {
     case sqltype::kDate:

@@ -18,6 +18,11 @@ struct Attribute;
 //  - every other type: a leading '(' becomes '-' and every '$', ',', '%', '(' and ')' goes, so
 //    "(1,234.50)" gives "-1234.50" and "$15%" gives "15". For a number type what is left must be a
 //    number (or empty): a text such as "abc" or "12 kg" fails instead of being stored as 0 or 12.
+// Whether an SQL type code is one of the number types, and whether a text is a decimal number (an
+// optional sign, digits with at most one point, an optional exponent; no blanks).
+bool IsNumericSqlType(int typeCode);
+bool IsNumberText(std::string_view text);
+
 [[nodiscard]] bool ConvertImportText(const Attribute& attribute, std::string_view text,
                                      std::string& out, std::string& problem);
 

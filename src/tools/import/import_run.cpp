@@ -236,9 +236,9 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
   totals.started = true;
 
   std::string line;
-  if (t.fieldNames) reader.Next(line);
-  for (int i = 0; i < t.skipRows && reader.Next(line); ++i) {
-  }
+  long lineNumber = 0;  // of the line last read, from 1 in the file
+  if (t.fieldNames && reader.Next(line)) ++lineNumber;
+  for (int i = 0; i < t.skipRows && reader.Next(line); ++i) ++lineNumber;
 
   const Plan plan = MakePlan(t, *entity);
   LineRecord record(plan);
@@ -259,13 +259,15 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
   };
 
   while (reader.Next(line)) {
+    ++lineNumber;
     if (line.empty()) continue;  // a blank line (often the last) holds no record
     if (o.inputPending && batches.InTransaction() && o.inputPending()) commit();
     if (o.pump) o.pump();
     SplitLine(line, t.fieldSeparator, t.stripQuotes, fields);
     LineRecord::Outcome outcome = LineRecord::Outcome::Failed;
     if (!batches.BeginLine(problem)) {
-      list(problem);
+      list(Format("Line %ld: ", lineNumber) + problem);
+      totals.stopped = true;
       break;  // the connection is unusable: stop rather than list every line
     }
     {
@@ -275,7 +277,8 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
     const bool stored = outcome != LineRecord::Outcome::Failed;
     std::string endProblem;
     if (!batches.EndLine(stored, endProblem)) {
-      list(endProblem);
+      list(Format("Line %ld: ", lineNumber) + endProblem);
+      totals.stopped = true;
       break;
     }
     if (outcome == LineRecord::Outcome::Inserted) {
@@ -286,7 +289,7 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
       ++batchUpdated;
     } else {
       ++totals.failed;
-      list(problem);
+      list(Format("Line %ld: ", lineNumber) + problem);
     }
     if (totals.lines % 100 == 0) progress(totals.lines, false);
     ++totals.lines;

@@ -35,6 +35,7 @@ struct ImportObserver {
 struct ImportTotals {
   bool started = false;  // the template, the destination and the input file could be used
   bool cancelled = false;
+  bool stopped = false;  // the database stopped taking lines; the lines after were not read
   long lines = 0;        // lines processed
   long inserted = 0;
   long updated = 0;

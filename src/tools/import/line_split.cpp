@@ -29,6 +29,18 @@ void SplitLine(std::string_view line, char separator, bool stripQuotes, std::vec
   out.resize(count);
   if (!stripQuotes) return;
   for (std::string& f : out) {
+    // A field enclosed in quotes (RFC 4180): its text between them, a doubled quote inside being
+    // one quote. The comma-separated output writes its values so, and reads back unchanged.
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') {
+      std::string inner;
+      inner.reserve(f.size() - 2);
+      for (size_t i = 1; i + 1 < f.size(); ++i) {
+        inner.push_back(f[i]);
+        if (f[i] == '"' && i + 2 < f.size() && f[i + 1] == '"') ++i;
+      }
+      f = std::move(inner);
+      continue;
+    }
     if (!f.empty() && f.back() == '"') f.pop_back();
     if (!f.empty() && f.front() == '"') f.erase(0, 1);
   }

@@ -10,7 +10,9 @@ namespace varo {
 
 // Splits a line at every separator outside double quotes. A double quote toggles the inside-quotes
 // state and is kept; a line with N separators outside quotes gives N + 1 fields. With
-// `stripQuotes`, one trailing and then one leading '"' are removed from each field.
+// `stripQuotes`, a field enclosed in double quotes gives the text between them with each doubled
+// quote inside read as one (RFC 4180); from any other field one trailing and then one leading '"'
+// are removed.
 std::vector<std::string> SplitLine(std::string_view line, char separator, bool stripQuotes);
 // The same into `out`, reusing its strings (the import calls it for every line).
 void SplitLine(std::string_view line, char separator, bool stripQuotes, std::vector<std::string>& out);

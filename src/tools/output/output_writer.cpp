@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 
+#include "tools/replace_file.h"
 #include "values/sql_type.h"
 
 namespace varo {
@@ -32,11 +33,21 @@ const char* OutputExtension(OutputFormat f) {
   return "";
 }
 
-std::string OutputFileNameFor(const std::string& name, OutputFormat f) {
-  return name.substr(0, name.find('.')) + OutputExtension(f);
+namespace {
+
+// The name up to the first '.' of its last part: the folders before it keep their dots.
+std::string UpToFirstDot(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = name.find('.', start);
+  return name.substr(0, dot);
 }
 
-std::string CompanionFileName(const std::string& name) { return name.substr(0, name.find('.')) + ".csv"; }
+}  // namespace
+
+std::string OutputFileNameFor(const std::string& name, OutputFormat f) { return UpToFirstDot(name) + OutputExtension(f); }
+
+std::string CompanionFileName(const std::string& name) { return UpToFirstDot(name) + ".csv"; }
 
 std::string HtmlEscape(const std::string& text) {
   std::string out;
@@ -106,11 +117,12 @@ std::string UrlText(const std::string& text) {
   return out;
 }
 
+// The page (or text) and the companion, each written beside its final name and put in place only
+// when complete.
 struct Files {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> main{nullptr, &std::fclose};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> csv{nullptr, &std::fclose};
-  void Main(const std::string& s) { std::fwrite(s.data(), 1, s.size(), main.get()); }
-  void Csv(const std::string& s) { std::fwrite(s.data(), 1, s.size(), csv.get()); }
+  ReplacementFile main, csv;
+  void Main(const std::string& s) { main.Write(s); }
+  void Csv(const std::string& s) { csv.Write(s); }
 };
 
 // ---------------------------------------------------------------- the page's head and report heading
@@ -182,8 +194,7 @@ OutputResult WriteOutput(const std::string& file, const OutputRows& rows, const 
     if (o.progress) o.progress(p);
   };
   Files f;
-  f.main.reset(std::fopen(file.c_str(), "w"));
-  if (!f.main) {
+  if (!f.main.Open(file)) {
     status("Could not create the output file " + file + "!");
     return result;
   }
@@ -194,8 +205,7 @@ OutputResult WriteOutput(const std::string& file, const OutputRows& rows, const 
   const bool html = o.format == OutputFormat::Html;
   const std::string companion = CompanionFileName(file);
   if (html) {
-    f.csv.reset(std::fopen(companion.c_str(), "w"));
-    if (!f.csv) {
+    if (!f.csv.Open(companion)) {
       status("Could not create the output file " + companion + "!");
       return result;
     }
@@ -257,13 +267,19 @@ OutputResult WriteOutput(const std::string& file, const OutputRows& rows, const 
     }
     progress(static_cast<int>(i * 100 / count));
   }
-  if (html) {
-    f.Main("</table>\n</body>\n</html>\n");
-    if (std::fclose(f.csv.release()) != 0) return result;
-  }
+  if (html) f.Main("</table>\n</body>\n</html>\n");
   progress(100);
-  if (std::fclose(f.main.release()) != 0) {
-    status("Could not create the output file " + file + "!");
+  // Checked writes and close: a full disk leaves the files that were there as they were.
+  if (!f.main.Ok()) {
+    status(f.main.Problem());
+    return result;
+  }
+  if (html && !f.csv.Commit()) {
+    status(f.csv.Problem());
+    return result;
+  }
+  if (!f.main.Commit()) {
+    status(f.main.Problem());
     return result;
   }
   result.created = true;

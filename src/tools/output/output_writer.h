@@ -22,9 +22,11 @@ enum class OutputFormat { Text = 0, Csv = 1, Html = 2 };
 // The combo box texts and extensions, in combo order.
 const char* OutputFormatText(OutputFormat f);   // "Tab delimited text", "Comma seperated text", "HTML text"
 const char* OutputExtension(OutputFormat f);    // ".txt", ".csv", ".htm"
-// The name up to its first '.' (the whole name when it has none) plus the format's extension.
+// The name up to the first '.' of its file name (the folders keep theirs; the whole name when it has
+// none) plus the format's extension.
 std::string OutputFileNameFor(const std::string& name, OutputFormat f);
-// The companion file of an HTML page: the name up to its first '.' plus ".csv".
+// The companion file of an HTML page: the name up to the first '.' of its file name plus ".csv"
+// ("reports.v2/a.b.htm" -> "reports.v2/a.csv").
 std::string CompanionFileName(const std::string& name);
 
 struct OutputColumn {
@@ -55,8 +57,10 @@ struct OutputOptions {
   std::function<void(const std::string& status)> status;
 };
 
+// The files are written beside their final names and put in place only once complete: a file that
+// cannot be created or written (a full disk) leaves what was there untouched.
 struct OutputResult {
-  bool created = false;  // false: the file (or the companion) could not be created
+  bool created = false;  // false: the file (or the companion) could not be created or written
   long rows = 0;
 };
 
