@@ -27,29 +27,48 @@ const { step, finish } = stepper();
 
 // The Customer form's boxes (ids of the generated form) and the columns they fill.
 const ID = { no: 3000, name: 3001, email: 3003, phone: 3004, credit: 3005 };
-const SAVE = 100, RESET = 103, FIRST = 110;
+const RETAIL = 21000, WHOLESALE = 21001, ACTIVE = 3006, SAVE = 100, RESET = 103, FIRST = 110;
 
 function customer(n, round) {
   const tag = `${round}x${n}`;
   return {
     no: String(3000 + round * 10 + n),
-    name: `Smit Bakery ${tag} & Zonen`,
+    name: `Smit Bakery ${tag} & Zonen, Brood`,
+    type: 'R',
     email: `smit.${tag}@bakery-example.com`,
     phone: `020-123${String(round * 10 + n).padStart(4, '0')}`,
     credit: String(1500 + round),
   };
 }
 
-async function typeForward(page, c) {
-  await page.keyboard.type(c.no);
-  await page.keyboard.press('Tab');
-  await page.keyboard.type(c.name);
-  for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');  // the type's radio buttons
-  await page.keyboard.type(c.email);
-  await page.keyboard.press('Tab');
-  await page.keyboard.type(c.phone);
-  await page.keyboard.press('Tab');
-  await page.keyboard.type(c.credit);
+// Every field of the first page in tab order: the number, the name, the type's two radio buttons
+// (Space on Wholesale chooses it), e-mail, phone, credit limit, Active (Space toggles it) and the
+// date (left as it is), then Tab on to the relationship list.
+async function typeForward(page, c, options = {}) {
+  const keys = page.keyboard;
+  const type = t => options.paste ? keys.insertText(t) : keys.type(t);
+  await type(c.no);
+  await keys.press('Tab');
+  await type(c.name);
+  await keys.press('Tab');
+  await keys.press('Tab');
+  await keys.press(' ');
+  await keys.press('Tab');
+  await type(c.email);
+  await keys.press('Tab');
+  await type(c.phone);
+  await keys.press('Tab');
+  await type(c.credit);
+  c.type = 'W';
+  if (options.enter) {  // Enter right after the last character: the default button
+    await keys.press('Enter');
+    c.active = c.activeBefore;
+    return;
+  }
+  await keys.press('Tab');
+  await keys.press(' ');
+  await keys.press('Tab');
+  c.active = c.activeBefore === '1' ? '0' : '1';
 }
 
 // The boxes as the page shows them.
@@ -57,27 +76,34 @@ async function shown(page) {
   const out = {};
   for (const [k, id] of Object.entries(ID)) out[k] = await control(page, 'Customer', id).inputValue();
   out.credit = String(Number(out.credit.replace(/,/g, '')));
+  const checked = async id => (await panel(page, 'Customer').locator(`.ctl.check[data-id="${id}"]`).getAttribute('aria-checked')) === 'true';
+  out.type = (await checked(WHOLESALE)) ? 'W' : (await checked(RETAIL)) ? 'R' : '';
+  out.active = (await checked(ACTIVE)) ? '1' : '0';
   return out;
 }
 
 function stored(no) {
-  const row = sql(`SELECT CustomerNo, Name, Email, Phone, CAST(CreditLimit AS INTEGER) FROM Customers WHERE CustomerNo = ${no}`);
+  const row = sql(`SELECT CustomerNo, Name, CustomerType, Email, Phone, CAST(CreditLimit AS INTEGER), Active
+                   FROM Customers WHERE CustomerNo = ${no}`);
   if (!row) return null;
-  const [n, name, email, phone, credit] = row.split('|');
-  return { no: n, name, email, phone, credit };
+  const [n, name, type, email, phone, credit, active] = row.split('|');
+  return { no: n, name, type, email, phone, credit, active: String(Number(active)) };
 }
 
-async function newRecord(page) {
+// A blank record, the focus in its first box; c.activeBefore: what Active shows on it.
+async function newRecord(page, c = {}) {
   await control(page, 'Customer', RESET).click();
   await settle(page);
   await control(page, 'Customer', ID.no).click();
   await settle(page);
+  c.activeBefore = (await panel(page, 'Customer').locator(`.ctl.check[data-id="${ACTIVE}"]`).getAttribute('aria-checked')) === 'true' ? '1' : '0';
 }
 
 async function storedAndShown(page, c) {
   await settle(page);
-  assert.deepEqual(stored(c.no), c, `customer ${c.no} in the database`);
-  assert.deepEqual(await shown(page), c, `customer ${c.no} on the screen`);
+  const { activeBefore, ...expected } = c;
+  assert.deepEqual(stored(c.no), expected, `customer ${c.no} in the database`);
+  assert.deepEqual(await shown(page), expected, `customer ${c.no} on the screen`);
 }
 
 let app, busy;
@@ -106,7 +132,7 @@ try {
     await step(`${ROUNDS} customers typed with Tab and no pauses, other core ${load}`, async () => {
       for (let r = 0; r < ROUNDS; r++) {
         const c = customer(load === 'idle' ? 1 : 2, r);
-        await newRecord(page);
+        await newRecord(page, c);
         await typeForward(page, c);
         await control(page, 'Customer', SAVE).click();
         await storedAndShown(page, c);
@@ -119,9 +145,8 @@ try {
   await step('Enter right after the last character stores what was typed', async () => {
     for (let r = 0; r < 5; r++) {
       const c = customer(3, r);
-      await newRecord(page);
-      await typeForward(page, c);
-      await page.keyboard.press('Enter');
+      await newRecord(page, c);
+      await typeForward(page, c, { enter: true });
       await storedAndShown(page, c);
     }
   });
@@ -129,8 +154,8 @@ try {
   await step('Shift+Tab backwards through the fields', async () => {
     for (let r = 0; r < 5; r++) {
       const c = customer(4, r);
-      await control(page, 'Customer', RESET).click();
-      await settle(page);
+      await newRecord(page, c);
+      c.active = c.activeBefore;
       await control(page, 'Customer', ID.credit).click();
       await settle(page);
       await page.keyboard.press('Control+A');
@@ -151,17 +176,8 @@ try {
   await step('pasted text lands in the field Tab moved to', async () => {
     for (let r = 0; r < 5; r++) {
       const c = customer(5, r);
-      await newRecord(page);
-      await page.keyboard.insertText(c.no);
-      await page.keyboard.press('Tab');
-      await page.keyboard.insertText(c.name);
-      for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
-      await page.keyboard.insertText(c.email);
-      await page.keyboard.press('Tab');
-      await page.keyboard.type(c.phone);
-      await page.keyboard.press('Tab');
-      await page.keyboard.insertText(c.credit);
-      await page.keyboard.press('Enter');
+      await newRecord(page, c);
+      await typeForward(page, c, { paste: true, enter: true });
       await storedAndShown(page, c);
     }
   });

@@ -39,9 +39,12 @@ function charsOf(e, multiline) {
 
 // Sends typed characters (or the Delete key) to the program's focus.
 // A long paste goes in pieces of at most 64 characters (the display takes 256 bytes an event).
+// A lone space goes as the Space key: the program's focus may be a button, a check box or a radio
+// button, which Space presses (a box takes the space the key gives).
 export function typeChars(what) {
   if (!what) return;
   if (what === 'delete') { send({ type: 'key', vk: 46 }, { typed: true }); return; }
+  if (what === ' ') { send({ type: 'key', vk: 32 }); return; }
   const chars = [...what];
   for (let i = 0; i < chars.length; i += 64) send({ type: 'char', text: chars.slice(i, i + 64).join('') }, { typed: true });
 }
