@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "config/preferences.h"
@@ -18,6 +19,8 @@
 #include "forms/templates/attribute_layout.h"
 #include "records/record.h"
 #include "records/record_list.h"
+#include "forms/edit/edit_values.h"
+#include "values/picture.h"
 #include "win/win.h"
 
 namespace varo::testing {
@@ -203,18 +206,119 @@ CMD_TEST(ScreenDumpPrintsEveryFieldWithPageBreaks) {
 CMD_TEST(PrintButtonSavesThePrintOutAsAPdfFile) {
   win::SetPrintQueueSource([] { return std::vector<std::string>{}; });  // no queue: "PDF file" only
   Customers(1);
-  Run("UPDATE " + Table("cust") + " SET Notes = 'first line second line' WHERE CustNo = 1");
+  Run("UPDATE " + Table("cust") + " SET Notes = 'first line second line', Kind = 'W', Level = 2, "
+      "Since = '2024-03-15', Mailing = 0 WHERE CustNo = 1");
   TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
   ASSERT_NE(f, nullptr);
-  driver_.WhenModal([](win::HeadlessDriver& d) { d.Click(d.FindControl(d.TopModalDialog(), win::IDOK)); });
-  driver_.WhenModal([](win::HeadlessDriver& d) { d.FileDialogChoose(d.TopModalDialog(), "dump.pdf"); });
-  Press(f, formid::kPrint);
+  // A name typed without ".pdf" gets it, also when it holds a dot of its own.
+  for (const char* typed : {"dump", "dump v1.2", "upper.PDF"}) {
+    SCOPED_TRACE(typed);
+    const std::string file = std::string(typed) + (std::string(typed) == "upper.PDF" ? "" : ".pdf");
+    driver_.WhenModal([](win::HeadlessDriver& d) { d.Click(d.FindControl(d.TopModalDialog(), win::IDOK)); });
+    driver_.WhenModal([typed](win::HeadlessDriver& d) { d.FileDialogChoose(d.TopModalDialog(), typed); });
+    Press(f, formid::kPrint);
+    EXPECT_EQ(f->Message(), "Print-out saved");
+    EXPECT_TRUE(std::filesystem::exists(dir_.File(file))) << file;
+  }
   win::SetPrintQueueSource(nullptr);
-  EXPECT_EQ(f->Message(), "Print-out saved");
-  const std::string text = Shell("pdftotext '" + dir_.File("dump.pdf") + "' -");
+  const std::string text = Shell("pdftotext -layout '" + dir_.File("dump.pdf") + "' -");
   EXPECT_NE(text.find("Customer Screen Dump"), std::string::npos) << text;
   EXPECT_NE(text.find("first line second line"), std::string::npos) << text;
-  EXPECT_NE(text.find("OrderCount"), std::string::npos);  // calculated fields are printed too
+  // Labels and the values as the form shows them, calculated fields included.
+  auto row = [&](const std::string& label, const std::string& value) {
+    const size_t at = text.find(label + " ");
+    if (at == std::string::npos) return std::string("<no " + label + ">");
+    const size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end - at);
+    line.erase(0, label.size());
+    line.erase(0, line.find_first_not_of(" |"));
+    return line.substr(0, value.size());
+  };
+  EXPECT_EQ(row("Orders", "0"), "0") << text;  // the calculated count, under its label
+  EXPECT_EQ(text.find("OrderCount"), std::string::npos) << text;
+  EXPECT_EQ(row("Kind", "Wholesale"), "Wholesale") << text;
+  EXPECT_EQ(row("Level", "Gold"), "Gold") << text;
+  EXPECT_EQ(row("Active", "Yes"), "Yes") << text;
+  EXPECT_EQ(row("Mailing", "No"), "No") << text;
+  const std::string since = SqlDateToDisplay("2024-03-15", EffectivePicture("", PictureKind::Date));
+  EXPECT_EQ(row("Since", since), since) << text;
+}
+
+CMD_TEST(EveryFlowClearsTheMessageLineFirst) {
+  Customers(1);
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(f, nullptr);
+  const Entity& e = f->GetEntity();
+  const int notes = e.AttributeIndex(FindAttribute(e, "Notes"));
+  Services().openImportWizard = [](win::HWND, const Entity*) {};
+  auto cancelModal = [&] { driver_.WhenModal([](win::HeadlessDriver& d) { d.Close(d.TopModalDialog()); }); };
+  const std::pair<const char*, std::function<void()>> flows[] = {
+      {"close page", [&] { f->OnClosePage(f->Window()); }},
+      {"help", [&] { Press(f, formid::kHelp); }},
+      {"import", [&] { Press(f, formid::kImport); }},
+      {"expand", [&] { cancelModal(); f->OnExpand(notes); }},
+      {"browse", [&] { cancelModal(); f->OnBrowse(notes); }},
+      {"field command", [&] { f->OnOpenUp(notes); }},
+      {"run button", [&] { f->OnRunButton(1); }},
+      {"refresh", [&] { Press(f, formid::kRefresh); }},
+  };
+  for (const auto& [name, run] : flows) {
+    SCOPED_TRACE(name);
+    f->SetMessage("an old message");
+    run();
+    driver_.RunUntilIdle();
+    EXPECT_EQ(f->Message(), "");
+  }
+}
+
+CMD_TEST(HelpPathBeginningWithASlashIsAbsolute) {
+  // A stand-in for the desktop's opener records what it was asked to open.
+  const std::string bin = dir_.File("bin");
+  std::filesystem::create_directories(bin);
+  dir_.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + dir_.File("opened") + "\"\n");
+  ::chmod((bin + "/xdg-open").c_str(), 0755);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  std::filesystem::create_directories(dir_.File("topics"));
+  dir_.Write("topics/customer.html", "<p>Customers</p>");
+  const std::string appDir = dir_.File("app");
+  std::filesystem::create_directories(appDir);
+  Services().applicationDirectory = [appDir] { return appDir; };
+  GlobalModel().options.push_back({"HELP:" + E("cust").name, dir_.File("topics/customer.html")});
+  TEditDlg* f = OpenBlank("cust");
+  ASSERT_NE(f, nullptr);
+  Press(f, formid::kHelp);
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  EXPECT_EQ(dir_.Read("opened"), dir_.File("topics/customer.html"));
+}
+
+CMD_TEST(TimePickerShowsTheTimeByItsPicture) {
+  Customers(1);
+  Run("UPDATE " + Table("cust") + " SET CallAt = '14:05:09' WHERE CustNo = 1");
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(driver_.Text(Value(f, "CallAt")), "02:05 PM");  // "HH:MI AM"
+  ASSERT_TRUE(f->ReadRecord());
+  EXPECT_EQ(f->GetRecord()->Value("CallAt"), "14:05:09");
+  struct Case {
+    const char* picture;
+    const char* format;
+  };
+  for (const Case& c : {Case{"HH24:MI:SS", "HH':'mm':'ss"}, Case{"HH:MI AM", "hh':'mm' 'tt"},
+                        Case{"HH12.mm \"h\"", "hh'.'mm' h'"}, Case{"DD/MM/YYYY HH24:MI", "dd'/'MM'/'yyyy' 'HH':'mm"}})
+    EXPECT_EQ(edit::TimePickerFormat(c.picture), c.format) << c.picture;
+}
+
+CMD_TEST(NumberFieldsRefuseEveryCharacterAboveNine) {
+  TEditDlg* f = OpenBlank("cust");
+  ASSERT_NE(f, nullptr);
+  driver_.Type(Value(f, "CustNo"), "1x2\xC3\xA9" "3\xE2\x82\xAC-");  // x, e-acute, euro sign refused
+  EXPECT_EQ(driver_.Text(Value(f, "CustNo")), "123-");
+  TEditDlg* g = OpenBlank("ord");
+  ASSERT_NE(g, nullptr);
+  driver_.Type(Value(g, "Amount"), "1.5\xC2\xB2" "0e");  // superscript two and "e" refused
+  EXPECT_EQ(driver_.Text(Value(g, "Amount")), "1.50");
 }
 
 CMD_TEST(ImportWithoutTheWizardSaysSo) {

@@ -47,6 +47,8 @@ entities:
       - {name: Level, label: Level, sqlType: SMALLINT, codelistname: Levels, flags: "@G", mandatory: true, page: 1}
       - {name: OrderCount, label: Orders, sqlType: INTEGER, displayLength: 4, calculated: true,
          defaultValue: "COUNT(Orders:OrderNo)"}
+      - {name: Mailing, label: Mailing, sqlType: BIT, defaultValue: "1", mandatory: true}
+      - {name: CallAt, label: Call at, sqlType: TIME, flags: "HH:MI AM"}
     relationships:
       - {name: Orders, withent: ord{P}, caption: Orders, revname: Customer, primaryentname: cust{P},
          foreignentname: ord{P}, showOnForeignSide: true, placement: 2}
@@ -87,7 +89,8 @@ void EditFormTest::SetUp() {
   BuildFormCatalogue(GlobalModel());
   InstallEditForms();
   CreateTable("cust", "(CustNo INTEGER PRIMARY KEY, Name VARCHAR(20), Vip SMALLINT, Active SMALLINT, "
-                      "Kind CHAR(1), Since DATE, Notes VARCHAR(400), Level SMALLINT, OrderCount INTEGER)");
+                      "Kind CHAR(1), Since DATE, Notes VARCHAR(400), Level SMALLINT, OrderCount INTEGER, "
+                      "Mailing SMALLINT NOT NULL DEFAULT 1, CallAt TIME)");
   CreateTable("ord", "(OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, Amount NUMERIC(12,2))");
   TheEnvironment = env_.get();
   env_->RememberConnectionString(connectionString_, 1);

@@ -5,6 +5,7 @@
 #include "config/preferences.h"
 #include "config/settings.h"
 #include "edit_fixture.h"
+#include "forms/dialogs/base_dlg.h"
 #include "forms/edit/edit_values.h"
 #include "forms/templates/attribute_layout.h"
 #include "records/record.h"
@@ -79,6 +80,151 @@ EDIT_TEST(BlankFormPresetsNotNullFieldsAndStoresNullableOnesEmpty) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust") + " WHERE CustNo = 3 AND Vip IS NULL AND Kind IS NULL"), "1");
 }
 
+EDIT_TEST(BlankFormShowsAndStoresTheDefaultOfACheckBox) {
+  auto checked = [&](TEditDlg* f) { return win::SendMessageA(Value(f, "Mailing"), win::BM_GETCHECK, 0, 0); };
+  TEditDlg* f = OpenBlank("cust");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(checked(f), win::BST_CHECKED);  // the model's default "1"
+  Type(f, "CustNo", "4");
+  Press(f, formid::kSave);
+  EXPECT_EQ(f->Message(), "Record successfully stored");
+  EXPECT_EQ(Row("cust", "Mailing, Active", "CustNo = 4"), "1|0");
+  // The form, blank again for the next record, shows the default again.
+  EXPECT_EQ(checked(f), win::BST_CHECKED);
+  // A stored record keeps its own value, and an unticked default is stored as 0.
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level, Mailing) VALUES (5, 'Eve', 1, 0, 0)");
+  TEditDlg* g = OpenOn(Load("cust", "CustNo", "5"));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(checked(g), win::BST_UNCHECKED);
+  TEditDlg* h = OpenBlank("cust");
+  ASSERT_NE(h, nullptr);
+  Type(h, "CustNo", "6");
+  driver_.Click(Value(h, "Mailing"));
+  Press(h, formid::kSave);
+  EXPECT_EQ(Row("cust", "Mailing", "CustNo = 6"), "0");
+}
+
+EDIT_TEST(DefaultsShownOnABlankFormAreNoSearchCriteria) {
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level, Mailing) VALUES (7, 'Zed', 1, 0, 0)");
+  UserPreferences().skipListBoxIfSingleFind = 1;
+  // Find by example: the ticked default does not hide the customer without mailings.
+  TEditDlg* f = OpenBlank("cust");
+  ASSERT_NE(f, nullptr);
+  Type(f, "Name", "Ze");
+  Press(f, formid::kFind);
+  EXPECT_EQ(driver_.Text(Value(f, "CustNo")), "7");
+  // Auto-find by the key: the same.
+  UserPreferences().autoFind = 1;
+  TEditDlg* g = OpenBlank("cust");
+  ASSERT_NE(g, nullptr);
+  Type(g, "CustNo", "7");
+  driver_.Focus(Value(g, "Name"));
+  EXPECT_EQ(g->Message(), "Found record");
+}
+
+EDIT_TEST(OpeningAFormStoresNothing) {
+  // The customer's stored count is stale on purpose: only a store may bring it up to date.
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level, OrderCount) VALUES (1, 'Ann', 1, 0, 99)");
+  Exec("INSERT INTO " + Table("ord") + " VALUES (10, 1, 5.00)");
+  TEditDlg* order = OpenOn(Load("ord", "OrderNo", "10"));
+  ASSERT_NE(order, nullptr);
+  TEditDlg* blank = OpenBlank("ord");
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(Row("cust", "OrderCount", "CustNo = 1"), "99");
+  // The store does.
+  Type(order, "Amount", "6");
+  Press(order, formid::kSave);
+  EXPECT_EQ(order->Message(), "Record successfully stored");
+  EXPECT_EQ(Row("cust", "OrderCount", "CustNo = 1"), "1");
+}
+
+struct CloseCase {
+  const char* how;     // "cancel", "close box", "escape"
+  int answer;          // the button pressed in the question
+  bool staysOpen;
+  const char* stored;  // the name in the database afterwards
+};
+
+EDIT_TEST(ClosingWithUnsavedEditsAsksFirst) {
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (1, 'Ann', 1, 0)");
+  auto close = [&](TEditDlg* f, const std::string& how) {
+    if (how == "cancel") {
+      Press(f, formid::kCancel);
+    } else if (how == "close box") {
+      driver_.Close(f->Window());
+    } else {
+      driver_.Focus(Value(f, "Name"));
+      driver_.PressKey(win::VK_ESCAPE);
+    }
+    driver_.RunUntilIdle();
+  };
+  // Nothing changed (walking to another record is no edit): no question.
+  for (const char* how : {"cancel", "close box", "escape"}) {
+    SCOPED_TRACE(how);
+    TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+    ASSERT_NE(f, nullptr);
+    const win::HWND w = f->Window();
+    Press(f, formid::kFirst);
+    boxes_.clear();
+    close(f, how);
+    EXPECT_FALSE(win::IsWindow(w));
+    EXPECT_TRUE(boxes_.empty());
+  }
+  const CloseCase cases[] = {
+      {"cancel", mb::kIdCancel, true, "Ann"},
+      {"close box", mb::kIdNo, false, "Ann"},
+      {"escape", mb::kIdYes, false, "Bob"},
+      {"close box", mb::kIdYes, false, "Bob"},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " answer " + std::to_string(c.answer));
+    Run("UPDATE " + Table("cust") + " SET Name = 'Ann' WHERE CustNo = 1");
+    TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+    ASSERT_NE(f, nullptr);
+    const win::HWND w = f->Window();
+    Type(f, "Name", "Bob");
+    boxes_.clear();
+    answers_ = {c.answer};
+    close(f, c.how);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Save changes to this record?");
+    EXPECT_EQ(boxes_[0].caption, "Customer");
+    EXPECT_EQ(boxes_[0].flags & 0xF, mb::kYesNoCancel);
+    EXPECT_EQ(win::IsWindow(w) != 0, c.staysOpen);
+    EXPECT_EQ(Row("cust", "Name", "CustNo = 1"), c.stored);
+    if (win::IsWindow(w)) win::DestroyWindow(w);
+  }
+  // A ticked check box is an edit too; Yes with a store that fails keeps the form open.
+  TEditDlg* f = OpenBlank("cust");
+  ASSERT_NE(f, nullptr);
+  const win::HWND w = f->Window();
+  driver_.Click(Value(f, "Vip"));
+  boxes_.clear();
+  answers_ = {mb::kIdYes};
+  close(f, "cancel");
+  ASSERT_GE(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Save changes to this record?");
+  EXPECT_TRUE(win::IsWindow(w));  // no customer number: nothing stored
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust")), "1");
+}
+
+EDIT_TEST(EndingTheProgramAsksEachFormWithUnsavedEdits) {
+  Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (1, 'Ann', 1, 0)");
+  TEditDlg* unchanged = OpenOn(Load("cust", "CustNo", "1"));
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(unchanged, nullptr);
+  ASSERT_NE(f, nullptr);
+  Type(f, "Name", "Bob");
+  answers_ = {mb::kIdCancel};
+  EXPECT_FALSE(ConfirmCloseEditForms());  // the program keeps running
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Save changes to this record?");
+  answers_ = {mb::kIdYes};
+  EXPECT_TRUE(ConfirmCloseEditForms());
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(Row("cust", "Name", "CustNo = 1"), "Bob");
+}
+
 EDIT_TEST(AutoFindFiresOnceWhenTheFocusLeavesTheKeys) {
   Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (7, 'Zed', 1, 0)");
   UserPreferences().autoFind = 1;
@@ -135,6 +281,14 @@ EDIT_TEST(HintsNameTheControl) {
             "List of Orders for this particular Customer (use buttons to right of list box)");
   EXPECT_EQ(EditHintText(e, 19549), "Run external processing/procedure/program");
   EXPECT_EQ(EditHintText(e, 9999), "");
+}
+
+EDIT_TEST(FormsHelpTopicIsTheTopicOfItsEditCommand) {
+  // The menu's "EDIT <entity>" has topic 200 + the entity's index; its form has the same one.
+  ASSERT_NE(OpenBlank("cust"), nullptr);
+  EXPECT_EQ(HelpContext(), 200);
+  ASSERT_NE(OpenBlank("ord"), nullptr);
+  EXPECT_EQ(HelpContext(), 201);
 }
 
 TEST(EditValues, NumbersAndBlankEntries) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "config/preferences.h"
+#include "db/spy_log.h"
 #include "edit_fixture.h"
 #include "forms/dialogs/app_services.h"
 #include "forms/dialogs/window_manager.h"
@@ -73,6 +74,26 @@ REL_TEST(ListDeleteRemovesTheSelectedRecord) {
   EXPECT_EQ(Row("ord", "OrderNo", "OrderNo = 11"), "<no row>");
   EXPECT_EQ(Row("ord", "OrderNo", "OrderNo = 10"), "10");
   EXPECT_EQ(driver_.Text(customer->RelationshipControl(0, formid::kListCount)), "(1)");
+}
+
+REL_TEST(ListDeleteRunsInATransactionWhateverTheModelSays) {
+  GlobalModel().useTransactions = false;
+  Exec("INSERT INTO " + Table("ord") + " VALUES (10, 1, 1.00)");
+  TEditDlg* customer = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(customer, nullptr);
+  driver_.Select(customer->RelationshipControl(0, formid::kRelList), 0);
+  SqlSpyOn = true;
+  Press(customer, formid::kListDelete + 0);
+  SqlSpyOn = false;
+  EXPECT_EQ(Row("ord", "OrderNo", "OrderNo = 10"), "<no row>");
+  // The statement log shows the delete between the start of a transaction and its commit.
+  const std::string log = dir_.Read("SQLSPY.LOG");
+  const size_t start = log.find("Start transaction");
+  const size_t del = log.find("DELETE FROM " + E("ord").name);
+  ASSERT_NE(start, std::string::npos) << log;
+  ASSERT_NE(del, std::string::npos) << log;
+  EXPECT_LT(start, del) << log;
+  EXPECT_NE(log.find("Commit", del), std::string::npos) << log;
 }
 
 REL_TEST(ListButtonsNeedAStoredRecord) {

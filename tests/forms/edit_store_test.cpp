@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "config/preferences.h"
+#include "config/settings.h"
+#include "forms/dialogs/app_services.h"
+#include "win/win.h"
 #include "edit_fixture.h"
 #include "forms/templates/attribute_layout.h"
 #include "records/record.h"
@@ -178,6 +181,73 @@ STORE_TEST(DeleteRefusedWhileOrdersReferToTheCustomer) {
   EXPECT_EQ(Row("cust", "Name", "CustNo = 2"), "<no row>");
   EXPECT_EQ(driver_.Text(Value(g, "Name")), "");
   EXPECT_EQ(g->EditState(), editstate::kBlank);
+}
+
+STORE_TEST(UpdateOptionHoldsOverTheRights) {
+  GlobalModel().options.push_back({"UPDATE:" + E("cust").name, "no"});
+  int rights = 3;
+  Services().rightsInForce = [] { return true; };
+  Services().userRights = [&rights](win::HWND, const std::string&, bool) { return rights; };
+  auto saveEnabled = [&](TEditDlg* f) { return win::IsWindowEnabled(win::GetDlgItem(f->Window(), formid::kSave)) != 0; };
+  Customer(1, "Ann");
+  // A stored record cannot be saved again, whatever the rights allow.
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(saveEnabled(f));
+  // A new one can, as far as the rights allow.
+  TEditDlg* g = OpenBlank("cust");
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(saveEnabled(g));
+  Type(g, "CustNo", "2");
+  EXPECT_TRUE(saveEnabled(g));
+  rights = 2;  // delete only
+  TEditDlg* h = OpenBlank("cust");
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(saveEnabled(h));
+  Type(h, "CustNo", "3");  // the first edit applies the option again
+  EXPECT_FALSE(saveEnabled(h));
+}
+
+STORE_TEST(NoLockOutlivesAStoreOrADelete) {
+  GlobalSettings().useForUpdateClause = true;
+  Customer(1, "Ann");
+  Customer(2, "Bea");
+  Exec("INSERT INTO " + Table("ord") + " VALUES (10, 1, 5.00)");
+  Exec("INSERT INTO " + Table("ord") + " VALUES (11, 1, 6.00)");
+  // Another connection can lock the rows at once (PostgreSQL; SQLite has no row locks).
+  auto unlocked = [&](const std::string& table, const std::string& where) {
+    if (ThisBackend() != Backend::PostgreSQL) return true;
+    const std::string r = Scalar("SELECT 1 FROM " + Table(table) + " WHERE " + where + " FOR UPDATE NOWAIT");
+    EXPECT_EQ(r, "1") << table << " " << where;
+    return r == "1";
+  };
+  TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(f, nullptr);
+  Type(f, "Name", "Anne");
+  Press(f, formid::kSave);
+  ASSERT_EQ(f->Message(), "Record successfully stored");
+  // The record reads for update only inside its transaction.
+  EXPECT_FALSE(f->GetRecord()->ForUpdate());
+  Press(f, formid::kNext);
+  EXPECT_EQ(driver_.Text(Value(f, "Name")), "Bea");
+  Press(f, formid::kPrevious);
+  EXPECT_EQ(driver_.Text(Value(f, "OrderCount")), "2");
+  EXPECT_TRUE(unlocked("cust", "CustNo IN (1, 2)"));
+  EXPECT_TRUE(unlocked("ord", "CustNo = 1"));
+  // A delete from the form's list: the same.
+  driver_.Select(f->RelationshipControl(0, formid::kRelList), 0);
+  Press(f, formid::kListDelete + 0);
+  EXPECT_EQ(Row("ord", "COUNT(*)", "CustNo = 1"), "1");
+  EXPECT_FALSE(f->GetRecord()->ForUpdate());
+  EXPECT_TRUE(unlocked("cust", "CustNo IN (1, 2)"));
+  EXPECT_TRUE(unlocked("ord", "CustNo = 1"));
+  // And a delete of the form's record.
+  TEditDlg* g = OpenOn(Load("cust", "CustNo", "2"));
+  ASSERT_NE(g, nullptr);
+  Press(g, formid::kDelete);
+  EXPECT_EQ(g->Message(), "Record successfully deleted");
+  EXPECT_FALSE(g->GetRecord()->ForUpdate());
+  EXPECT_TRUE(unlocked("cust", "CustNo = 1"));
 }
 
 STORE_TEST(AutoCloseAfterStore) {

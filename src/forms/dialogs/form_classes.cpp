@@ -16,7 +16,8 @@ win::WNDPROC g_buttonProc = nullptr;
 win::LRESULT NumberEditProc(win::HWND h, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool real) {
   if (msg == win::WM_CHAR) {
     const auto c = static_cast<unsigned>(wParam);
-    const bool refused = (c >= ' ' && c <= '/' && c != '-' && !(real && c == '.')) || (c > '9' && c < 0x80);
+    // Every character above "9" is refused, letters of other scripts too (no number holds them).
+    const bool refused = (c >= ' ' && c <= '/' && c != '-' && !(real && c == '.')) || c > '9';
     if (refused) {
       win::MessageBeep(0);
       return 0;

@@ -122,6 +122,7 @@ bool TEditDlg::WriteFieldValues(const std::string& path) {
 }
 
 void TEditDlg::OnOpenUp(int i) {
+  SetMessage("");
   if (!ReadRecord()) return;
   const Attribute& a = entity_->attributes[static_cast<size_t>(i)];
   if (!WriteFieldValues("~FLDVALS.TMP")) {
@@ -146,6 +147,7 @@ void TEditDlg::OnOpenUp(int i) {
 }
 
 void TEditDlg::OnRunButton(int n) {
+  SetMessage("");
   if (!ReadRecord()) return;
   std::string dir = sys::GetProfileString("VARO", "InstallPath", "");
   if (dir.empty()) dir = std::filesystem::temp_directory_path().string();

@@ -154,6 +154,21 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   static win::INT_PTR EditDlgProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
   static win::INT_PTR EditPageProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
 
+  // Unsaved edits: the fields as the form shows them, noted whenever a record is loaded, shown
+  // blank or stored; FieldsChanged tells whether the user changed any field since.
+  std::vector<std::string> FormValues() const;
+  void NoteShownValues();
+  bool FieldsChanged() const;
+  // Closing with unsaved edits asks "Save changes to this record?": true when the form may close
+  // (No, or Yes and the store succeeded; the form may then be closed already by Auto_Close).
+  bool ConfirmClose();
+  // True when the record holds values read from the database (it was found, walked to or stored).
+  bool RecordLoaded() const;
+  // The record to search by example with: the form's record without the choice fields of a new
+  // record that still show the default they were given (a default shown is no criterion the user
+  // chose; a not-null one would hide every other record).
+  std::unique_ptr<TDBRecord> SearchProbe() const;
+
   // True when a relationship of this entity is shown as a list on the form (r is its index).
   bool IsListRelationship(int r) const;
   bool RecordExists();
@@ -170,6 +185,11 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   void AfterStoreOrDelete(const char* message);
   void ApplyFonts();
   void ApplyRights();
+  void ApplySaveRule();
+  // The value a read of the form would write into attribute i; false when it writes none.
+  bool ReadControlValue(int i, std::string& out) const;
+  // Stores the record (the "&Save" flow); true when it was stored.
+  bool StoreRecord();
   void CreateRelatedLists();
   void FillListCell(int r, win::LPARAM lParam);
   void UpdateListCount(int r);
@@ -180,6 +200,9 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   // The transaction of a store or delete when the model asks for transactions (null otherwise,
   // and null with the record engine's error set when one could not be started).
   std::unique_ptr<EditTransaction> BeginTransaction();
+  // A transaction in which `record` is written, whatever the model says (null with the record
+  // engine's error set when it could not be started).
+  std::unique_ptr<EditTransaction> BeginTransactionFor(TDBRecord& record);
 
   win::HWND hwnd_ = 0;
   int currentPage_ = -1;
@@ -199,6 +222,9 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   // Fonts made for the attributes' value controls and labels (deleted with the form).
   std::vector<win::HFONT> valueFonts_, labelFonts_;
   bool listsBusy_ = false;
+  bool saveAllowed_ = true;  // the user's rights allow "&Save" (always, without rights)
+  std::vector<std::string> shownValues_;  // FormValues when the record was last loaded or stored
+  std::vector<bool> defaulted_;           // the choice fields a new record took its default in
   bool showing_ = false;  // controls are being filled: their change notices are no edits
  public:
   // The record value a combo box holds now (as ControlsToRecord writes it).
@@ -214,6 +240,10 @@ win::HWND OpenEditForm(std::unique_ptr<TDBRecord> record, const Relationship* op
 
 // The edit form behind a window (the form window or one of its pages), or null.
 TEditDlg* EditFormOf(win::HWND hwnd);
+
+// Before the program ends: every edit form with unsaved edits asks "Save changes to this
+// record?"; false when the user chose Cancel or a store failed (the program then keeps running).
+bool ConfirmCloseEditForms();
 
 // Installs the edit forms as the forms that the list windows open (at start-up).
 void InstallEditForms();

@@ -33,11 +33,16 @@ void RecalculateForForm(TDBRecord& record) {
 
 void TEditDlg::SetEditState(win::HWND, int state) {
   editState_ = state;
+  ApplySaveRule();
+}
+
+// With "UPDATE:<entity>" = "n...", "&Save" is off while the record exists in the database, and on
+// otherwise as far as the user's rights allow.
+void TEditDlg::ApplySaveRule() {
   const ModelOption* opt = FindOption(GlobalModel(), "UPDATE:" + entity_->name);
-  if (opt && !opt->value.empty() && opt->value[0] == 'n') {
-    if (win::HWND save = win::GetDlgItem(hwnd_, formid::kSave))
-      win::EnableWindow(save, RecordExists() ? win::FALSE : win::TRUE);
-  }
+  if (!opt || opt->value.empty() || opt->value[0] != 'n') return;
+  if (win::HWND save = win::GetDlgItem(hwnd_, formid::kSave))
+    win::EnableWindow(save, saveAllowed_ && !RecordExists() ? win::TRUE : win::FALSE);
 }
 
 bool TEditDlg::RecordExists() { return record_->ExistsByKey() == 1; }
@@ -127,7 +132,7 @@ void TEditDlg::AutoFind(int i) {
   SetMessage("");
   ReadRecord();
   std::unique_ptr<TDBRecList> list = NewOrderedList();
-  if (!list->Find(OrderColumns(), *record_)) {
+  if (!list->Find(OrderColumns(), *SearchProbe())) {
     SetMessage(RecListErrorText().text());
     return;
   }
@@ -145,6 +150,7 @@ void TEditDlg::AutoFind(int i) {
     SetButtons(hwnd_, 1);
     SetEditState(hwnd_, editstate::kShowing);
     autoFindDone_ = true;
+    NoteShownValues();
     SetMessage("Found record");
   }
 }
@@ -176,6 +182,7 @@ void TEditDlg::ResetRecord(int mode) {
   if (hwnd_) {
     SetButtons(hwnd_, 0);
     RefreshListCounts();
+    NoteShownValues();
   }
 }
 
@@ -186,6 +193,7 @@ void TEditDlg::ShowRecordFrom(TDBRecord* record) {
   ShowRecord();
   SetButtons(hwnd_, 0);
   RefreshListCounts();
+  NoteShownValues();
 }
 
 void TEditDlg::Redisplay(win::HWND, bool refreshLists) {

@@ -22,11 +22,12 @@ namespace varo {
 void TEditDlg::OnFind() {
   SetMessage("");
   if (!ReadRecord()) return;
+  const std::unique_ptr<TDBRecord> probe = SearchProbe();
   bool anyFilled = false, anyIndexed = false;
   for (size_t i = 0; i < entity_->attributes.size(); ++i) {
     const Attribute& a = entity_->attributes[i];
     if (a.shadow || a.calculated || a.hidden) continue;
-    const std::string& v = record_->Value(static_cast<int>(i));
+    const std::string& v = probe->Value(static_cast<int>(i));
     if (v.empty()) continue;
     // A not-null check box or code list always shows a value: only a deliberate choice counts
     // (the same rule the search applies).
@@ -52,7 +53,7 @@ void TEditDlg::OnFind() {
           yesNo) != mb::kIdYes)
     return;
   std::unique_ptr<TDBRecList> list = NewOrderedList();
-  if (!list->Find(OrderColumns(), *record_)) {
+  if (!list->Find(OrderColumns(), *probe)) {
     SetMessage(RecListErrorText().text());
     return;
   }
@@ -70,6 +71,7 @@ void TEditDlg::OnFind() {
     SetEditState(hwnd_, editstate::kShowing);
     SetButtons(hwnd_, 1);
     autoFindDone_ = true;
+    NoteShownValues();
     AfterFound();
     return;
   }
@@ -121,6 +123,7 @@ void TEditDlg::OnReset() {
   SetEditState(hwnd_, editstate::kBlank);
   FocusFirstField();
   autoFindDone_ = false;
+  NoteShownValues();
 }
 
 void TEditDlg::OnRefresh() {
@@ -133,6 +136,7 @@ void TEditDlg::OnRefresh() {
 }
 
 void TEditDlg::OnClosePage(win::HWND sender) {
+  SetMessage("");
   if (!ReadRecord()) return;
   if (pages_ && sender != hwnd_ && pages_->PageOf(sender) > 0) win::DestroyWindow(sender);
 }
@@ -140,10 +144,12 @@ void TEditDlg::OnClosePage(win::HWND sender) {
 // ---- Help and import -------------------------------------------------------------------------
 
 win::INT_PTR TEditDlg::OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+  SetMessage("");
   const ModelOption* opt = FindOption(GlobalModel(), "HELP:" + entity_->name);
   if (!opt) return 1;
+  // A path beginning with a backslash or a slash is absolute here, as one naming a drive is.
   std::string path = opt->value;
-  if (path.find(':') == std::string::npos && (path.empty() || path[0] != '\\')) {
+  if (path.find(':') == std::string::npos && (path.empty() || (path[0] != '\\' && path[0] != '/'))) {
     std::string dir = ApplicationDirectory();
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     path = dir + path;
@@ -154,6 +160,7 @@ win::INT_PTR TEditDlg::OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
 }
 
 win::INT_PTR TEditDlg::OnImport(win::HWND hwnd) {
+  SetMessage("");
   if (Services().openImportWizard) {
     Services().openImportWizard(hwnd, entity_);
     return 1;

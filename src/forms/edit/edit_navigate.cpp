@@ -124,6 +124,7 @@ void TEditDlg::Navigate(int move) {
   RefreshListCounts();
   SetEditState(hwnd_, editstate::kShowing);
   SetButtons(hwnd_, 1);
+  NoteShownValues();
 }
 
 // The list the form was opened from marks the record the form shows.

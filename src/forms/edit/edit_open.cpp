@@ -79,7 +79,9 @@ win::INT_PTR TEditDlg::OnInitDialog(win::HWND hwnd, win::UINT, win::WPARAM, win:
   if (entity_->pageCount > 0) pages_ = SetUpFormPages(hwnd, *entity_, &TEditDlg::EditPageProc, this);
   InitControls();
   ApplyPresets();
-  record_->Recalculate();
+  // Showing a record never stores: the calculated fields are computed here, the parents only by
+  // a store.
+  RecalculateForForm(*record_);
   ShowRecord();
   if (mode_ != 0) {
     SetEditState(hwnd, editstate::kShowing);
@@ -91,6 +93,9 @@ win::INT_PTR TEditDlg::OnInitDialog(win::HWND hwnd, win::UINT, win::WPARAM, win:
   FocusFirstField();
   autoFindDone_ = false;
   ApplyRights();
+  // "UPDATE:<entity>" = "n..." holds over the rights: a stored record cannot be saved again.
+  ApplySaveRule();
+  NoteShownValues();
   return 0;  // the focus was placed
 }
 
@@ -99,12 +104,14 @@ void TEditDlg::ApplyRights() {
   using win::GetDlgItem;
   using win::TRUE;
   using win::FALSE;
+  saveAllowed_ = true;
   if (!UserRightsInForce()) {
     for (int id : {formid::kSave, formid::kDelete, formid::kImport})
       if (win::HWND b = GetDlgItem(hwnd_, id)) EnableWindow(b, TRUE);
     return;
   }
   const int rights = UserRightsFor(hwnd_, entity_->name, false);
+  saveAllowed_ = (rights & 1) != 0;
   auto enable = [&](int id, bool on) {
     if (win::HWND b = GetDlgItem(hwnd_, id)) EnableWindow(b, on ? TRUE : FALSE);
   };
@@ -125,10 +132,12 @@ void TEditDlg::ApplyRights() {
 win::INT_PTR TEditDlg::OnActivate(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM) {
   const win::WORD state = win::LOWORD(wParam);
   if (state == win::WA_ACTIVE || state == win::WA_CLICKACTIVE) {
+    // The entity's position counts from 1 (0: not found), so the first entity's form has topic
+    // 200, the topic of the menu's "EDIT" command for it (200 + its index).
     const DataModel& model = GlobalModel();
     int position = 0;
     for (size_t i = 0; i < model.entities.size(); ++i)
-      if (&model.entities[i] == entity_) position = static_cast<int>(i);
+      if (&model.entities[i] == entity_) position = static_cast<int>(i) + 1;
     SetHelpContext(199 + position);
     ApplyFonts();
   }
@@ -182,8 +191,40 @@ win::INT_PTR TEditDlg::OnCancel(win::HWND hwnd, win::UINT, win::WPARAM, win::LPA
 }
 
 win::INT_PTR TEditDlg::OnClose(win::HWND hwnd, win::UINT m, win::WPARAM w, win::LPARAM l) {
+  if (!ConfirmClose()) return 1;  // the form stays open
+  if (!hwnd_) return 1;           // the store closed it already (Auto_Close)
   SetStatusText("%s", "");
   return TBaseDlg::OnClose(hwnd, m, w, l);
+}
+
+bool TEditDlg::ConfirmClose() {
+  if (!FieldsChanged()) return true;
+  // Edits that "&Save" cannot store (rights, "UPDATE:") are not offered for storing.
+  win::HWND save = win::GetDlgItem(hwnd_, formid::kSave);
+  if (!save || !win::IsWindowEnabled(save)) return true;
+  switch (Ask("Save changes to this record?", mb::kYesNoCancel | mb::kIconQuestion)) {
+    case mb::kIdYes: return StoreRecord();
+    case mb::kIdNo: return true;
+    default: return false;
+  }
+}
+
+bool ConfirmCloseEditForms() {
+  std::vector<win::HWND> forms;
+  for (win::HWND h = WindowManager().FirstWindow(); h; h = WindowManager().NextWindow(h)) {
+    auto* form = dynamic_cast<TEditDlg*>(WindowManager().ObjectOf(h));
+    if (form && form->Window() == h) forms.push_back(h);  // pages share their form's object
+  }
+  // A store may close or open windows: each form is looked up again before it is asked.
+  for (win::HWND h : forms) {
+    if (!win::IsWindow(h)) continue;
+    TEditDlg* form = EditFormOf(h);
+    if (!form || form->Window() != h || !form->FieldsChanged()) continue;
+    win::SetActiveWindow(h);
+    DispatchScope scope(form);
+    if (!form->ConfirmClose()) return false;
+  }
+  return true;
 }
 
 win::INT_PTR TEditDlg::OnDestroy(win::HWND hwnd, win::UINT m, win::WPARAM w, win::LPARAM l) {

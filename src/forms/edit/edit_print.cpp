@@ -1,14 +1,20 @@
 // Printing the form's record (the screen dump) and the report program's acknowledgement.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "config/ui_hooks.h"
 #include "forms/edit/edit_dlg.h"
+#include "forms/edit/edit_values.h"
+#include "forms/templates/attribute_layout.h"
 #include "forms/edit/screen_dump.h"
 #include "records/record.h"
 #include "sys/process.h"
+#include "sys/text_compare.h"
+#include "values/picture.h"
 #include "win/win.h"
 
 namespace varo {
@@ -30,18 +36,73 @@ Destination ChosenDestination(const win::PRINTDLGA& pd) {
   return d;
 }
 
-}  // namespace
+std::string ItemText(win::HWND combo, int index) {
+  using namespace win;
+  const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
 
-std::vector<edit::ScreenDumpRow> ScreenDumpRows(TDBRecord& record) {
+// The text the form shows for attribute i (its record value when it has no control): the item of
+// a radio group or drop-list, "Yes" or "No" for a check box, a date as its picture writes it.
+std::string DisplayedText(TEditDlg& form, int i) {
+  using namespace win;
+  const Attribute& a = form.GetEntity().attributes[static_cast<size_t>(i)];
+  const std::string& value = form.GetRecord()->Value(i);
+  const AttributeKind kind = KindOf(a);
+  if (kind == AttributeKind::RadioGroup) {
+    const int count = a.codeList ? static_cast<int>(a.codeList->items.size()) : 0;
+    for (int k = 0; k < count; ++k) {
+      win::HWND b = form.Control(a.page, formid::kRadioBase + formid::kRadioStep * i + k);
+      if (b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) return a.codeList->items[static_cast<size_t>(k)].text;
+    }
+    return {};
+  }
+  win::HWND c = form.AttributeControl(i, formid::kValue);
+  if (!c) return value;
+  if (kind == AttributeKind::CheckBox) {
+    const LRESULT s = SendMessageA(c, BM_GETCHECK, 0, 0);
+    return s == BST_CHECKED ? "Yes" : s == BST_UNCHECKED ? "No" : "";
+  }
+  if (kind == AttributeKind::ComboBox && edit::IsDropList(c)) {
+    const int s = static_cast<int>(SendMessageA(c, CB_GETCURSEL, 0, 0));
+    if (s < 0 || (s == 0 && !a.notNull)) return {};  // the blank entry of a nullable list
+    return ItemText(c, s);
+  }
+  if (edit::IsDatePicker(c)) {
+    if (value.empty() || (a.typeCode == 9 && value == "1901-01-01")) return {};
+    if (a.typeCode == 10) return SqlTimeToDisplay(value, EffectivePicture(a.flags, PictureKind::Time));
+    if (a.typeCode == 11) return SqlTimestampToDisplay(value, EffectivePicture(a.flags, PictureKind::Timestamp));
+    return SqlDateToDisplay(value, EffectivePicture(a.flags, PictureKind::Date));
+  }
+  return form.ControlText(c);
+}
+
+// One row per field the form shows: its label and what the form shows in it.
+std::vector<edit::ScreenDumpRow> ScreenDumpRows(TEditDlg& form) {
   std::vector<edit::ScreenDumpRow> rows;
-  const Entity& e = *record.GetEntity();
+  const Entity& e = form.GetEntity();
   for (size_t i = 0; i < e.attributes.size(); ++i) {
     const Attribute& a = e.attributes[i];
     if (a.shadow || a.hidden) continue;
-    rows.push_back({a.name, record.Value(static_cast<int>(i))});
+    std::string label = a.label;
+    label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+    rows.push_back({label.empty() ? a.name : label, DisplayedText(form, static_cast<int>(i))});
   }
   return rows;
 }
+
+// A name typed without ".pdf" (in any letter case) gets it.
+std::string WithPdfExtension(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (name.size() > 4 && sys::EqualsNoCase(name.substr(name.size() - 4), ".pdf")) return path;
+  return path + ".pdf";
+}
+
+}  // namespace
 
 void TEditDlg::OnPrint() {
   using namespace win;
@@ -64,7 +125,7 @@ void TEditDlg::OnPrint() {
     return;
   }
   ::close(fd);
-  if (!edit::RenderScreenDump(tmp, caption + " Screen Dump", ScreenDumpRows(*record_))) {
+  if (!edit::RenderScreenDump(tmp, caption + " Screen Dump", ScreenDumpRows(*this))) {
     std::filesystem::remove(tmp);
     SetMessage("The print-out could not be prepared");
     return;
@@ -82,8 +143,9 @@ void TEditDlg::OnPrint() {
     ofn.lpstrTitle = "Print to file";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     if (GetSaveFileNameA(&ofn)) {
+      const std::string target = WithPdfExtension(path);
       std::error_code ec;
-      std::filesystem::copy_file(tmp, path, std::filesystem::copy_options::overwrite_existing, ec);
+      std::filesystem::copy_file(tmp, target, std::filesystem::copy_options::overwrite_existing, ec);
       SetMessage(ec ? "The print-out could not be saved" : "Print-out saved");
     }
   } else {
@@ -102,6 +164,7 @@ void TEditDlg::OnReportMessage() {
   RecalculateForForm(*record_);
   ShowRecord();
   RefreshListCounts();
+  NoteShownValues();
   NotifyOthers();
 }
 

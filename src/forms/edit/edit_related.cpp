@@ -72,15 +72,17 @@ void TEditDlg::OnListDelete(int r) {
   if (UserPreferences().promptBeforeDelete &&
       Ask("Do you wish to delete this record?", mb::kYesNo | mb::kIconQuestion | mb::kDefButton2) != mb::kIdYes)
     return;
+  // Always within a transaction: the row and whatever its delete causes go together or not at all.
   TDBRecord victim(*selected);
-  std::unique_ptr<EditTransaction> tx = BeginTransaction();
-  bool ok = !(GlobalModel().useTransactions && !tx) && victim.Delete(false);
-  if (ok && tx) ok = tx->Commit();
+  std::unique_ptr<EditTransaction> tx = BeginTransactionFor(victim);
+  bool ok = tx && victim.Delete(false);
+  if (ok) ok = tx->Commit();
   if (!ok) {
     const std::string error = RecordErrorText().text();
     if (tx) tx->Rollback();
     ShowMessageBox(error, "Deletion failed", mb::kOk | mb::kIconExclamation);
   }
+  tx.reset();
   OnRefresh();
 }
 
@@ -138,6 +140,7 @@ void TEditDlg::OnToOne(int r) {
 }
 
 void TEditDlg::OnExpand(int i) {
+  SetMessage("");
   win::HWND control = AttributeControl(i, formid::kValue);
   if (!control) return;
   OpenExpandWindow(hwnd_, control, entity_->attributes[static_cast<size_t>(i)]);
@@ -145,6 +148,7 @@ void TEditDlg::OnExpand(int i) {
 
 void TEditDlg::OnBrowse(int i) {
   using namespace win;
+  SetMessage("");
   win::HWND control = AttributeControl(i, formid::kValue);
   if (!control) return;
   char path[4096] = {0};

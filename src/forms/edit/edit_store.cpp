@@ -16,12 +16,16 @@ namespace varo {
 
 std::unique_ptr<EditTransaction> TEditDlg::BeginTransaction() {
   if (!GlobalModel().useTransactions) return nullptr;
+  return BeginTransactionFor(*record_);
+}
+
+std::unique_ptr<EditTransaction> TEditDlg::BeginTransactionFor(TDBRecord& record) {
   auto t = std::make_unique<EditTransaction>();
   if (!t->Begin()) {
     RecordErrorText().Set(recerr::kSqlExecution, "Could not start a transaction");
     return nullptr;
   }
-  record_->SetForUpdate(GlobalSettings().useForUpdateClause);
+  t->Hold(record, GlobalSettings().useForUpdateClause);
   return t;
 }
 
@@ -53,9 +57,11 @@ bool AlteredByUser(TDBRecord& record) {
 
 }  // namespace
 
-void TEditDlg::OnStore() {
+void TEditDlg::OnStore() { (void)StoreRecord(); }
+
+bool TEditDlg::StoreRecord() {
   SetMessage("");
-  if (!ReadRecord()) return;
+  if (!ReadRecord()) return false;
   const Preferences& prefs = UserPreferences();
   bool insert = false;
   const bool keyChanged = record_->KeyChanged() != 0;
@@ -67,7 +73,7 @@ void TEditDlg::OnStore() {
         unsigned flags = mb::kYesNoCancel | mb::kIconQuestion;
         if (prefs.ifKeysAreChanged == 3) flags |= mb::kDefButton2;
         const int answer = Ask(kKeysChanged, flags);
-        if (answer != mb::kIdYes && answer != mb::kIdNo) return;
+        if (answer != mb::kIdYes && answer != mb::kIdNo) return false;
         insert = answer == mb::kIdYes;
       }
     }
@@ -77,7 +83,7 @@ void TEditDlg::OnStore() {
       const int answer = altered ? Ask("Record has changed. Update it?", mb::kYesNo | mb::kIconQuestion)
                                  : Ask("You have not altered the record. Do you still wish to update it?",
                                        mb::kYesNo | mb::kIconQuestion | mb::kDefButton2);
-      if (answer != mb::kIdYes) return;
+      if (answer != mb::kIdYes) return false;
     }
   } else {
     insert = true;
@@ -90,7 +96,7 @@ void TEditDlg::OnStore() {
     std::unique_ptr<EditTransaction> tx = BeginTransaction();
     if (GlobalModel().useTransactions && !tx) {
       SetMessage(RecordErrorText().text());
-      return;
+      return false;
     }
     const bool ok = insert ? record_->Insert(true) : record_->Update(cascade, true);
     if (ok && (!tx || tx->Commit())) break;
@@ -103,7 +109,7 @@ void TEditDlg::OnStore() {
                              mb::kYesNo | mb::kIconQuestion | mb::kDefButton2);
       if (answer != mb::kIdYes) {
         SetMessage(error);
-        return;
+        return false;
       }
       cascade = true;
       continue;
@@ -115,7 +121,7 @@ void TEditDlg::OnStore() {
         TDBRecord current(*record_);
         if (!current.Reload()) {
           SetMessage(RecordErrorText().text());
-          return;
+          return false;
         }
         for (size_t i = 0; i < entity_->attributes.size(); ++i)
           if (!entity_->attributes[i].shadow) record_->SetValue(static_cast<int>(i), current.SavedValue(static_cast<int>(i)));
@@ -130,12 +136,13 @@ void TEditDlg::OnStore() {
         ShowRecord();
         RefreshListCounts();
         SetEditState(hwnd_, editstate::kShowing);
-        return;
+        NoteShownValues();
+        return false;
       }
-      return;  // Cancel: the form stays as it is
+      return false;  // Cancel: the form stays as it is
     }
     SetMessage(error);
-    return;
+    return false;
   }
 
   const ModelOption* reset = FindOption(GlobalModel(), "RESET:" + entity_->name);
@@ -143,6 +150,7 @@ void TEditDlg::OnStore() {
     LoadRecord(0);
   ApplyPresets();
   AfterStoreOrDelete("Record successfully stored");
+  return true;
 }
 
 // What a successful store or delete ends with: the record shown, other windows told, the form
@@ -156,6 +164,7 @@ void TEditDlg::AfterStoreOrDelete(const char* message) {
   SetEditState(hwnd_, editstate::kBlank);
   FocusFirstField();
   autoFindDone_ = false;
+  NoteShownValues();
   SetMessage(message);
   const int autoClose = UserPreferences().autoClose;
   const bool fromList = WindowManager().OwnerOf(hwnd_) != MainWindow();

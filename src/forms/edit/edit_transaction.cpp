@@ -5,7 +5,22 @@
 
 namespace varo {
 
-EditTransaction::~EditTransaction() { Rollback(); }
+EditTransaction::~EditTransaction() {
+  Rollback();
+  Release();
+}
+
+void EditTransaction::Hold(TDBRecord& record, bool forUpdate) {
+  Release();
+  held_ = &record;
+  heldWasForUpdate_ = record.ForUpdate();
+  record.SetForUpdate(forUpdate);
+}
+
+void EditTransaction::Release() {
+  if (held_) held_->SetForUpdate(heldWasForUpdate_);
+  held_ = nullptr;
+}
 
 bool EditTransaction::Begin() {
   connection_ = WorkConnection::Open();
@@ -17,6 +32,7 @@ bool EditTransaction::Begin() {
 }
 
 bool EditTransaction::Commit() {
+  Release();
   if (!open_) return true;
   open_ = false;
   scope_.reset();
@@ -24,6 +40,7 @@ bool EditTransaction::Commit() {
 }
 
 void EditTransaction::Rollback() {
+  Release();
   if (!open_) return;
   open_ = false;
   scope_.reset();

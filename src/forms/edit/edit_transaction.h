@@ -1,11 +1,14 @@
 // The transaction of an edit form's store or delete: one work connection on which every statement
 // of the record engine runs while it is open (auto-commit off), so that a rollback undoes
-// everything the flow did: the row, cascades and the recalculated parents.
+// everything the flow did: the row, cascades and the recalculated parents. The record it writes
+// reads for update while the transaction is open, and only then: a lock clause left on the record
+// would lock rows in every later read of it (and an aggregate cannot be read for update).
 #pragma once
 
 #include <memory>
 
 #include "db/work_connection.h"
+#include "records/record.h"
 
 namespace varo {
 
@@ -17,12 +20,18 @@ class EditTransaction {
   EditTransaction& operator=(const EditTransaction&) = delete;
 
   bool Begin();
+  // `record` reads for update (when `forUpdate`) until the transaction ends.
+  void Hold(TDBRecord& record, bool forUpdate);
   bool Commit();
   void Rollback();
   bool IsOpen() const { return open_; }
 
  private:
+  void Release();
+
   WorkConnection connection_;
+  TDBRecord* held_ = nullptr;
+  bool heldWasForUpdate_ = false;
   std::unique_ptr<TransactionScope> scope_;
   bool open_ = false;
 };

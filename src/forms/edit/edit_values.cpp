@@ -1,5 +1,6 @@
 // Moving values between the record and the controls: InitControls, RecordToControls,
 // ControlsToRecord and ApplyPresets, with the control access every part of the form uses.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -122,6 +123,55 @@ int RadioIndexOf(const Attribute& a, std::string_view value) {
   return -1;
 }
 
+std::string TimePickerFormat(std::string_view picture) {
+  std::string out;
+  bool quoted = false;
+  auto field = [&](const char* f) {
+    if (quoted) out += '\'';
+    quoted = false;
+    out += f;
+  };
+  auto literal = [&](char c) {
+    if (!quoted) out += '\'';
+    quoted = true;
+    if (c == '\'') out += '\'';  // a quote inside a quoted run is written twice
+    out += c;
+  };
+  auto at = [&](size_t i, std::string_view token) {
+    if (picture.size() - i < token.size()) return false;
+    for (size_t k = 0; k < token.size(); ++k)
+      if (std::toupper(static_cast<unsigned char>(picture[i + k])) != token[k]) return false;
+    return true;
+  };
+  size_t i = 0;
+  while (i < picture.size()) {
+    if (at(i, "HH24")) field("HH"), i += 4;
+    else if (at(i, "HH12")) field("hh"), i += 4;
+    else if (at(i, "HH")) field("hh"), i += 2;
+    else if (at(i, "MI") || picture.substr(i, 2) == "mm") field("mm"), i += 2;
+    else if (at(i, "SS")) field("ss"), i += 2;
+    else if (at(i, "AM") || at(i, "PM") || at(i, "TT")) field("tt"), i += 2;
+    else if (at(i, "A.M") || at(i, "P.M")) field("tt"), i += 3;
+    else if (at(i, "YYYY")) field("yyyy"), i += 4;
+    else if (at(i, "YY")) field("yy"), i += 2;
+    else if (at(i, "MM")) field("MM"), i += 2;
+    else if (at(i, "DD")) field("dd"), i += 2;
+    else if (picture[i] == '"') {
+      // A quoted literal of the picture, a doubled quote standing for one.
+      for (++i; i < picture.size(); ++i) {
+        if (picture[i] == '"' && !(i + 1 < picture.size() && picture[i + 1] == '"')) break;
+        if (picture[i] == '"') ++i;
+        literal(picture[i]);
+      }
+      ++i;
+    } else {
+      literal(picture[i++]);
+    }
+  }
+  if (quoted) out += '\'';
+  return out;
+}
+
 PictureKind KindOfType(int typeCode) {
   return typeCode == 9 ? PictureKind::Date : typeCode == 10 ? PictureKind::Time : PictureKind::Timestamp;
 }
@@ -223,10 +273,11 @@ void TEditDlg::RecordToControls(win::HWND, int page) {
     }
     const bool dateLike = a.typeCode == 9 || a.typeCode == 10 || a.typeCode == 11;
     if (dateLike && IsDatePicker(c)) {
-      if (a.typeCode == 9) {
-        const std::string format = PickerFormat(EffectivePicture(a.flags, PictureKind::Date));
-        SendMessageA(c, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(format.c_str()));
-      }
+      // The picker shows the value as the attribute's picture writes it.
+      const std::string format =
+          a.typeCode == 9 ? PickerFormat(EffectivePicture(a.flags, PictureKind::Date))
+                          : TimePickerFormat(EffectivePicture(a.flags, KindOfType(a.typeCode)));
+      SendMessageA(c, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(format.c_str()));
       SYSTEMTIME st;
       const bool noDate = value.empty() || (a.typeCode == 9 && value == "1901-01-01");
       if (!noDate && StorageToSystemTime(value, a.typeCode, st))
@@ -252,66 +303,90 @@ void TEditDlg::RecordToControls(win::HWND, int page) {
 
 // ---- ControlsToRecord ------------------------------------------------------------------------
 
-bool TEditDlg::ControlsToRecord(win::HWND, int page) {
+bool TEditDlg::ReadControlValue(int i, std::string& out) const {
   using namespace win;
+  const Attribute& a = entity_->attributes[static_cast<size_t>(i)];
+  if (a.hidden || a.shadow) return false;
+  win::HWND c = AttributeControl(i, formid::kValue);
+  const AttributeKind kind = KindOf(a);
+  if (kind == AttributeKind::CheckBox) {
+    if (!c) return false;
+    const LRESULT s = SendMessageA(c, BM_GETCHECK, 0, 0);
+    out = s == BST_INDETERMINATE && !a.notNull ? "" : s == BST_CHECKED ? "1" : "0";
+    return true;
+  }
+  if (kind == AttributeKind::RadioGroup) {
+    const int count = a.codeList ? static_cast<int>(a.codeList->items.size()) : 0;
+    for (int k = 0; k < count; ++k) {
+      win::HWND b = Control(a.page, formid::kRadioBase + formid::kRadioStep * i + k);
+      if (b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+        out = IsCharacterType(a) ? a.codeList->items[static_cast<size_t>(k)].code : std::to_string(k);
+        return true;
+      }
+    }
+    return false;
+  }
+  if (!c) return false;
+  if (kind == AttributeKind::ComboBox) {
+    out = ComboValue(a, c);
+    return true;
+  }
+  if (kind == AttributeKind::DisplayOnly) {
+    // Calculated values are recomputed by the record; a calculated date shown as text is read
+    // back by its picture.
+    if (a.typeCode != 9 && a.typeCode != 10 && a.typeCode != 11) return false;
+    DateTime dt;
+    const std::string text = ControlText(c);
+    const PictureKind pk = KindOfType(a.typeCode);
+    if (text.empty()) {
+      out.clear();
+      return true;
+    }
+    if (!ParseDateTime(text, EffectivePicture(a.flags, pk), dt, pk)) return false;
+    out = a.typeCode == 9 ? DateText(dt) : a.typeCode == 10 ? TimeText(dt) : DateText(dt) + " " + TimeText(dt);
+    return true;
+  }
+  if (IsDatePicker(c)) {
+    SYSTEMTIME st;
+    const LRESULT r = SendMessageA(c, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
+    out = r == GDT_VALID ? SystemTimeToStorage(st, a.typeCode) : std::string();
+    return true;
+  }
+  std::string text = ControlText(c);
+  if (text.size() > 8191) text.resize(8191);
+  if (!IsCharacterType(a) && a.typeCode != 9 && a.typeCode != 10 && a.typeCode != 11) text = NormaliseNumber(text);
+  out = std::move(text);
+  return true;
+}
+
+bool TEditDlg::ControlsToRecord(win::HWND, int page) {
   for (size_t idx = 0; idx < entity_->attributes.size(); ++idx) {
     const Attribute& a = entity_->attributes[idx];
-    const int i = static_cast<int>(idx);
-    if (a.hidden || a.shadow) continue;
     if (!pages_ && a.page != page) continue;
-    win::HWND c = AttributeControl(i, formid::kValue);
-    const AttributeKind kind = KindOf(a);
-    if (kind == AttributeKind::CheckBox) {
-      if (!c) continue;
-      const LRESULT s = SendMessageA(c, BM_GETCHECK, 0, 0);
-      record_->SetNewValue(i, s == BST_INDETERMINATE && !a.notNull ? "" : s == BST_CHECKED ? "1" : "0");
-      continue;
-    }
-    if (kind == AttributeKind::RadioGroup) {
-      const int count = a.codeList ? static_cast<int>(a.codeList->items.size()) : 0;
-      for (int k = 0; k < count; ++k) {
-        win::HWND b = Control(a.page, formid::kRadioBase + formid::kRadioStep * i + k);
-        if (b && SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-          record_->SetNewValue(i, IsCharacterType(a) ? a.codeList->items[static_cast<size_t>(k)].code : std::to_string(k));
-          break;
-        }
-      }
-      continue;
-    }
-    if (!c) continue;
-    if (kind == AttributeKind::ComboBox) {
-      record_->SetNewValue(i, ComboValue(a, c));
-      continue;
-    }
-    if (kind == AttributeKind::DisplayOnly) {
-      // Calculated values are recomputed by the record; a calculated date shown as text is read
-      // back by its picture.
-      if (a.typeCode == 9 || a.typeCode == 10 || a.typeCode == 11) {
-        DateTime dt;
-        const std::string text = ControlText(c);
-        const PictureKind pk = KindOfType(a.typeCode);
-        if (text.empty()) record_->SetNewValue(i, "");
-        else if (ParseDateTime(text, EffectivePicture(a.flags, pk), dt, pk))
-          record_->SetNewValue(i, a.typeCode == 9 ? DateText(dt)
-                               : a.typeCode == 10 ? TimeText(dt)
-                                                  : DateText(dt) + " " + TimeText(dt));
-      }
-      continue;
-    }
-    if (IsDatePicker(c)) {
-      SYSTEMTIME st;
-      const LRESULT r = SendMessageA(c, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
-      record_->SetNewValue(i, r == GDT_VALID ? SystemTimeToStorage(st, a.typeCode) : std::string());
-      continue;
-    }
-    std::string text = ControlText(c);
-    if (text.size() > 8191) text.resize(8191);
-    if (!IsCharacterType(a) && a.typeCode != 9 && a.typeCode != 10 && a.typeCode != 11)
-      text = NormaliseNumber(text);
-    record_->SetNewValue(i, text);
+    std::string value;
+    if (ReadControlValue(static_cast<int>(idx), value)) record_->SetNewValue(static_cast<int>(idx), value);
   }
   return true;
 }
+
+// ---- Unsaved edits ---------------------------------------------------------------------------
+
+std::vector<std::string> TEditDlg::FormValues() const {
+  // What a read of the form would write, for the fields the user edits (calculated ones are
+  // recomputed, so they never count as edits); a field that is not read holds a mark of its own.
+  std::vector<std::string> values(entity_->attributes.size(), std::string(1, '\x01'));
+  if (!hwnd_) return values;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (entity_->attributes[i].calculated) continue;
+    std::string v;
+    if (ReadControlValue(static_cast<int>(i), v)) values[i] = std::move(v);
+  }
+  return values;
+}
+
+void TEditDlg::NoteShownValues() { shownValues_ = FormValues(); }
+
+bool TEditDlg::FieldsChanged() const { return hwnd_ && FormValues() != shownValues_; }
 
 std::string TEditDlg::ComboValue(const Attribute& a, win::HWND combo) const {
   using namespace win;
@@ -330,20 +405,51 @@ std::string TEditDlg::ComboValue(const Attribute& a, win::HWND combo) const {
 // ---- ApplyPresets ----------------------------------------------------------------------------
 
 void TEditDlg::ApplyPresets() {
+  // A record read from the database keeps what it holds; a new one starts from the defaults.
+  const bool loaded = RecordLoaded();
+  defaulted_.assign(entity_->attributes.size(), false);
   for (size_t idx = 0; idx < entity_->attributes.size(); ++idx) {
     const Attribute& a = entity_->attributes[idx];
     const int i = static_cast<int>(idx);
-    if (a.shadow || a.calculated || !a.notNull || a.defaultExpr || !a.defaultValue.empty()) continue;
+    if (a.shadow || a.calculated) continue;
     const AttributeKind kind = KindOf(a);
     const bool dropList = kind == AttributeKind::ComboBox && !ParsePictureFlags(a.flags).editable;
     if (kind != AttributeKind::CheckBox && kind != AttributeKind::RadioGroup && !dropList) continue;
     if (!record_->Value(i).empty()) continue;
+    // A check box, radio group or drop-list always shows a choice, and what it shows is what is
+    // stored: an empty one takes the model's default now (the store would not see it empty).
+    if (a.defaultExpr && !loaded) {
+      if (record_->Evaluate(*a.defaultExpr, a.typeCode, a.typeLength, a.typeScale)) {
+        const std::string value = ScratchResult();
+        if (!value.empty()) {
+          record_->SetNewValue(i, value);
+          defaulted_[idx] = true;
+          continue;
+        }
+      }
+    }
+    if (!a.notNull) continue;
     if ((dropList || kind == AttributeKind::RadioGroup) && IsCharacterType(a) && a.codeList &&
         !a.codeList->items.empty())
       record_->SetNewValue(i, a.codeList->items.front().code);
     else
       record_->SetNewValue(i, "0");
   }
+}
+
+bool TEditDlg::RecordLoaded() const {
+  for (size_t idx = 0; idx < record_->FieldCount(); ++idx)
+    if (record_->Slot(static_cast<int>(idx)).flags & FieldValue::kHasValue) return true;
+  return false;
+}
+
+std::unique_ptr<TDBRecord> TEditDlg::SearchProbe() const {
+  auto probe = std::make_unique<TDBRecord>(*record_);
+  if (RecordLoaded() || defaulted_.empty()) return probe;
+  const std::vector<std::string> now = FormValues();
+  for (size_t i = 0; i < defaulted_.size() && i < now.size() && i < shownValues_.size(); ++i)
+    if (defaulted_[i] && now[i] == shownValues_[i]) probe->SetNewValue(static_cast<int>(i), "");
+  return probe;
 }
 
 // ---- ShowRecord and ReadRecord ---------------------------------------------------------------

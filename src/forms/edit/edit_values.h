@@ -24,6 +24,10 @@ std::string SystemTimeToStorage(const win::SYSTEMTIME& st, int typeCode);
 // or more and for 0 (no length given).
 const char* BlankEntryText(int displayLength);
 PictureKind KindOfType(int typeCode);
+// The date-time picker's format for a time or timestamp picture: HH24 -> HH, HH or HH12 -> hh,
+// MI (or mm) -> mm, SS -> ss, AM/PM -> tt, the date parts as the picker writes them, and every
+// other character a literal.
+std::string TimePickerFormat(std::string_view picture);
 // The radio button a value chooses: the item index itself for numeric types; for character types
 // the item whose code the value is (codes are what such columns store). -1 for none.
 int RadioIndexOf(const Attribute& a, std::string_view value);
