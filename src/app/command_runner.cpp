@@ -52,6 +52,9 @@ CommandLaunchers RealLaunchers() {
   l.startProgram = [](const std::string& line, int) {
     return sys::StartProgram(line, sys::WaitMode::NoWait).started;
   };
+  l.startReportProgram = [](const std::string& line, int, const std::vector<std::string>& environment) {
+    return sys::StartProgram(line, sys::WaitMode::NoWait, environment).started;
+  };
   l.openFile = [](const std::string& file) { return sys::OpenWithAssociatedProgram(file); };
   l.openEditForm = &OpenEntityEditForm;
   l.openViewWindow = &OpenEntityViewWindow;
@@ -100,8 +103,7 @@ std::string ReportName(const std::string& command) {
 }
 
 bool StartReportProgram(HWND owner, const std::string& command) {
-  const std::string line = ReportCommandLine(ReportName(command));
-  if (!Launchers().startProgram(line, GlobalSettings().vellumShow)) {
+  if (!LaunchReportProgram(ReportCommandLine(ReportName(command)))) {
     MessageBoxA(owner, "VELLUM could not be run", "Cannot run command", MB_OK | MB_ICONEXCLAMATION);
   }
   return true;
@@ -189,10 +191,19 @@ std::string ReportCommandLine(const std::string& report) {
   } else {
     // The password is not put on the command line, where every local user could read it: the
     // report program finds it in its environment (VELLUM_PASSWORD) instead.
-    line = s.vellumFilename + " " + s.vellumOptions + " /D " + GlobalModel().reportDatabase + " /U " +
+    const std::string& database = GlobalModel().reportDatabase.empty() ? GlobalConnectionSettings().databaseName
+                                                                       : GlobalModel().reportDatabase;
+    line = s.vellumFilename + " " + s.vellumOptions + " /D " + database + " /U " +
            GlobalConnectionSettings().userName + " ";
   }
   return line + name;
+}
+
+bool LaunchReportProgram(const std::string& commandLine) {
+  std::vector<std::string> environment;
+  const std::string& password = GlobalConnectionSettings().password;
+  if (!password.empty()) environment.push_back("VELLUM_PASSWORD=" + password);
+  return Launchers().startReportProgram(commandLine, GlobalSettings().vellumShow, environment);
 }
 
 bool RunCommand(HWND owner, const std::string& command) {

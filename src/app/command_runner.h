@@ -45,13 +45,22 @@ std::string SubstituteParameters(const std::string& where, const std::vector<Vie
 // The "Enter Parameters" dialog: true (values filled) on OK.
 bool AskViewParameters(win::HWND owner, std::vector<ViewParameter>& params);
 
-// The command line of a report: the VELLUM settings, the model and the user (see the runner).
+// The command line of a report: the VELLUM settings, the database (the model's report database,
+// else the connection's database name) and the user (see the runner).
 std::string ReportCommandLine(const std::string& report);
+
+// Starts the report program by its command line with the VELLUM show state. The database password,
+// which never goes on a command line (any local user can read those), is handed to that child
+// alone in its environment as VELLUM_PASSWORD. True when it started.
+bool LaunchReportProgram(const std::string& commandLine);
 
 // The ways commands reach the outside, replaceable by tests.
 struct CommandLaunchers {
   // Starts a program from a classic command line with a show state; true when it started.
   std::function<bool(const std::string& commandLine, int show)> startProgram;
+  // The same for the report program, with variables ("NAME=value") for that child's environment.
+  std::function<bool(const std::string& commandLine, int show, const std::vector<std::string>& environment)>
+      startReportProgram;
   // Opens a file with its associated program.
   std::function<bool(const std::string& file)> openFile;
   // Opens the edit form of an entity / a list window of records.

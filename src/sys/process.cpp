@@ -88,7 +88,23 @@ ProcessResult WaitWithTimeout(pid_t pid, std::chrono::milliseconds timeout) {
 // Spawns the program with a clean signal state and only the standard descriptors; returns the
 // pid or -1 with `error` set.
 pid_t Spawn(const std::string& path, const std::string& argv0,
-            const std::vector<std::string>& arguments, int& error) {
+            const std::vector<std::string>& arguments, int& error,
+            const std::vector<std::string>& environment = {}) {
+  // The child's environment: ours, with the given variables replacing those of the same name.
+  std::vector<char*> envp;
+  if (!environment.empty()) {
+    for (char** e = environ; e && *e; ++e) {
+      const std::string_view entry(*e);
+      const std::string_view name = entry.substr(0, entry.find('='));
+      bool replaced = false;
+      for (const std::string& extra : environment) {
+        replaced = replaced || std::string_view(extra).substr(0, extra.find('=')) == name;
+      }
+      if (!replaced) envp.push_back(*e);
+    }
+    for (const std::string& extra : environment) envp.push_back(const_cast<char*>(extra.c_str()));
+    envp.push_back(nullptr);
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(argv0.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -110,7 +126,8 @@ pid_t Spawn(const std::string& path, const std::string& argv0,
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
   pid_t pid = -1;
-  error = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  error = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(),
+                       environment.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return error == 0 ? pid : -1;
@@ -214,14 +231,14 @@ std::optional<std::string> FindProgram(std::string_view name) {
 }
 
 ProcessResult StartProcess(std::string_view program, const std::vector<std::string>& arguments,
-                           WaitMode wait) {
+                           WaitMode wait, const std::vector<std::string>& environment) {
   ProcessResult result;
   auto path = FindProgram(program);
   if (!path) {
     result.error = ENOENT;
     return result;
   }
-  pid_t pid = Spawn(*path, std::string(program), arguments, result.error);
+  pid_t pid = Spawn(*path, std::string(program), arguments, result.error, environment);
   if (pid < 0) return result;
   result.started = true;
   if (wait == WaitMode::NoWait) {
@@ -236,9 +253,10 @@ ProcessResult StartProcess(std::string_view program, const std::vector<std::stri
   return result;
 }
 
-ProcessResult StartProgram(std::string_view commandLine, WaitMode wait) {
+ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
+                           const std::vector<std::string>& environment) {
   CommandLine parsed = ParseCommandLine(commandLine);
-  return StartProcess(parsed.program, parsed.arguments, wait);
+  return StartProcess(parsed.program, parsed.arguments, wait, environment);
 }
 
 bool OpenWithAssociatedProgram(std::string_view target) {

@@ -40,10 +40,13 @@ struct ProcessResult {
 };
 
 // Starts a program from a classic command line (or from a program and its arguments).
-// A program that is not waited for is reaped in the background when it ends.
-ProcessResult StartProgram(std::string_view commandLine, WaitMode wait);
+// A program that is not waited for is reaped in the background when it ends. `environment`
+// ("NAME=value" each) is added to that child's environment only, replacing variables of the same
+// name; this process's own environment is not changed.
+ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
+                           const std::vector<std::string>& environment = {});
 ProcessResult StartProcess(std::string_view program, const std::vector<std::string>& arguments,
-                           WaitMode wait);
+                           WaitMode wait, const std::vector<std::string>& environment = {});
 
 // Opens a file (found with the case-tolerant lookup) or an address ("https://...", "mailto:...")
 // with the desktop's associated program (xdg-open). False when the file does not exist, xdg-open

@@ -1,6 +1,8 @@
 // The link with the report program, against the stand-in peer (tests/app/vellum_peer.cpp) on a
-// socket in a scratch runtime folder: not running, not found, not answering, busy, a failed run,
-// the wait while it is busy, and the acknowledgement reaching the window that asked.
+// socket in a scratch runtime folder: not running, not found, not answering (silent or trickling),
+// busy, a failed run, the wait while it is busy, the windows working during a wait, malformed
+// lines, the acknowledgement reaching the window that asked, and what the started program is
+// handed (database argument, password in its environment only).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -14,6 +16,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +27,8 @@
 #include "app/app_state.h"
 #include "app/command_runner.h"
 #include "app/vellum_link.h"
+#include "config/connection_settings.h"
+#include "config/settings.h"
 #include "app_fixture.h"
 #include "forms/edit/edit_dlg.h"
 #include "forms/templates/attribute_layout.h"
@@ -109,9 +115,24 @@ class Peer {
 };
 
 int acksSeen = 0;
+// Whether the test's own message was handled while the link waited: inside the call and before
+// any box (a box's modal loop handles messages too).
+win::HeadlessDriver* theDriver = nullptr;
+bool insideRun = false;
+int handledWhileWaiting = -1;
+constexpr win::UINT kTestMessage = WM_USER + 77;
 win::LRESULT AckWindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
   if (msg != 0 && msg == App().msgVellumAck) ++acksSeen;
+  if (msg == kTestMessage) handledWhileWaiting = insideRun && theDriver->Snapshot().modalDepth == 0 ? 1 : 0;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+win::HWND MakeAckWindow() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = AckWindowProc;
+  wc.lpszClassName = "VellumAckTest";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "VellumAckTest", "Orders", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
 }
 
 class VellumTest : public AppTest {
@@ -163,12 +184,14 @@ TEST_F(VellumTest, RefusedRunsShowTheirBoxes) {
       {"not running, cannot start", {}, false, "Cannot run command|VELLUM could not be run", false},
       {"socket left behind", {}, true, "Run|Unable to locate VELLUM main window", false},
       {"listens, never answers", {"0", "0", "silent"}, false, "Run|Unable to locate VELLUM main window", false},
+      // A whole answer arrives within the time or not at all: one byte now and then is no answer.
+      {"trickles its answer", {"0", "0", "trickle"}, false, "Run|Unable to locate VELLUM main window", false},
       {"busy", {"1000", "0"}, false, "Run cancelled|VELLUM is busy running another program", false},
       {"run fails", {"0", "7"}, false, "Cannot run command|Could not run VELLUM (Error code 7 returned)", true},
       {"run fails, negative code", {"0", "-3"}, false, "Cannot run command|Could not run VELLUM (Error code -3 returned)", true},
   };
   std::vector<std::string> started;
-  Launchers().startProgram = [&](const std::string& line, int) {
+  Launchers().startReportProgram = [&](const std::string& line, int, const std::vector<std::string>&) {
     started.push_back(line);
     return false;
   };
@@ -213,7 +236,7 @@ TEST_F(VellumTest, RefusedRunsShowTheirBoxes) {
 TEST_F(VellumTest, StartedProgramIsWaitedForWhileBusy) {
   std::vector<std::string> lines;
   std::optional<Peer> peer;
-  Launchers().startProgram = [&](const std::string& line, int) {
+  Launchers().startReportProgram = [&](const std::string& line, int, const std::vector<std::string>&) {
     lines.push_back(line);
     peer.emplace(std::vector<std::string>{socket, "2", "0"});
     return peer->WaitReady();
@@ -231,7 +254,7 @@ TEST_F(VellumTest, StartedProgramIsWaitedForWhileBusy) {
 // a start that fails says so.
 TEST_F(VellumTest, MenuReportCommandsStartTheProgram) {
   std::vector<std::string> lines;
-  Launchers().startProgram = [&](const std::string& line, int) {
+  Launchers().startReportProgram = [&](const std::string& line, int, const std::vector<std::string>&) {
     lines.push_back(line);
     return lines.size() == 1;
   };
@@ -246,11 +269,7 @@ TEST_F(VellumTest, MenuReportCommandsStartTheProgram) {
 // A run handed over: the request names the window, the command and the folder, and the program's
 // acknowledgement reaches that window as the registered message.
 TEST_F(VellumTest, RunIsHandedOverAndAcknowledged) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = AckWindowProc;
-  wc.lpszClassName = "VellumAckTest";
-  RegisterClassA(&wc);
-  win::HWND window = CreateWindowExA(0, "VellumAckTest", "Orders", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  win::HWND window = MakeAckWindow();
   ASSERT_NE(window, 0u);
   acksSeen = 0;
   Peer peer({socket, "0", "0"});
@@ -271,6 +290,83 @@ TEST_F(VellumTest, RunIsHandedOverAndAcknowledged) {
   EXPECT_EQ(run.value("command", ""), "/Q /D " + App().dmdFile + " sales.tpt");
   EXPECT_EQ(run.value("directory", ""), App().appDirectory);
   DestroyWindow(window);
+}
+
+// While the link waits for an answer the windows go on handling their input.
+TEST_F(VellumTest, WindowsWorkWhileTheProgramIsAskedFor) {
+  win::HWND window = MakeAckWindow();
+  ASSERT_NE(window, 0u);
+  Peer peer({socket, "0", "0", "silent"});
+  ASSERT_TRUE(peer.WaitReady());
+  theDriver = &driver;
+  handledWhileWaiting = -1;
+  PostMessageA(window, kTestMessage, 0, 0);
+  driver.AnswerMessageBox(IDOK);
+  insideRun = true;
+  EXPECT_FALSE(RunReportThroughProgram(window, "sales.tpt", false));
+  insideRun = false;
+  driver.RunUntilIdle();
+  EXPECT_EQ(handledWhileWaiting, 1);
+  EXPECT_EQ(Boxes().back(), "Run|Unable to locate VELLUM main window");
+  DestroyWindow(window);
+}
+
+// Lines that are not what the protocol says (a message that is not a text, a window that is not
+// a handle, not JSON, not an object) are dropped; the program goes on and the acknowledgement that
+// follows them still arrives.
+TEST_F(VellumTest, MalformedLinesAreDropped) {
+  win::HWND window = MakeAckWindow();
+  ASSERT_NE(window, 0u);
+  acksSeen = 0;
+  Peer peer({socket, "0", "0", "garbage"});
+  ASSERT_TRUE(peer.WaitReady());
+  EXPECT_TRUE(RunReportThroughProgram(window, "sales.tpt", false));
+  for (int i = 0; i < 200 && acksSeen == 0; ++i) {  // safety net: at most ten seconds
+    driver.RunUntilIdle();
+    if (acksSeen == 0) ::usleep(50 * 1000);
+  }
+  EXPECT_EQ(acksSeen, 1);
+  DestroyWindow(window);
+}
+
+// The program started for a report gets the database on its command line and the password in its
+// own environment only, never on the command line (and this process's environment is untouched).
+TEST_F(VellumTest, StartedProgramGetsTheDatabaseAndThePassword) {
+  ResetLaunchers();
+  const std::string log = runtimeDir.path() + "/started.log";
+  GlobalSettings().vellumFilename = VELLUM_PEER;
+  GlobalSettings().vellumOptions = "--program " + log;
+  GlobalConnectionSettings().userName = "clerk";
+  GlobalConnectionSettings().password = "s3cret pass";
+  // Not running: started, and waited for until it listens and is free.
+  EXPECT_TRUE(RunReportThroughProgram(App().mainWindow, "sales.tpt", true));
+  // Running now: the report is handed over (the peer then ends).
+  EXPECT_TRUE(RunReportThroughProgram(App().mainWindow, "sales.tpt", false));
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "arguments: /D " + GlobalConnectionSettings().databaseName +
+                            " /U clerk sales.tpt\npassword: s3cret pass\n");
+  EXPECT_FALSE(GlobalConnectionSettings().databaseName.empty());
+  EXPECT_EQ(std::getenv("VELLUM_PASSWORD"), nullptr);
+  EXPECT_EQ(ReportCommandLine("sales.tpt").find("s3cret"), std::string::npos);
+}
+
+// A socket folder that someone else made (without a runtime folder of the user's, it lies in the
+// shared /tmp) is not used: nothing is started and nothing found there is talked to.
+TEST_F(VellumTest, SocketFolderOfAnotherUserIsRefused) {
+  const std::string folder = runtimeDir.path() + "/varo-vellum";
+  if (::chown(folder.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "changing a folder's owner needs root";
+  std::vector<std::string> started;
+  Launchers().startReportProgram = [&](const std::string& line, int, const std::vector<std::string>&) {
+    started.push_back(line);
+    return true;
+  };
+  driver.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(RunReportThroughProgram(App().mainWindow, "sales.tpt", false));
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(VellumSocketPath(), "");
+  ::chown(folder.c_str(), ::getuid(), ::getgid());
 }
 
 // The acknowledgement makes an edit form that ran a report read its record again.
