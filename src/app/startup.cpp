@@ -202,7 +202,7 @@ StartResult StartApplication(const StartOptions& options, int* exitCode) {
   ShowWaitCursor(true);
   LoadMenus(a.mainWindow);
   ApplyBackgroundPreference();
-  LoadReportLibrary(a.mainWindow, a.appDirectory, a.configPath);
+  LoadReportLibrary(a.mainWindow, a.appDirectory, a.configPath, sys::GetProfileString("LANTERN", "InstallPath", ""));
   if (GlobalSettings().odbcLogin) {
     NoteActivity();
     SetTimer(a.mainWindow, kIdleTimerId, kIdleTimerPeriod, nullptr);

@@ -2,9 +2,12 @@
 // the idle time-out, the menu file, status texts, VIEW parameters and the report plug-in upgrade.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "app/app_paths.h"
 #include "app/app_state.h"
@@ -352,6 +355,90 @@ TEST(ReportLibrary, UpgradeRenamesTheOldLibraryAndIntroducesTheNewOne) {
   UpgradeReportLibrary(install.path(), current.path());
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(current.Read("report.so"), "untouched");
+}
+
+// A plug-in runs with the program's rights: one that someone else may have put there or changed
+// is not loaded (the file, or the file a link leads to, and its folder must be the user's or
+// root's and writable by neither group nor others), and says so.
+TEST(ReportLibrary, LoadsOnlyAPluginNobodyElseCanChange) {
+  struct Case {
+    const char* name;
+    std::function<void(TempDir& app, TempDir& elsewhere)> arrange;
+    bool root;  // needs root (changes an owner)
+    bool loaded;
+  };
+  const std::vector<Case> cases = {
+      {"the user's own", [](TempDir&, TempDir&) {}, false, true},
+      {"file writable by others", [](TempDir& app, TempDir&) { ::chmod(app.File("report.so").c_str(), 0666); }, false, false},
+      {"file writable by the group", [](TempDir& app, TempDir&) { ::chmod(app.File("report.so").c_str(), 0775); }, false, false},
+      {"folder writable by others", [](TempDir& app, TempDir&) { ::chmod(app.path().c_str(), 01777); }, false, false},
+      {"link to a file in a folder others can write",
+       [](TempDir& app, TempDir& elsewhere) {
+         std::filesystem::rename(app.File("report.so"), elsewhere.File("planted.so"));
+         ::chmod(elsewhere.path().c_str(), 01777);
+         std::filesystem::create_symlink(elsewhere.File("planted.so"), app.File("report.so"));
+       },
+       false, false},
+      {"file of another user", [](TempDir& app, TempDir&) { (void)!::chown(app.File("report.so").c_str(), 65534, 65534); }, true, false},
+      {"folder of another user", [](TempDir& app, TempDir&) { (void)!::chown(app.path().c_str(), 65534, 65534); }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.root && ::geteuid() != 0) continue;
+    TempDir app, elsewhere;
+    std::filesystem::copy_file(REPORT_PLUGIN, app.File("report.so"));
+    ::chmod(app.File("report.so").c_str(), 0755);
+    c.arrange(app, elsewhere);
+    UiCapture ui;
+    EXPECT_EQ(LoadReportLibrary(0, app.path(), app.File("app.INI")), c.loaded);
+    if (c.loaded) {
+      EXPECT_TRUE(ui.boxes.empty());
+    } else {
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].caption, "WARNING");
+      EXPECT_EQ(ui.boxes[0].text.rfind("The report library ", 0), 0u) << ui.boxes[0].text;
+    }
+    FreeReportLibrary();
+    ::chmod(app.path().c_str(), 0700);
+    ::chmod(elsewhere.path().c_str(), 0700);
+    (void)!::chown(app.path().c_str(), 0, 0);
+  }
+}
+
+// The upgrade takes only a plain file of the folder: a link, or a second name of a file that lies
+// elsewhere, is refused and the old library stays.
+TEST(ReportLibrary, UpgradeRefusesLinksAndFilesFromOutside) {
+  for (bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "hard link" : "symbolic link");
+    TempDir install, outside;
+    install.Write("report.so", "old");
+    outside.Write("planted.so", "planted");
+    if (hardLink) {
+      std::filesystem::create_hard_link(outside.File("planted.so"), install.File("report_new.zq"));
+    } else {
+      std::filesystem::create_symlink(outside.File("planted.so"), install.File("report_new.zq"));
+    }
+    UiCapture ui;
+    UpgradeReportLibrary(install.path(), install.path());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "WARNING");
+    EXPECT_EQ(install.Read("report.so"), "old");
+    EXPECT_FALSE(std::filesystem::exists(install.File("report.old")));
+  }
+}
+
+// A library introduced in the installation folder is the one loaded afterwards, as announced.
+TEST(ReportLibrary, UpgradeInTheInstallationFolderTakesEffect) {
+  TempDir install, app;
+  std::filesystem::copy_file(REPORT_PLUGIN, install.File("report_new.zq"));
+  ::chmod(install.File("report_new.zq").c_str(), 0755);
+  UiCapture ui;
+  UpgradeReportLibrary(install.path(), app.path());
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "The newer version of the report library has been introduced to system");
+  EXPECT_TRUE(LoadReportLibrary(0, app.path(), app.File("app.INI"), install.path()));
+  EXPECT_TRUE(CallRunReport(0, "NoSuchReport"));
+  FreeReportLibrary();
 }
 
 }  // namespace
