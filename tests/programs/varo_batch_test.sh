@@ -260,15 +260,16 @@ sed -e 's/products.csv/back.csv/' "$work/products.tpl" >"$work/back.tpl"
 run "import of our own csv" 0 -- "${V[@]}" import "$app/shop.dmd" "$work/back.tpl"
 same "round trip" "$(db_sql "SELECT Name FROM Products WHERE Code = 'D1'")" 'Green tea "Sencha"'
 
-# ---- scripts: a line longer than 1,023 bytes stays one statement
+# ---- scripts: a line longer than 1,023 bytes stays one statement, also when its 1,023rd byte is a
+# ';' inside a text (a reader cutting the line there ran two broken statements)
 db_sql "DELETE FROM Notes" >/dev/null
-long="$(head -c 1500 /dev/zero | tr '\0' 'x')"
-long="${long:0:190}"
-pad="$(head -c 1200 /dev/zero | tr '\0' ' ')"
-printf "INSERT INTO Notes (Id, Body) VALUES (1,%s'%s');\nINSERT INTO Notes (Id, Body) VALUES (2, 'second');\n" "$pad" "$long" >"$work/long.sql"
+first="INSERT INTO Notes (Id, Body) VALUES (1,"
+pad="$(head -c $((1022 - ${#first} - 2)) /dev/zero | tr '\0' ' ')"
+printf "%s%s'a;b');\nINSERT INTO Notes (Id, Body) VALUES (2, 'second');\n" "$first" "$pad" >"$work/long.sql"
+same "the cut falls on the ';'" "$(head -c 1023 "$work/long.sql" | tail -c 1)" ";"
 run "long script line" 0 -- "${V[@]}" script "$app/shop.dmd" "$work/long.sql"
 has "two statements" "$work/out" "2 statements run, 0 failed."
-same "both inserts" "$(db_sql 'SELECT COUNT(*) FROM Notes')" 2
+same "both inserts" "$(db_sql 'SELECT Body FROM Notes ORDER BY Id' | tr '\n' ' ')" "a;b second "
 printf 'INSERT INTO Notes (Id, Body) VALUES (3, NULL);\nINSERT INTO NoSuchTable VALUES (1);\n' >"$work/bad.sql"
 run "failing script statement" 1 -- "${V[@]}" script "$app/shop.dmd" "$work/bad.sql"
 has "script counts" "$work/out" "2 statements run, 1 failed."
