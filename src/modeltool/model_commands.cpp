@@ -10,6 +10,7 @@
 #include "model/model_format.h"
 #include "expr/model_expressions.h"
 #include "model/model_writer.h"
+#include "modeltool/model_check.h"
 #include "modeltool/model_source.h"
 
 namespace varo {
@@ -127,6 +128,8 @@ int ModelCheckCommand(const ToolArgs& args, std::ostream& out, std::ostream& err
       << " entities, " << attributes << " attributes, " << relationships << " relationships, "
       << model.codeLists.size() << " code lists, " << model.options.size() << " options, "
       << model.templateCount << " form templates\n";
+  // Warnings do not make the model invalid: they name what its forms would lose or misread.
+  for (const std::string& w : ModelWarnings(model)) err << args[0] << ": warning: " << w << '\n';
   return 0;
 }
 
