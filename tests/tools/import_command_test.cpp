@@ -25,17 +25,22 @@ class ImportCommandTest : public ImportDbTest {
   std::ostringstream out_, err_;
 };
 
-TEST_F(ImportCommandTest, PrintsTheListAndTheCountsAndFailsOnlyWhenNothingCanRun) {
+TEST_F(ImportCommandTest, PrintsTheListAndTheCountsAndFailsWhenAnyLineFails) {
   dir_.Write("p.csv", "Code,Description,Unit Price\nQ1,One,1\nQ2,Two,\n");
   ImportTemplate t = ProductTemplate("p.csv");  // relative: next to the template
   t.mappings.resize(3);
   ASSERT_TRUE(WriteTemplateFile(t, dir_.File("Products.tpl")));
-  EXPECT_EQ(Command({dir_.File("Products.tpl")}), 0);
+  // A line that fails is listed with its line number; the others are stored; the status says 1.
+  EXPECT_EQ(Command({dir_.File("Products.tpl")}), 1);
   EXPECT_EQ(out_.str(),
             "Processing template Products...\n"
-            "Mandatory field not filled out: : Unit Price\n"
+            "Line 3: Mandatory field not filled out: : Unit Price\n"
             "2 lines processed...\n"
             "2 lines processed, 1 records inserted, 0 records updated.\n");
+  EXPECT_EQ(err_.str(), "Import Wizard: 1 line of p.csv could not be stored.\n");
+  // Every line stored: 0.
+  dir_.Write("p.csv", "Code,Description,Unit Price\nQ3,Three,3\n");
+  EXPECT_EQ(Command({dir_.File("Products.tpl")}), 0) << out_.str();
   EXPECT_EQ(err_.str(), "");
 
   EXPECT_EQ(Command({dir_.File("none.tpl")}), 1);

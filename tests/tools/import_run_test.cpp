@@ -36,8 +36,12 @@ IMPORT_TEST(InsertsUpdatesAndListsTheFailingLinesWhileStoringTheOthers) {
   ASSERT_EQ(list_.size(), 6u) << ::testing::PrintToString(list_);
   EXPECT_EQ(list_[0], "Processing template Products...");
   EXPECT_EQ(list_[1], "6 lines processed...");
+  // Each failure names its line in the file (the name line is line 1).
+  EXPECT_EQ(list_[2].rfind("Line 4: ", 0), 0u) << list_[2];
   EXPECT_NE(list_[2].find("Stock"), std::string::npos) << list_[2];  // the validation's message
+  EXPECT_EQ(list_[3].rfind("Line 5: ", 0), 0u) << list_[3];
   EXPECT_NE(list_[3].find("onstraint"), std::string::npos) << list_[3];  // the database's message
+  EXPECT_EQ(list_[4].rfind("Line 6: ", 0), 0u) << list_[4];
   EXPECT_NE(list_[4].find("31/02/2025"), std::string::npos) << list_[4];
   EXPECT_EQ(list_[5], "6 lines processed, 2 records inserted, 1 records updated.");
 
@@ -65,7 +69,7 @@ IMPORT_TEST(RelatedRecordsAreCheckedUnlessTheTemplateSaysNotAndFixedValuesApply)
   t.values = {{"Quantity", "4"}, {"Line", ""}};
   Run(t);
   ASSERT_EQ(list_.size(), 4u) << ::testing::PrintToString(list_);
-  EXPECT_EQ(list_[2].rfind("No related record for relationship: ", 0), 0u) << list_[2];
+  EXPECT_EQ(list_[2].rfind("Line 2: No related record for relationship: ", 0), 0u) << list_[2];
   EXPECT_EQ(list_[3], "2 lines processed, 1 records inserted, 0 records updated.");
   EXPECT_EQ(Scalar("SELECT Qty FROM " + Table("line") + " WHERE LineNo = 1"), "4");
 

@@ -332,11 +332,13 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
   LoadResult r;
   const Entity* e = FindEntity(GlobalModel(), table);
   if (!e) {
+    r.caption = "Load Table Function!";
     r.problem = Printf("Unknown table: %s!", table);
     return r;
   }
   std::FILE* in = std::fopen(file.c_str(), "rb");
   if (!in) {
+    r.unopened = true;
     r.problem = "Could not open the file " + file + ".";
     return r;
   }
@@ -518,7 +520,7 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
 
 long LoadTable(const std::string& table, const std::string& file, const DumpObserver& observer) {
   const LoadResult r = LoadTableFile(table, file, observer);
-  if (!r.complete) StopBox(LoadFailureText(file, r), r.caption);
+  if (!r.complete && !r.unopened) StopBox(LoadFailureText(file, r), r.caption);
   return r.inserted;
 }
 

@@ -46,6 +46,7 @@ struct LoadResult {
   long present = 0;  // lines whose key was stored already (left as they are)
   long failed = 0;
   bool complete = false;
+  bool unopened = false;  // the file could not be opened
   std::string problem;
   std::vector<std::string> failures;
   const char* caption = "Load Table Function";
@@ -60,7 +61,7 @@ DumpResult DumpTableFile(const std::string& table, const std::string& file, cons
 LoadResult LoadTableFile(const std::string& table, const std::string& file, const DumpObserver& observer = {});
 
 // The same for the dialogs and the command runner: the number of records written (inserted), and
-// a box that says what failed.
+// a box that says what failed (a load file that cannot be opened gives 0 without one).
 long DumpTable(const std::string& table, const std::string& file, const std::string& where = "",
                const DumpObserver& observer = {});
 long LoadTable(const std::string& table, const std::string& file, const DumpObserver& observer = {});
