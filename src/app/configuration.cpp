@@ -1,9 +1,12 @@
 // Reading the configuration file.
 #include "app/configuration.h"
 
+#include <sys/stat.h>
+
 #include "app/credentials.h"
 #include "config/connection_settings.h"
 #include "config/settings.h"
+#include "sys/file_lookup.h"
 #include "sys/profile.h"
 
 namespace varo {
@@ -55,7 +58,21 @@ void ReadNetworkSettings(std::string_view path, ConnectionSettings& c, std::stri
     else current = c.port;
     SetNetworkKey(c, key, GetPrivateProfileString("Network", key, current, path));
   }
-  SavedCredentials saved = ReadCredentials(path, warning);
+  // A password written into the configuration file is still used, but others may read it there.
+  if (!GetPrivateProfileString("Network", "Password", "", path).empty()) {
+    struct stat st {};
+    const std::string file = sys::FindExistingPath(path).value_or(std::string(path));
+    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 044) != 0 && warning) {
+      *warning = "The configuration file " + file +
+                 " holds a password and can be read by other users; save the connection settings to "
+                 "move it into your credentials file, or make the file 0600.";
+    }
+  }
+  std::string credentialsWarning;
+  SavedCredentials saved = ReadCredentials(path, warning ? &credentialsWarning : nullptr);
+  if (warning && !credentialsWarning.empty()) {
+    *warning = warning->empty() ? credentialsWarning : *warning + "\n" + credentialsWarning;
+  }
   if (saved.found) {
     if (!saved.userName.empty()) SetNetworkKey(c, "Username", saved.userName);
     SetNetworkKey(c, "Password", saved.password);

@@ -17,7 +17,8 @@ void ReadConfiguration(std::string_view configPath, Settings& settings);
 
 // The "Network" keys over the values already there (the model's defaults), then the user name and
 // password saved for this configuration file in the per-user credentials file. `warning` receives
-// the credentials file's complaint, if any (for instance when others can read it).
+// the complaints, if any: a password in a configuration file others can read (it is still used),
+// a credentials file others can read (it is not).
 void ReadNetworkSettings(std::string_view configPath, ConnectionSettings& settings,
                          std::string* warning);
 

@@ -1,6 +1,9 @@
 // Connecting to the database at start-up, and creating a missing database.
 #include "app/connect.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +27,11 @@
 namespace varo {
 namespace {
 
+void PrepareSqliteFile(const ConnectionSettings& s, bool dsnAllowed);
+
 bool Connect(TSqlConnection& connection, const ConnectionSettings& s, bool dsnAllowed) {
   const AppState& a = App();
+  PrepareSqliteFile(s, dsnAllowed);
   if (!a.connectOverride.empty()) {
     SetStatusText("Finding Server %s on network...", s.serverName.c_str());
     return SqlSucceeded(connection.ConnectDriver(a.connectOverride, 1));
@@ -36,6 +42,44 @@ bool Connect(TSqlConnection& connection, const ConnectionSettings& s, bool dsnAl
   }
   SetStatusText("Finding Server %s on network...", s.serverName.c_str());
   return SqlSucceeded(connection.ConnectDriver(DriverConnectionString(s, a.appDirectory), 1));
+}
+
+// The file of a SQLite database named by a connection string ("DATABASE=..." with an SQLite driver).
+std::string SqliteFileOf(const std::string& connectionString) {
+  std::string file;
+  bool sqlite = false;
+  size_t start = 0;
+  while (start < connectionString.size()) {
+    size_t end = connectionString.find(';', start);
+    if (end == std::string::npos) end = connectionString.size();
+    const std::string pair = connectionString.substr(start, end - start);
+    start = end + 1;
+    const size_t eq = pair.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}') value = value.substr(1, value.size() - 2);
+    if (key == "DRIVER") sqlite = KindOfDriver(value) == DriverKind::SQLite;
+    if (key == "DATABASE") file = value;
+  }
+  return sqlite ? file : std::string();
+}
+
+// A new SQLite database is made owner-only (0600) before the driver would create it readable by
+// everyone: with logins it holds the users' passwords. (Its journal files take the same mode.) A
+// database that several people share belongs on PostgreSQL, with the server's access control.
+void PrepareSqliteFile(const ConnectionSettings& s, bool dsnAllowed) {
+  const AppState& a = App();
+  std::string file;
+  if (!a.connectOverride.empty()) {
+    file = SqliteFileOf(a.connectOverride);
+  } else if (!(dsnAllowed && !s.dataSourceName.empty()) && KindOfDriver(s.driverName) == DriverKind::SQLite &&
+             IsPlainDatabaseName(s.databaseName)) {
+    file = SqliteDatabasePath(a.appDirectory, s.databaseName);
+  }
+  if (file.empty() || file == ":memory:") return;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);  // an existing file is left as it is
 }
 
 void ReleaseCursorAndCapture() {
@@ -85,7 +129,7 @@ bool ConnectDatabase(win::HWND owner) {
   ApplyModelConnectionDefaults(GlobalModel(), s);
   std::string warning;
   ReadNetworkSettings(a.configPath, s, &warning);
-  if (!warning.empty()) ShowWarning(warning);
+  if (!warning.empty()) ShowMessageBox(warning, "WARNING", mb::kOk | mb::kIconExclamation);  // whole, not cut
   // The name becomes part of statements (and of the SQLite file's name): refused before anything
   // is connected or executed.
   if (!IsPlainDatabaseName(s.databaseName)) {

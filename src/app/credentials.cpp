@@ -12,16 +12,12 @@
 #include <sstream>
 
 #include "sys/profile.h"
+#include "sys/user_folders.h"
 
 namespace varo {
 namespace {
 
-std::string ConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/varo";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config/varo";
-}
+std::string ConfigFolder() { return sys::UserConfigFolder(); }
 
 // The section of a configuration file: its absolute path, so that two applications never share
 // an entry by accident.
@@ -41,6 +37,10 @@ SavedCredentials ReadCredentials(std::string_view configPath, std::string* warni
   const std::string path = CredentialsPath();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return out;
+  if (st.st_uid != ::geteuid()) {
+    if (warning) *warning = "The credentials file " + path + " belongs to another user; it is ignored.";
+    return out;
+  }
   if ((st.st_mode & 077) != 0) {
     if (warning) {
       *warning = "The credentials file " + path +
@@ -64,10 +64,10 @@ SavedCredentials ReadCredentials(std::string_view configPath, std::string* warni
 
 bool SaveCredentials(std::string_view configPath, std::string_view userName,
                      std::string_view password) {
+  // The file is written only into a folder nobody else can put anything into (a link planted in
+  // the temporary file's place would take the password elsewhere).
   const std::string folder = ConfigFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  ::chmod(folder.c_str(), 0700);
+  if (!sys::MakePrivateFolder(folder, nullptr)) return false;
   const std::string path = CredentialsPath();
   std::string old;
   {
@@ -85,7 +85,8 @@ bool SaveCredentials(std::string_view configPath, std::string_view userName,
   }
   const std::string bytes = doc.Serialize();
   const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  (void)::unlink(temp.c_str());  // left by an earlier run of the same process number
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::fchmod(fd, 0600);
   size_t done = 0;

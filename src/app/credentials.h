@@ -1,9 +1,10 @@
 // The per-user credentials file: passwords the program saves never go into the application's
 // configuration file (usually shared and readable) but into $XDG_CONFIG_HOME/varo/credentials
-// (default ~/.config/varo/credentials), a profile file with one section per configuration file
-// (its absolute path) holding "Username" and "Password". The file is written owner-only (0600)
-// through a temporary file renamed into place, and ignored with a warning when group or others
-// may read it.
+// (default ~/.config/varo/credentials; a relative XDG_CONFIG_HOME is ignored), a profile file with
+// one section per configuration file (its absolute path) holding "Username" and "Password". The
+// file is written owner-only (0600) through a temporary file created afresh (never through a link)
+// and renamed into place, only into a folder of the user's that nobody else may write to; it is
+// ignored with a warning when group or others may read it or it belongs to someone else.
 #pragma once
 
 #include <string>

@@ -107,6 +107,7 @@ class CredentialsTest : public ::testing::Test {
 
 TEST_F(CredentialsTest, SavedOwnerOnlyAndReadBackOverTheConfigurationFile) {
   const std::string ini = app_.Write("orders.ini", "[Network]\nUsername=old\nPassword=fromini\n");
+  ::chmod(ini.c_str(), 0600);  // a password in a file others can read is warned about (below)
   ConnectionSettings c;
   std::string warning;
   ReadNetworkSettings(ini, c, &warning);
@@ -132,6 +133,52 @@ TEST_F(CredentialsTest, FileReadableByOthersIsIgnoredWithAWarning) {
   std::string warning;
   EXPECT_FALSE(ReadCredentials(ini, &warning).found);
   EXPECT_NE(warning.find("0600"), std::string::npos);
+}
+
+// The temporary file of a save is made afresh: a link planted in its place is not followed (the
+// password never reaches the file it points to), and a folder others can write to is not used.
+TEST_F(CredentialsTest, SaveNeverWritesThroughALinkOrIntoAFolderOthersCanWrite) {
+  const std::string ini = app_.Write("orders.ini", "");
+  TempDir elsewhere;
+  const std::string target = elsewhere.Write("stolen", "");
+  std::filesystem::create_directories(home_.File("varo"));
+  ::chmod(home_.File("varo").c_str(), 0700);
+  std::filesystem::create_symlink(target, CredentialsPath() + ".tmp" + std::to_string(::getpid()));
+  ASSERT_TRUE(SaveCredentials(ini, "carol", "hunter2"));
+  EXPECT_EQ(elsewhere.Read("stolen"), "");
+  EXPECT_EQ(ReadCredentials(ini, nullptr).password, "hunter2");
+
+  ::chmod(home_.File("varo").c_str(), 0777);
+  EXPECT_FALSE(SaveCredentials(ini, "carol", "changed"));
+  ::chmod(home_.File("varo").c_str(), 0700);
+  EXPECT_EQ(ReadCredentials(ini, nullptr).password, "hunter2");
+}
+
+// A relative XDG_CONFIG_HOME is ignored (it would depend on the current folder): the home folder's
+// .config is used.
+TEST_F(CredentialsTest, RelativeConfigHomeIsIgnored) {
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", app_.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  EXPECT_EQ(CredentialsPath(), app_.path() + "/.config/varo/credentials");
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+  else ::unsetenv("HOME");
+}
+
+// A password in a configuration file that others can read is still used, with a warning.
+TEST_F(CredentialsTest, PasswordInAConfigurationOthersCanReadIsWarnedAbout) {
+  for (mode_t mode : {0644, 0640, 0600}) {
+    SCOPED_TRACE(mode);
+    const std::string ini = app_.Write("orders.ini", "[Network]\nUsername=dave\nPassword=open\n");
+    ::chmod(ini.c_str(), mode);
+    ConnectionSettings c;
+    std::string warning;
+    ReadNetworkSettings(ini, c, &warning);
+    EXPECT_EQ(c.password, "open");
+    EXPECT_EQ(warning.find("holds a password and can be read by other users") != std::string::npos, mode != 0600)
+        << warning;
+  }
 }
 
 std::tm At(int day, int hour, int minute) {

@@ -2,6 +2,8 @@
 // headless display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +55,18 @@ TEST_F(StartupTest, DecliningTheCreationEndsInOrder) {
   EXPECT_EQ(Start(&code), StartResult::Ended);
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(std::filesystem::exists(app.File("varo.log")));
+}
+
+// A new SQLite database is the user's alone (with logins it holds the passwords).
+TEST_F(StartupTest, NewSqliteDatabaseIsOwnerOnly) {
+  if (OnPostgres()) GTEST_SKIP() << "the server's access control applies";
+  WriteApplication(false);
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  struct stat st {};
+  ASSERT_EQ(::stat(app.File("apptest.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(StartupTest, ModelFileFailures) {

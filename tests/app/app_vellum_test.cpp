@@ -369,6 +369,28 @@ TEST_F(VellumTest, SocketFolderOfAnotherUserIsRefused) {
   ::chown(folder.c_str(), ::getuid(), ::getgid());
 }
 
+// Without an installation folder in the profile, a run button's field-values file goes into the
+// user's own runtime folder, not a fixed name in the shared /tmp that anyone could take first.
+TEST_F(VellumTest, RunButtonValuesFileGoesToTheUsersRuntimeFolder) {
+  Entity* customers = FindEntity(GlobalModel(), "Customers");
+  ASSERT_NE(customers, nullptr);
+  auto record = std::make_unique<TDBRecord>(*customers);
+  record->SetNewValue("CustomerNo", "1");
+  ASSERT_TRUE(record->Reload());
+  const win::HWND form = OpenEditForm(std::move(record), 1, App().mainWindow);
+  driver.RunUntilIdle();
+  TEditDlg* f = EditFormOf(form);
+  ASSERT_NE(f, nullptr);
+  driver.AnswerMessageBox(IDOK);  // no command for the button in menu.ini
+  f->OnRunButton(1);
+  std::ifstream in(runtimeDir.path() + "/~FLDVALS.TMP");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("TABLE Customers\n", 0), 0u) << text.str();
+  DestroyWindow(form);
+  driver.RunUntilIdle();
+}
+
 // The acknowledgement makes an edit form that ran a report read its record again.
 TEST_F(VellumTest, AcknowledgementReloadsTheEditForm) {
   Entity* customers = FindEntity(GlobalModel(), "Customers");

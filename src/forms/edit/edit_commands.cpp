@@ -22,6 +22,7 @@
 #include "records/record.h"
 #include "sys/process.h"
 #include "sys/profile.h"
+#include "sys/user_folders.h"
 #include "win/win.h"
 
 namespace varo {
@@ -150,7 +151,8 @@ void TEditDlg::OnRunButton(int n) {
   SetMessage("");
   if (!ReadRecord()) return;
   std::string dir = sys::GetProfileString("VARO", "InstallPath", "");
-  if (dir.empty()) dir = std::filesystem::temp_directory_path().string();
+  // Without one, the user's own runtime folder: a fixed name in the shared /tmp could be taken first.
+  if (dir.empty()) dir = sys::UserRuntimeFolder().value_or("");
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!WriteFieldValues((std::filesystem::path(dir) / "~FLDVALS.TMP").string())) {
