@@ -127,6 +127,29 @@ TEST_F(FORM_LISTS_SUITE, AFormOpenedFromAViewWindowWalksItsListFromTheRecordShow
   EXPECT_EQ(driver_.Text(Value(order, "OrderNo")), "3");
 }
 
+// A form walking a view window's list to its end reads the list on; the window's rows and count
+// text follow page by page.
+TEST_F(FORM_LISTS_SUITE, TheViewWindowFollowsAFormWalkingItsList) {
+  Orders(1, 1, 40);
+  TEditDlg* customer = OpenOn(Load("cust", "CustNo", "1"));
+  ASSERT_NE(customer, nullptr);
+  const Relationship& orders = E("cust").relationships[0];
+  auto related = std::make_unique<TDBRecList>(E("ord"));
+  ASSERT_TRUE(related->LoadRelated(orders.name, *customer->GetRecord()));
+  const win::HWND view = OpenViewWindow(customer->Window(), &orders, customer->GetRecord(), std::move(related));
+  ASSERT_NE(view, 0u);
+  driver_.RunUntilIdle();
+  const win::HWND message = win::GetDlgItem(view, listwin::kMessage);
+  EXPECT_EQ(driver_.Text(message), "32 records found, more to come");
+  driver_.Select(win::GetDlgItem(view, listwin::kList), 0, true);
+  TEditDlg* order = NewestForm(customer);
+  ASSERT_NE(order, nullptr);
+  Press(order, formid::kLast);
+  EXPECT_EQ(driver_.Text(Value(order, "OrderNo")), "40");
+  EXPECT_EQ(Items(win::GetDlgItem(view, listwin::kList)), 40);
+  EXPECT_EQ(driver_.Text(message), "40 records found, search complete");
+}
+
 TEST_F(FORM_LISTS_SUITE, TheFindWindowsOkTurnsAutoFindOff) {
   Orders(1, 10, 12);
   UserPreferences().warnOnFind = 0;

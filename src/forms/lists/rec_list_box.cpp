@@ -145,12 +145,10 @@ void TRecListBox::OnKeyDown(unsigned) {}
 void TRecListBox::SyncItemCount() {
   ForgetRow();
   if (IsWindow(window_)) SendMessageA(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(Count()), 0);
-}
-
-void TRecListBox::Grew() {
-  SyncItemCount();
   if (onGrow_) onGrow_();
 }
+
+void TRecListBox::Grew() { SyncItemCount(); }
 
 // ---- 2. Row texts ----------------------------------------------------------------------------
 

@@ -63,10 +63,11 @@ class TRecListBox {
   virtual void OnCacheHint(int from, int to);
   // A key the list view is about to act on (LVN_KEYDOWN); paged boxes fetch to the end for End.
   virtual void OnKeyDown(unsigned key);
-  // Tells the list view how many rows there are now (LVM_SETITEMCOUNT).
+  // Tells the list view how many rows there are now (LVM_SETITEMCOUNT), and the owner (its grow
+  // hook).
   void SyncItemCount();
-  // Called whenever records were fetched after the fill (pages, background batches, End): the
-  // owner shows the new count text.
+  // Called whenever the list view was told its count after the box was made (fills, pages,
+  // background batches, End, a form walking the list): the owner shows the new count text.
   void SetOnGrow(std::function<void()> onGrow) { onGrow_ = std::move(onGrow); }
 
  protected:
