@@ -28,6 +28,7 @@
 #include "records/record_list.h"
 #include "sys/file_lookup.h"
 #include "sys/text_compare.h"
+#include "tools/tool_services.h"
 
 namespace varo {
 namespace {
@@ -190,11 +191,11 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       EndBatch();
       return 1;
     }
-    a.loggedIn = true;
+    SetLoggedIn(true);
     session.userId = a.user.userId;
     ReadPreferences(a.configPath, a.user.userId);
   } else {
-    ReadPreferences(a.configPath, "");
+    ReadPreferences(a.configPath, PreferencesUser());
   }
   // The same services as the dialogs: the user's rights, the data tools, mail for SENDMAIL.
   InstallAppServices();
@@ -218,6 +219,12 @@ int BatchScript(BatchSession&, const std::vector<std::string>& args, std::ostrea
   if (script.empty()) {
     err << "usage: varo script FILE.dmd SCRIPT.sql [--log FILE]\n";
     return 2;
+  }
+  // A script is an operator's tool: with logins, only for a user the rights table allows it.
+  if (!UserMayRunScripts()) {
+    err << "Security Warning: You may not run scripts (the rights table gives you no \"" << kScriptRightsName
+        << "\" row with store allowed).\n";
+    return 1;
   }
   const ScriptRunResult r = RunScriptFile(0, script, log, [&err](const std::string& s, bool ok, const std::string& e) {
     if (!ok) err << "Error Returned: " << e << "\n  in: " << s << "\n";

@@ -19,4 +19,10 @@ void InstallToolServices(AppServices& services) {
   InstallMailService([&services] { return services.configurationPath ? services.configurationPath() : std::string(); });
 }
 
+bool UserMayRunScripts() { return !UserRightsInForce() || (UserRightsFor(0, kScriptRightsName, false) & 1) != 0; }
+
+bool UserMayStoreIn(const std::string& table) {
+  return !UserRightsInForce() || (UserRightsFor(0, table, false) & 1) != 0;
+}
+
 }  // namespace varo

@@ -57,17 +57,30 @@ entities:
       - {name: Body, label: Body, sqlType: VARCHAR(200)}
 YAML
 "$tool" build "$app/shop.yaml" -o "$app/shop.dmd" >/dev/null || { echo "FAIL build"; exit 1; }
-cp "$app/shop.dmd" "$app/login.dmd"
+# The same model with logins, in a folder of its own (its configuration is beside it).
+mkdir -p "$work/login"
+{ cat "$app/shop.yaml"; printf 'options:\n  - {name: ODBC_LOGIN, value: "Y"}\n'; } >"$work/login/shop.yaml"
+"$tool" build "$work/login/shop.yaml" -o "$work/login/shop.dmd" >/dev/null || { echo "FAIL build with logins"; exit 1; }
 
-create_sql='CREATE TABLE Products (Code VARCHAR(8) NOT NULL PRIMARY KEY, Name VARCHAR(40), Price NUMERIC(10,2));
-CREATE TABLE Notes (Id INTEGER NOT NULL PRIMARY KEY, Body VARCHAR(200));'
+create_sql="CREATE TABLE Products (Code VARCHAR(8) NOT NULL PRIMARY KEY, Name VARCHAR(40), Price NUMERIC(10,2) CHECK (Price < 1000));
+CREATE TABLE Notes (Id INTEGER NOT NULL PRIMARY KEY, Body VARCHAR(200));
+CREATE TABLE UserIds (User_Id VARCHAR(30) NOT NULL PRIMARY KEY, NPassword VARCHAR(30) NOT NULL, Staff_Name VARCHAR(60),
+  Start_up_File VARCHAR(200), User_Status VARCHAR(20), INI_File VARCHAR(200), on_exit_run VARCHAR(200));
+CREATE TABLE URIGHTS (USER_ID VARCHAR(30) NOT NULL, TABLE_NAME VARCHAR(64) NOT NULL, USTORE VARCHAR(3), UDELETE VARCHAR(3),
+  PRIMARY KEY (USER_ID, TABLE_NAME));
+INSERT INTO UserIds VALUES ('GUEST', 'GUEST', 'Guest', '', 'Allowed', '', '');
+INSERT INTO UserIds VALUES ('CLERK', 'CLERK', 'Clerk', '', 'Allowed', '', '');
+INSERT INTO UserIds VALUES ('ADMIN', 'ADMIN', 'Administrator', '', 'Allowed', '', '');
+INSERT INTO URIGHTS VALUES ('CLERK', 'Products', 'Yes', 'No');
+INSERT INTO URIGHTS VALUES ('ADMIN', 'Products', 'Yes', 'Yes');
+INSERT INTO URIGHTS VALUES ('ADMIN', 'RunScript', 'Yes', 'No');"
 
 if [ "$backend" = postgres ]; then
   if [ -z "${VARO_TEST_PG:-}" ]; then echo "VARO_TEST_PG not set: skipped"; exit 77; fi
   # psql takes the pieces of the ODBC string the cluster set-up exports.
   pg_part() { printf '%s' "$VARO_TEST_PG" | tr ';' '\n' | sed -n "s/^$1=//Ip" | head -n1; }
   export PGHOST="$(pg_part Server)" PGPORT="$(pg_part Port)" PGDATABASE="$(pg_part Database)"
-  export PGUSER="$(pg_part Uid)" PGPASSWORD="$(pg_part Pwd)"
+  export PGUSER="$(pg_part Uid)" PGPASSWORD="$(pg_part Pwd)" PGOPTIONS="-c client_min_messages=warning"
   pg_exec() { psql -qAtX -v ON_ERROR_STOP=1 -c "$1"; }
   schema="varo_batch_$$"
   pg_exec "DROP SCHEMA IF EXISTS $schema CASCADE; CREATE SCHEMA $schema" || { echo "FAIL schema"; exit 1; }
@@ -76,6 +89,7 @@ if [ "$backend" = postgres ]; then
   conn="$VARO_TEST_PG;ConnSettings={SET search_path TO $schema}"
   # The configuration points at a database that does not exist: only --connect reaches the tests'.
   printf '[Network]\nDriver=PostgreSQL Unicode\nServer Name=127.0.0.1\nPort=1\nDatabase=nowhere\n' >"$app/shop.INI"
+  cp "$app/shop.INI" "$work/login/shop.INI"
 else
   db="$app/other.db"
   db_sql() { sqlite3 -batch "$db" "$1"; }
@@ -83,6 +97,7 @@ else
   conn="Driver=SQLite3;Database=$db;StepAPI=1;JournalMode=WAL;Timeout=10000"
   # The configured database is another file: a subcommand that ignored --connect would change it.
   printf '[Network]\nDriver=SQLite3\nDatabase=shop\n' >"$app/shop.INI"
+  cp "$app/shop.INI" "$work/login/shop.INI"
   sqlite3 -batch "$app/shop.db" "$create_sql"
 fi
 cd "$work"
@@ -133,7 +148,7 @@ has "the failing table is named" "$work/err" "Dump Products:"
 mkdir -p "$full"
 if mount -t tmpfs -o size=64k tmpfs "$full" 2>/dev/null; then
   rows=""
-  for i in $(seq 1 1500); do rows="$rows('N$i', 'A fairly long product name number $i', $i.25),"; done
+  for i in $(seq 1 1500); do rows="$rows('N$i', 'A fairly long product name number $i', $((i % 900)).25),"; done
   db_sql "INSERT INTO Products (Code, Name, Price) VALUES ${rows%,}" >/dev/null
   cp "$work/p.good" "$full/p.dmp"
   run "dump onto a full disk" 1 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$full/p.dmp"
@@ -174,6 +189,7 @@ db_sql "DELETE FROM Products" >/dev/null
   printf 'TOOLONGKEY\tKey\t1\r\n'              # line 8: the key is longer than 8
   printf 'B6\t"multi\r\nline"\t2\r\n'          # lines 9-10: a value across a line end
   printf 'B7\tLast\t5\r\n'                     # line 11
+  printf 'B8\tDear\t5000\r\n'                 # line 12: the database's CHECK refuses it
 } >"$work/bad.dmp"
 run "load refuses bad lines" 1 -- "${V[@]}" load "$app/shop.dmd" Products -i "$work/bad.dmp"
 has "load count" "$work/out" "3 records loaded into table Products."
@@ -182,7 +198,9 @@ has "long line" "$work/err" "line 4: 4 values where the column line names 3"
 has "NUL line" "$work/err" "line 6: the line holds a NUL byte"
 has "not a number" "$work/err" "line 7: Price: \"abc\" is not a number"
 has "long key" "$work/err" "line 8: Code: the value is 10 characters long"
-has "failed count" "$work/err" "5 lines of $work/bad.dmp not loaded"
+has "database refusal" "$work/err" "bad.dmp line 12: "
+grep -F "line 12: " "$work/err" | grep -qi "check" && pass || fail "the database's reason: $(cat "$work/err")"
+has "failed count" "$work/err" "6 lines of $work/bad.dmp not loaded"
 same "stored rows" "$(db_sql 'SELECT Code FROM Products ORDER BY Code' | tr '\n' ' ')" "B3 B6 B7 "
 run "second load of the good lines" 1 -- "${V[@]}" load "$app/shop.dmd" Products -i "$work/bad.dmp"
 has "second load inserts nothing" "$work/out" "0 records loaded into table Products."
@@ -275,6 +293,26 @@ run "failing script statement" 1 -- "${V[@]}" script "$app/shop.dmd" "$work/bad.
 has "script counts" "$work/out" "2 statements run, 1 failed."
 run "missing script" 1 -- "${V[@]}" script "$app/shop.dmd" "$work/nothing.sql"
 run "unknown subcommand option" 2 -- "${V[@]}" dump "$app/shop.dmd" Products --bogus
+
+# ---- the rights of a logged-in user (the same tables, a model with logins)
+L=("$work/login/shop.dmd")
+db_sql "DELETE FROM Products" >/dev/null
+run "GUEST may not load" 1 -- env VARO_PASSWORD=guest "${V[@]}" load "${L[@]}" Products -i "$work/two.dmp" --user guest
+has "GUEST refused" "$work/err" "Security Warning: You may not store records in the table Products."
+same "GUEST stored nothing" "$(db_sql 'SELECT COUNT(*) FROM Products')" 0
+run "CLERK may load" 0 -- env VARO_PASSWORD=clerk "${V[@]}" load "${L[@]}" Products -i "$work/two.dmp" --user clerk
+same "CLERK's rows" "$(db_sql 'SELECT COUNT(*) FROM Products')" 2
+run "CLERK may dump" 0 -- env VARO_PASSWORD=clerk "${V[@]}" dump "${L[@]}" Products -o "$work/clerk.dmp" --user clerk
+run "CLERK may not give a where clause" 1 -- env VARO_PASSWORD=clerk "${V[@]}" dump "${L[@]}" Products -o "$work/clerk.dmp" --where "1=1" --user clerk
+has "where refused" "$work/err" "Security Warning"
+run "nor to the output" 1 -- env VARO_PASSWORD=clerk "${V[@]}" output "${L[@]}" Products -o "$work/clerk.csv" --where "1=1" --user clerk
+run "CLERK may not run scripts" 1 -- env VARO_PASSWORD=clerk "${V[@]}" script "${L[@]}" "$work/bad.sql" --user clerk
+has "script refused" "$work/err" "You may not run scripts"
+db_sql "DELETE FROM Notes" >/dev/null
+run "ADMIN may run scripts" 0 -- env VARO_PASSWORD=admin "${V[@]}" script "${L[@]}" "$work/long.sql" --user admin
+run "ADMIN may give a where clause" 0 -- env VARO_PASSWORD=admin "${V[@]}" dump "${L[@]}" Products -o "$work/admin.dmp" --where "1=1" --user admin
+run "a wrong password" 1 -- env VARO_PASSWORD=wrong "${V[@]}" dump "${L[@]}" Products -o "$work/x.dmp" --user admin
+run "logins need --user" 2 -- "${V[@]}" dump "${L[@]}" Products -o "$work/x.dmp"
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

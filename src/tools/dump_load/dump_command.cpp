@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "tools/dump_load/dump_format.h"
 #include "tools/dump_load/dump_table.h"
+#include "tools/tool_services.h"
 
 namespace varo {
 
@@ -54,6 +55,11 @@ bool RunOne(bool dump, const Entity& e, const std::string& file, const std::stri
     if (!r.complete) err << "Dump " << e.name << ": " << r.problem << " (" << file << " was left as it was)\n";
     return r.complete;
   }
+  if (!UserMayStoreIn(e.name)) {
+    *count = 0;
+    err << "Security Warning: You may not store records in the table " << e.name << ".\n";
+    return false;
+  }
   const LoadResult r = LoadTableFile(e.name, file);
   *count = r.inserted;
   out << r.inserted << " records loaded into table " << e.name << ".\n";
@@ -76,6 +82,11 @@ int Run(bool dump, const std::vector<std::string>& args, std::ostream& out, std:
   if (!IsSingleClause(a.where)) {
     err << "Dump: the where clause must be one condition (it holds a ';' outside quotes)\n";
     return 2;
+  }
+  // A where clause is raw SQL (it can read any table through a subquery): an operator's tool.
+  if (!a.where.empty() && !UserMayRunScripts()) {
+    err << "Security Warning: You may not give a where clause (it needs the right to run scripts).\n";
+    return 1;
   }
   if (a.table == "*") {
     long total = 0;

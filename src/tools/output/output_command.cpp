@@ -5,8 +5,10 @@
 
 #include "model/model.h"
 #include "records/record_list.h"
+#include "tools/dump_load/dump_table.h"
 #include "tools/output/output_company.h"
 #include "tools/output/output_rows.h"
+#include "tools/tool_services.h"
 
 namespace varo {
 
@@ -49,6 +51,15 @@ int RunOutputArguments(const std::vector<std::string>& args, std::ostream& out, 
     err << "Usage: varo output FILE.dmd ENTITY -o FILE [--format txt|csv|htm] [--no-headings] "
            "[--all-fields] [--where CLAUSE]\n";
     return 2;
+  }
+  if (!IsSingleClause(where)) {
+    err << "Output Records: the where clause must be one condition (it holds a ';' outside quotes)\n";
+    return 2;
+  }
+  // A where clause is raw SQL (it can read any table through a subquery): an operator's tool.
+  if (!where.empty() && !UserMayRunScripts()) {
+    err << "Security Warning: You may not give a where clause (it needs the right to run scripts).\n";
+    return 1;
   }
   Entity* e = FindEntity(GlobalModel(), entityName);
   if (!e) {
