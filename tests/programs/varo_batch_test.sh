@@ -130,6 +130,10 @@ has "bad where reason" "$work/err" "could not be read"
 cmp -s "$work/p.dmp" "$work/p.good" && pass || fail "a failed dump changed the file it was to replace"
 run "where with a second statement" 2 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/p.dmp" --where "1=1; DELETE FROM Products"
 same "second statement not run" "$(db_sql 'SELECT COUNT(*) FROM Products')" 2
+# A comment that hides a quote from a scan for ';' (the statement runs on after the line end).
+run "where with a comment" 2 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/p.dmp" --where "1=1 -- '
+; DELETE FROM Products; --'"
+same "commented statement not run" "$(db_sql 'SELECT COUNT(*) FROM Products')" 2
 run "a ';' inside quotes is one condition" 0 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/q.dmp" --where "Name <> 'a;b'"
 has "quoted ';'" "$work/out" "2 records dumped"
 ls -a "$work" | grep -q '^\.p\.dmp\.' && fail "a temporary file was left behind" || pass

@@ -80,7 +80,7 @@ int Run(bool dump, const std::vector<std::string>& args, std::ostream& out, std:
     return 2;
   }
   if (!IsSingleClause(a.where)) {
-    err << "Dump: the where clause must be one condition (it holds a ';' outside quotes)\n";
+    err << "Dump: the where clause must be one condition (no ';' and no comment outside quotes)\n";
     return 2;
   }
   // A where clause is raw SQL (it can read any table through a subquery): an operator's tool.

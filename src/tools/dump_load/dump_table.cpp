@@ -57,16 +57,21 @@ bool IsText(int typeCode) { return typeCode == sqltype::kChar || typeCode == sql
 
 bool IsSingleClause(const std::string& where) {
   char quote = 0;
-  for (char c : where) {
+  for (size_t i = 0; i < where.size(); ++i) {
+    const char c = where[i];
     if (quote) {
       if (c == quote) quote = 0;  // a doubled quote closes and opens again
     } else if (c == '\'' || c == '"') {
       quote = c;
     } else if (c == ';') {
       return false;
+    } else if ((c == '-' || c == '/') && i + 1 < where.size() && where[i + 1] == (c == '-' ? '-' : '*')) {
+      // A comment could hide a quote from this scan (and a ';' after it from nobody): a condition
+      // needs none.
+      return false;
     }
   }
-  return true;
+  return quote == 0;
 }
 
 DumpResult DumpTableFile(const std::string& table, const std::string& file, const std::string& where,
@@ -78,7 +83,7 @@ DumpResult DumpTableFile(const std::string& table, const std::string& file, cons
     return r;
   }
   if (!IsSingleClause(where)) {
-    r.problem = "The where clause " + where + " holds a ';': it must be one condition.";
+    r.problem = "The where clause " + where + " must be one condition (no ';' and no comment outside quotes).";
     return r;
   }
   std::vector<const Attribute*> columns;

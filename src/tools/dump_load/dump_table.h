@@ -70,8 +70,8 @@ long LoadTable(const std::string& table, const std::string& file, const DumpObse
 // (at most `lines` of them, then how many more).
 std::string LoadFailureText(const std::string& file, const LoadResult& r, size_t lines = 10);
 
-// A where clause holds one condition: false when it holds a ';' outside quotes (a second
-// statement).
+// A where clause holds one condition: false when it holds a ';' (a second statement) or a comment
+// outside quotes, or leaves a quote open.
 bool IsSingleClause(const std::string& where);
 
 // Every entity of the model in model order with its default file name (taken from `folder` when

@@ -53,7 +53,7 @@ int RunOutputArguments(const std::vector<std::string>& args, std::ostream& out, 
     return 2;
   }
   if (!IsSingleClause(where)) {
-    err << "Output Records: the where clause must be one condition (it holds a ';' outside quotes)\n";
+    err << "Output Records: the where clause must be one condition (no ';' and no comment outside quotes)\n";
     return 2;
   }
   // A where clause is raw SQL (it can read any table through a subquery): an operator's tool.
