@@ -168,6 +168,21 @@ if mount -t tmpfs -o size=64k tmpfs "$full" 2>/dev/null; then
   cmp -s "$full/report.htm" "$work/p.good" && pass || fail "the full disk cut the old page"
   same "the old companion stays" "$(cat "$full/report.csv")" "old csv"
   umount "$full"
+  # A load into a database on a full disk (SQLite): the batches stored so far stay and are counted,
+  # and the load stops at the first line of the batch the disk refused, saying why.
+  if [ "$backend" = sqlite ]; then
+    mount -t tmpfs -o size=96k tmpfs "$full"
+    sqlite3 -batch "$full/tiny.db" "$create_sql"
+    run "dump of many rows" 0 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/many.dmp"
+    run "load onto a full disk" 1 -- "${V[@]}" load "$app/shop.dmd" Products -i "$work/many.dmp" \
+        --connect "Driver=SQLite3;Database=$full/tiny.db;StepAPI=1;JournalMode=WAL;Timeout=1000"
+    has "full disk: where it stopped" "$work/err" "The load stopped at line "
+    grep -qiE "full|space" "$work/err" && pass || fail "full disk: no reason in $(cat "$work/err")"
+    stored="$(sqlite3 "$full/tiny.db" 'SELECT COUNT(*) FROM Products')"
+    has "full disk: the stored lines are counted" "$work/out" "$stored records loaded into table Products."
+    [ "$stored" -lt 1502 ] && pass || fail "full disk: every line stored ($stored)"
+    umount "$full"
+  fi
   db_sql "DELETE FROM Products WHERE Code LIKE 'N%'" >/dev/null
 else
   echo "SKIP full disk: no tmpfs mount here"
