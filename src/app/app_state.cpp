@@ -7,6 +7,7 @@
 
 #include "db/connection.h"
 #include "db/environment.h"
+#include "expr/functions.h"
 #include "sys/text_compare.h"
 #include "win/win.h"
 
@@ -48,6 +49,7 @@ void ResetAppState() {
   if (a.environment && TheEnvironment == a.environment.get()) TheEnvironment = nullptr;
   a.environment.reset();
   a = AppState{};
+  CurrentLogin() = LoginState{};
 }
 
 void SetSessionClock(SessionClock clock) { Clock() = std::move(clock); }

@@ -63,6 +63,9 @@ struct AppState {
   // Login and session.
   UserRecord user;
   bool loggedIn = false;
+  // The exit script of the last user who logged in: run when the program ends, also when that
+  // user's session ended (LOGOUT, idle time-out) and no new login followed.
+  std::string exitScript;
   std::tm lastActivity{};
   bool idleTimerRunning = false;
 

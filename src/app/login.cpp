@@ -1,13 +1,18 @@
 // The login check, the login dialog and the user rights.
 #include "app/login.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <string>
 
 #include "app/app_resources.h"
+#include "config/settings.h"
 #include "config/ui_hooks.h"
 #include "db/connection.h"
 #include "db/environment.h"
+#include "expr/functions.h"
 #include "db/statement.h"
 #include "config/connection_settings.h"
 #include "forms/dialogs/app_services.h"
@@ -71,7 +76,7 @@ class TLoginDlg : public TBaseDlg {
         return 1;
       }
     } else if (sys::EqualsNoCase(user.status, "Allowed")) {
-      App().loggedIn = true;
+      SetLoggedIn(true);
       if (!user.loginScript.empty()) {
         SetDlgItemTextA(hwnd, resid::kMessageLine, "Login Successful, running your Login Script...");
         if (!RunMenuCommand(hwnd, user.loginScript)) {
@@ -136,6 +141,24 @@ bool CheckLogin(UserRecord& user, const std::string& name, const std::string& pa
   }
   ShowMessageBox("SQL Error: " + error, "Could not validate Login Details", mb::kOk | mb::kIconStop);
   return false;
+}
+
+void SetLoggedIn(bool loggedIn) {
+  AppState& a = App();
+  a.loggedIn = loggedIn;
+  if (loggedIn) {
+    CurrentLogin() = LoginState{a.user.userId, a.user.staffName};
+    a.exitScript = a.user.exitScript;
+  } else {
+    CurrentLogin() = LoginState{};
+  }
+}
+
+std::string PreferencesUser() {
+  const AppState& a = App();
+  if (GlobalSettings().odbcLogin) return a.loggedIn ? a.user.userId : std::string();
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && pw->pw_name[0]) return pw->pw_name;
+  return "uid" + std::to_string(::getuid());
 }
 
 int LoginDialog(HWND owner, const std::string& message) {

@@ -14,6 +14,15 @@ namespace varo {
 // statement failed (then a "Could not validate Login Details" box has been shown).
 bool CheckLogin(UserRecord& user, const std::string& name, const std::string& password);
 
+// Marks the user of App().user logged in (or, false, nobody): the rights, GETLOGINID and
+// GETLOGINNAME follow, and that user's exit script becomes the one run when the program ends.
+void SetLoggedIn(bool loggedIn);
+
+// The user whose preferences are read and saved: the logged-in user when the model asks for logins
+// (nobody before the login), else the operating-system user, so that preferences saved without
+// logins are found again at the next start.
+std::string PreferencesUser();
+
 // The "LoginDlg" dialog owned by `owner`, with an optional message: 1 when the user may work, 0
 // when the login is abandoned (cancelled, or the third wrong password).
 int LoginDialog(win::HWND owner, const std::string& message);

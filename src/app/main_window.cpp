@@ -248,7 +248,7 @@ void LoadMenus(HWND main) {
   SetStatusText("%s", "Loading Menus...");
   DestroyMainButtons(main);
   g_menus = ReadMenuFile(file, GlobalModel());
-  ReadPreferences(a.configPath, a.loggedIn ? a.user.userId : std::string());
+  ReadPreferences(a.configPath, PreferencesUser());
   BuildMenuBar(main);
   CreateButtons(main);
   SetStatusText("%s", "Menus loaded.");

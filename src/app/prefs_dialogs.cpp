@@ -4,6 +4,7 @@
 
 #include "app/app_resources.h"
 #include "app/app_state.h"
+#include "app/login.h"
 #include "app/frame_dialogs.h"
 #include "config/preferences.h"
 #include "config/settings.h"
@@ -136,7 +137,7 @@ class TPreferencesDlg : public TBaseDlg {
       return;
     }
     Apply(hwnd);
-    SavePreferences(App().user.userId);
+    SavePreferences(PreferencesUser());
     EndDialog(hwnd, 2);
   }
   static INT_PTR Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

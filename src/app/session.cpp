@@ -31,7 +31,7 @@ void Logout(win::HWND mainWindow, bool timedOut) {
   a.idleTimerRunning = false;
   DestroyMainButtons(mainWindow);
   win::InvalidateRect(mainWindow, nullptr, win::TRUE);
-  a.loggedIn = false;
+  SetLoggedIn(false);
   const int r = LoginDialog(mainWindow, timedOut ? "Your session has been timed out.  Please login again." : "");
   if (r == 0) {
     win::DestroyWindow(mainWindow);

@@ -229,10 +229,12 @@ int RunMessageLoop() {
 
 void EndApplication() {
   AppState& a = App();
-  if (GlobalSettings().odbcLogin && a.loggedIn && !a.user.exitScript.empty()) {
+  // The exit script of the last user who logged in, also after a LOGOUT or time-out whose new
+  // login was cancelled.
+  if (GlobalSettings().odbcLogin && !a.exitScript.empty()) {
     SetStatusText("%s", "Running your Login Exist Script...");
-    if (!RunCommand(a.mainWindow, a.user.exitScript)) {
-      ShowMessageBox(a.user.exitScript, "Cannot run command", mb::kOk | mb::kIconExclamation);
+    if (!RunCommand(a.mainWindow, a.exitScript)) {
+      ShowMessageBox(a.exitScript, "Cannot run command", mb::kOk | mb::kIconExclamation);
     }
   }
   if (g_hook) UnhookWindowsHookEx(g_hook);

@@ -4,6 +4,7 @@
 #include "app/app_resources.h"
 #include "app/app_state.h"
 #include "app/frame_dialogs.h"
+#include "app/login.h"
 #include "app_fixture.h"
 #include "config/preferences.h"
 #include "win/win.h"
@@ -89,6 +90,29 @@ TEST_F(PrefsTest, SaveWritesSixteenRowsAndUpdatesThemNextTime) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM User_Preferences"), "16");
   EXPECT_EQ(Scalar("SELECT Pref_Setting FROM User_Preferences WHERE Pref_Name = 'Auto_Close'"), "2");
   EXPECT_EQ(Boxes().back(), "Save Preferences|Are you sure you wish to save these Preferences settings permanently?");
+}
+
+// Without logins the preferences belong to the operating-system user: saved under that name and
+// read again at the next start.
+TEST_F(PrefsTest, SavedWithoutLoginsAndReadAgainAfterARestart) {
+  StartAs(false);
+  const int before = UserPreferences().autoClose;
+  driver.WhenModal([](win::HeadlessDriver& d) {
+    HWND prefs = d.TopModalDialog();
+    d.Click(GetDlgItem(prefs, resid::kPrefCloseList));
+    d.AnswerMessageBox(IDYES);
+    d.Click(GetDlgItem(prefs, resid::kPrefSave));
+  });
+  ASSERT_EQ(ShowPreferencesDialog(App().mainWindow), 2);
+  ASSERT_NE(before, 1);
+  const std::string user = PreferencesUser();
+  EXPECT_FALSE(user.empty());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM User_Preferences WHERE USER_ID = '" + user + "'"), "16");
+  End();
+  ResetPreferences();
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  EXPECT_EQ(UserPreferences().autoClose, 1);
 }
 
 }  // namespace
