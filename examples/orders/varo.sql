@@ -1,4 +1,6 @@
--- The tables of the example order-entry application, with some sample rows.
+-- The tables of the example order-entry application, with some sample rows. Products.Priority
+-- holds the position of the item in the Priority code list (0 High, 1 Normal, 2 Low); new customers
+-- and orders take their numbers from SEQNUM (utables.sql), new order lines from Orders.LastLineNo.
 -- Run by VARO when it creates the database ("No database found" -> Yes); log: varo.log.
 CREATE TABLE Customers (
   CustomerNo INTEGER NOT NULL PRIMARY KEY,
@@ -31,7 +33,8 @@ CREATE TABLE Orders (
   Status CHAR(1) NOT NULL,
   DeliveryDate DATE,
   Total NUMERIC(12,2),
-  Notes VARCHAR(200)
+  Notes VARCHAR(200),
+  LastLineNo INTEGER
 );
 CREATE TABLE OrderLines (
   OrderNo INTEGER NOT NULL,
@@ -55,15 +58,15 @@ INSERT INTO Customers (CustomerNo, Name, CustomerType, Email, Phone, CreditLimit
   VALUES (1003, 'O''Brien Catering', 'R', 'orders@obrien.example', '+353 1 555 0303', 1000.00, 1,
   '2022-11-20', 'Dame Street 7', 'D02', 'Dublin', 'Ireland');
 INSERT INTO Products (ProductCode, Description, UnitPrice, VatRate, InStock, Priority, Discontinued)
-  VALUES ('FLOUR25', 'Wheat flour, 25 kg bag', 18.50, 9.0, 140, 1, 0);
+  VALUES ('FLOUR25', 'Wheat flour, 25 kg bag', 18.50, 9.0, 140, 0, 0);
 INSERT INTO Products (ProductCode, Description, UnitPrice, VatRate, InStock, Priority, Discontinued)
-  VALUES ('YEAST1', 'Fresh yeast, 1 kg', 4.25, 9.0, 60, 2, 0);
+  VALUES ('YEAST1', 'Fresh yeast, 1 kg', 4.25, 9.0, 60, 1, 0);
 INSERT INTO Products (ProductCode, Description, UnitPrice, VatRate, InStock, Priority, Discontinued)
-  VALUES ('OVEN-M', 'Deck oven, medium', 4850.00, 21.0, 2, 3, 0);
-INSERT INTO Orders (OrderNo, CustomerNo, OrderDate, Status, DeliveryDate, Total, Notes)
-  VALUES (5001, 1001, '2024-02-12', 'S', '2024-02-14', 101.00, 'Back door');
-INSERT INTO Orders (OrderNo, CustomerNo, OrderDate, Status, DeliveryDate, Total, Notes)
-  VALUES (5002, 1002, '2024-03-03', 'C', NULL, 4850.00, NULL);
+  VALUES ('OVEN-M', 'Deck oven, medium', 4850.00, 21.0, 2, 2, 0);
+INSERT INTO Orders (OrderNo, CustomerNo, OrderDate, Status, DeliveryDate, Total, Notes, LastLineNo)
+  VALUES (5001, 1001, '2024-02-12', 'S', '2024-02-14', 101.00, 'Back door', 2);
+INSERT INTO Orders (OrderNo, CustomerNo, OrderDate, Status, DeliveryDate, Total, Notes, LastLineNo)
+  VALUES (5002, 1002, '2024-03-03', 'C', NULL, 4850.00, NULL, 1);
 INSERT INTO OrderLines (OrderNo, LineNo, ProductCode, Quantity, UnitPrice, Amount)
   VALUES (5001, 1, 'FLOUR25', 4, 18.50, 74.00);
 INSERT INTO OrderLines (OrderNo, LineNo, ProductCode, Quantity, UnitPrice, Amount)

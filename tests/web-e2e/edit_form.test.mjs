@@ -21,7 +21,7 @@ sql(`CREATE TABLE Customers (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(60), C
      CREATE TABLE Products (ProductCode VARCHAR(12) PRIMARY KEY, Description VARCHAR(80), UnitPrice NUMERIC(10,2),
        VatRate NUMERIC(4,1), InStock INTEGER, Priority SMALLINT, Discontinued SMALLINT);
      CREATE TABLE Orders (OrderNo INTEGER PRIMARY KEY, CustomerNo INTEGER, OrderDate DATE, Status CHAR(1),
-       DeliveryDate DATE, Total NUMERIC(12,2), Notes VARCHAR(200));
+       DeliveryDate DATE, Total NUMERIC(12,2), Notes VARCHAR(200), LastLineNo INTEGER);
      CREATE TABLE OrderLines (OrderNo INTEGER, LineNo SMALLINT, ProductCode VARCHAR(12), Quantity INTEGER,
        UnitPrice NUMERIC(10,2), Amount NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo));
      INSERT INTO Customers VALUES
@@ -29,8 +29,8 @@ sql(`CREATE TABLE Customers (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(60), C
         '1011AB', 'Amsterdam', 'Netherlands', NULL),
        (2, 'Bakker & Zn', 'R', 'shop@bakker.example', '010-5550199', 1000, 1, '2021-03-02', 'Dijkweg 4',
         '3011XX', 'Rotterdam', 'Netherlands', NULL);
-     INSERT INTO Orders VALUES (100, 1, '2026-11-02', 'C', NULL, 120.00, NULL),
-       (101, 1, '2026-12-01', 'N', NULL, 42.50, NULL), (102, 2, '2026-12-05', 'N', NULL, 10.00, NULL);`);
+     INSERT INTO Orders VALUES (100, 1, '2026-11-02', 'C', NULL, 120.00, NULL, NULL),
+       (101, 1, '2026-12-01', 'N', NULL, 42.50, NULL, NULL), (102, 2, '2026-12-05', 'N', NULL, 10.00, NULL, NULL);`);
 // The configuration file beside the model turns auto-find on.
 writeFileSync(join(scratch, 'orders.INI'), '[Preferences]\nAuto_Find=1\n');
 

@@ -25,6 +25,8 @@ CREATE TABLE SEQNUM (
   TABLENAME VARCHAR(40) NOT NULL PRIMARY KEY,
   NEXTID INTEGER
 );
+INSERT INTO SEQNUM (TABLENAME, NEXTID) VALUES ('Customers', 1004);
+INSERT INTO SEQNUM (TABLENAME, NEXTID) VALUES ('Orders', 5003);
 INSERT INTO UserIds VALUES ('ADMIN', 'ADMIN', 'Administrator', '', 'Allowed', '', '');
 INSERT INTO UserIds VALUES ('CLERK', 'CLERK', 'Order clerk', 'EDIT Orders', 'Allowed', 'clerk.ini', '');
 INSERT INTO UserIds VALUES ('GUEST', 'GUEST', 'Visitor', '', 'allowed', '', '');
