@@ -20,6 +20,7 @@ struct ConnectionWatch::Stream {
   std::string pending;        // the frame being sent
   size_t offset = 0;
   bool suspended = false, dead = false;
+  bool endSent = false;       // the page was told that the display ends
   Clock::time_point lastWrite;
 };
 
@@ -102,10 +103,15 @@ ssize_t ConnectionWatch::Read(Stream* s, char* buf, size_t max) {
   if (s->offset >= s->pending.size()) {
     s->pending.clear();
     s->offset = 0;
-    if (stopping_ || hub_.Closed()) return MHD_CONTENT_READER_END_OF_STREAM;
-    std::string msg = hub_.Next(&s->lastSeq, std::chrono::milliseconds(0));
+    bool ending = stopping_ || hub_.Closed();
+    if (ending && s->endSent) return MHD_CONTENT_READER_END_OF_STREAM;
+    std::string msg = ending ? std::string() : hub_.Next(&s->lastSeq, std::chrono::milliseconds(0));
     Clock::time_point now = Clock::now();
-    if (!msg.empty()) {
+    if (ending) {
+      // The program ends: the page shows that instead of trying to reconnect.
+      s->pending = "event: ended\ndata: {}\n\n";
+      s->endSent = true;
+    } else if (!msg.empty()) {
       s->pending = "data: " + msg + "\n\n";
     } else if (now - s->lastWrite >= limits_.keepAlive) {
       s->pending = ": keep-alive\n\n";  // a comment line: keeps proxies and the browser content

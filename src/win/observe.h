@@ -64,8 +64,8 @@ void PostColumnWidth(HWND listView, int column, int width);
 void PostCalendar(HWND picker, bool open);
 void PostCalendarMonth(HWND picker, int year, int month);
 void PostCalendarPick(HWND picker, int year, int month, int day);
-// The picker's "none" check box clicked: ticked gives it a date again (the last one it had, or
-// today), cleared leaves it empty.
+// The picker's "none" check box clicked: ticked gives it today's date (no date was shown while it
+// was clear), cleared leaves it empty.
 void PostDateCheck(HWND picker, bool checked);
 // The user placed the caret or selected in an edit (byte offsets of its text, start and end).
 void PostCaret(HWND edit, int start, int end);

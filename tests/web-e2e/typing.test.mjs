@@ -46,7 +46,12 @@ function customer(n, round) {
 // date (left as it is), then Tab on to the relationship list.
 async function typeForward(page, c, options = {}) {
   const keys = page.keyboard;
-  const type = t => options.paste ? keys.insertText(t) : keys.type(t);
+  // Pasting: the clipboard holds the text (set through the page) and Ctrl+V pastes it.
+  const paste = async t => {
+    await page.evaluate(text => navigator.clipboard.writeText(text), t);
+    await keys.press('Control+V');
+  };
+  const type = t => options.paste ? paste(t) : keys.type(t);
   await type(c.no);
   await keys.press('Tab');
   await type(c.name);
@@ -60,6 +65,7 @@ async function typeForward(page, c, options = {}) {
   await keys.press('Tab');
   await type(c.credit);
   c.type = 'W';
+  if (options.enter === false) return;
   if (options.enter) {  // Enter right after the last character: the default button
     await keys.press('Enter');
     c.active = c.activeBefore;
@@ -101,6 +107,8 @@ async function newRecord(page, c = {}) {
 
 async function storedAndShown(page, c) {
   await settle(page);
+  if (process.env.VARO_SHOTS && JSON.stringify(stored(c.no)) !== JSON.stringify((({ activeBefore, ...e }) => e)(c)))
+    await page.screenshot({ path: join(process.env.VARO_SHOTS, `typing-${c.no}.png`) });
   const { activeBefore, ...expected } = c;
   assert.deepEqual(stored(c.no), expected, `customer ${c.no} in the database`);
   assert.deepEqual(await shown(page), expected, `customer ${c.no} on the screen`);
@@ -109,7 +117,9 @@ async function storedAndShown(page, c) {
 let app, busy;
 try {
   app = await startProgram(varoPath, ['--no-browser', dmd], { env });
-  const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
+  const context = await browser.newContext({ viewport: { width: 1100, height: 760 } });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
   if (process.env.VARO_CLIENT_DIR) {  // developing the page: its files from the source folder
@@ -197,7 +207,50 @@ try {
     }
   });
 
+  await step("a click on the date's check box gives it a date and takes it away", async () => {
+    const c = customer(6, 0);
+    await newRecord(page, c);
+    await typeForward(page, c, { enter: false });
+    const since = panel(page, 'Customer').locator('.ctl.datetime[data-id="3007"]');
+    const box = since.locator('input.none');
+    const value = since.locator('input.value');
+    const before = await box.isChecked();
+    await box.click();
+    await settle(page);
+    assert.equal(await box.isChecked(), !before, 'the box follows the click');
+    assert.equal((await value.inputValue()) !== '', !before, 'a ticked box shows a date');
+    if (before) {
+      await box.click();
+      await settle(page);
+    }
+    assert.notEqual(await value.inputValue(), '');
+    await control(page, 'Customer', SAVE).click();
+    await settle(page);
+    const today = new Date();
+    const iso = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}-${String(today.getDate()).padStart(2, '0')}`;
+    assert.match(sql(`SELECT Since FROM Customers WHERE CustomerNo = ${c.no}`), new RegExp(`^${iso}`));
+  });
+
+  await step('a form larger than a small window can be reached by scrolling the page', async () => {
+    await page.setViewportSize({ width: 640, height: 400 });
+    await settle(page);
+    const reset = control(page, 'Customer', RESET);
+    await reset.click({ timeout: 5000 });  // scrolled into view, or it fails
+    await settle(page);
+    await page.setViewportSize({ width: 1100, height: 760 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await settle(page);
+  });
+
   await step('no script errors on the page', async () => assert.deepEqual(errors, []));
+
+  await step('File, Exit ends the program and the page says so', async () => {
+    await panel(page, 'VARO Orders').locator('.menubar .top', { hasText: 'File' }).click();
+    await page.locator('.menu .item', { hasText: 'Exit' }).first().click();
+    await page.locator('#ended').waitFor({ state: 'visible', timeout: 15000 });
+    assert.match(await page.locator('#ended').innerText(), /The program has ended/);
+    assert.equal(await page.locator('#banner').isVisible(), false, 'no reconnecting banner');
+  });
 } finally {
   if (busy) busy.kill();
   if (app) await app.stop();

@@ -113,6 +113,7 @@ win::UiSnapshot SampleSnapshot() {
   add(13, "combobox", CBS_DROPDOWNLIST, 3);
   add(14, "listview", 0, 10000);
   add(15, "button", 0, 0);
+  add(16, "datetime", 0, 0);
   s.windows.push_back(dlg);
   WindowSnapshot main;
   main.hwnd = 20;
@@ -167,6 +168,13 @@ TEST(InputDecoder, AcceptsWhatFitsTheControlAndRefusesTheRestWithAReason) {
       {R"({"type":"key","vk":300})", "\"vk\" is out of range"},
       {R"({"type":"char","text":"a\b"})", nullptr},
       {R"({"type":"char","text":"\u0003"})", "control characters other than backspace, return and tab are not typed"},
+      {R"({"type":"caret","hwnd":11,"start":2,"end":5})", nullptr},
+      {R"({"type":"caret","hwnd":15,"start":0,"end":0})", "this control has no caret"},
+      {R"({"type":"caret","hwnd":11,"start":-1,"end":0})", "\"start\" is out of range"},
+      {R"({"type":"caret","hwnd":11,"start":0})", "\"end\" must be an integer"},
+      {R"({"type":"check","hwnd":16,"checked":true})", nullptr},
+      {R"({"type":"check","hwnd":11,"checked":true})", "this control has no check box"},
+      {R"({"type":"check","hwnd":16,"checked":1})", "\"checked\" must be true or false"},
       {R"({"type":"close","hwnd":10})", nullptr},
       {R"({"type":"close","hwnd":15})", "not a top-level window"},
       {R"({"type":"move","hwnd":10,"x":100,"y":50})", nullptr},

@@ -157,3 +157,50 @@ TEST_F(InputRulesTest, ComboPickFocusesItAndItsListTakesEscEnterF4AndAltDown) {
 }
 
 }  // namespace
+
+// The display posts what the user typed in order, faster than the program answers: each key and
+// character applies against the focus the earlier ones left, a caret the user placed is where the
+// next characters go, and Space presses the check box Tab moved to.
+TEST_F(InputRulesTest, QueuedKeysAndCharactersFollowTheFocusTheyLeave) {
+  HWND form = Open();
+  HWND name = GetDlgItem(form, 100), code = GetDlgItem(form, 101), active = GetDlgItem(form, 102);
+  driver.Focus(name);
+  PostCharacters("2003");
+  PostKey(VK_TAB, true);
+  PostKey(VK_TAB, false);
+  PostCharacters("smit");
+  PostKey(VK_TAB, true);
+  PostKey(VK_TAB, false);
+  PostKey(VK_SPACE, true);
+  PostKey(VK_SPACE, false);
+  driver.RunUntilIdle();
+  EXPECT_EQ(GetWindowTextString(name), "2003");
+  EXPECT_EQ(GetWindowTextString(code), "SMIT");
+  EXPECT_EQ(IsDlgButtonChecked(form, 102), BST_CHECKED);
+  EXPECT_EQ(GetFocus(), active);
+
+  PostFocus(name);  // a click into the middle of the first box, then typing at once
+  PostCaret(name, 2, 2);
+  PostCharacters("-");
+  driver.RunUntilIdle();
+  EXPECT_EQ(GetWindowTextString(name), "20-03");
+}
+
+TEST_F(InputRulesTest, ADatePickersNoneBoxTicksAndClears) {
+  HWND form = Open();
+  HWND picker = CreateWindowExA(0, DATETIMEPICK_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, 5, 5,
+                                100, 20, form, reinterpret_cast<HMENU>(300), 0, nullptr);
+  SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+  driver.RunUntilIdle();
+  ASSERT_EQ(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, 0), GDT_NONE);
+  PostDateCheck(picker, true);
+  driver.RunUntilIdle();
+  SYSTEMTIME t;
+  EXPECT_EQ(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)), GDT_VALID);
+  EXPECT_FALSE(GetWindowTextString(picker).empty());
+  EXPECT_TRUE(Saw(WM_NOTIFY, 300, static_cast<int>(DTN_DATETIMECHANGE)));
+  PostDateCheck(picker, false);
+  driver.RunUntilIdle();
+  EXPECT_EQ(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, 0), GDT_NONE);
+  EXPECT_EQ(GetWindowTextString(picker), "");
+}

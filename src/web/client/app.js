@@ -83,8 +83,18 @@ let resizeTimer = 0;
 window.addEventListener('resize', () => { clearTimeout(resizeTimer); resizeTimer = setTimeout(sendScreen, 100); });
 
 // ---- State stream -----------------------------------------------------------------------------------
+// The program said it ends (File, Exit; its main window closed): a plain page, no reconnecting.
+function showEnded() {
+  showBanner('');
+  document.getElementById('desktop').replaceChildren();
+  document.getElementById('taskbar').hidden = true;
+  document.getElementById('ended').hidden = false;
+  document.title = 'VARO: the program has ended';
+}
+
 function connect() {
   const events = new EventSource('/events');
+  events.addEventListener('ended', () => { events.close(); showEnded(); });
   events.onopen = () => { showBanner(''); retryPause = 1000; sentSize = ''; sendScreen(); };
   events.onmessage = e => {
     window.__varoBytes = (window.__varoBytes || 0) + e.data.length;  // for the benchmark

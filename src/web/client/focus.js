@@ -41,6 +41,7 @@ export function indexOfByte(text, bytes) {
 // unchanged, otherwise it stays where it was (within the new text).
 export function replaceText(input, text) {
   const old = input.value;
+  input.varoKnown = text;
   if (old === text) return;
   const focused = document.activeElement === input;
   const caret = input.selectionEnd ?? old.length;

@@ -88,6 +88,9 @@ async function pump() {
   inflight = true;
   const batch = take();
   const last = Math.max(...batch.map(e => seqOf.get(e)));
+  const log = (globalThis.__varoInputLog ||= []);  // the latest requests, for diagnosis
+  log.push({ at: Math.round(performance.now()), state: state.batch, focus: state.ui.focus, events: batch.map(e => ({ ...e })) });
+  if (log.length > 100) log.shift();
   try {
     const r = await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json' },
                                       body: JSON.stringify({ events: batch }) });

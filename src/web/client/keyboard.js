@@ -60,8 +60,13 @@ document.addEventListener('keydown', e => {
     sendKey(e, 121);
     return;
   }
-  if (e.ctrlKey || e.metaKey) return;  // the clipboard and the browser's own keys
   const el = focusedElement();
+  // Ctrl+Home and Ctrl+End move to the first and last row of a list.
+  if (e.ctrlKey && !e.altKey && (e.key === 'Home' || e.key === 'End') && el && ['listview', 'listbox'].includes(el.control.kind)) {
+    sendKey(e, VK[e.key], { ctrl: true });
+    return;
+  }
+  if (e.ctrlKey || e.metaKey) return;  // the clipboard and the browser's own keys
   const c = el && el.control;
   // The control's own keys first.
   if (el && el.module && el.module.key && el.module.key(e, el)) { e.preventDefault(); return; }

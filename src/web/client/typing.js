@@ -53,7 +53,11 @@ export function typeChars(what) {
 // changed the box locally (it sends the text); multiline boxes take line breaks.
 export function attachTyping(input, hwnd, { multiline = false, onLocalChange = null } = {}) {
   let composingFrom = null;  // the box's text when an input method began composing as characters
+  // input.varoKnown: the box's text before the browser's latest change (focus.js keeps it when the
+  // program's text replaces the box's).
+  input.addEventListener('focus', () => { input.varoKnown = input.value; });
   input.addEventListener('beforeinput', e => {
+    input.varoKnown = input.value;
     if (input.dataset.password || typesLocally(hwnd)) return;
     if (e.inputType === 'insertCompositionText' || e.isComposing) return;  // taken at its end
     e.preventDefault();
@@ -68,7 +72,23 @@ export function attachTyping(input, hwnd, { multiline = false, onLocalChange = n
   });
   input.addEventListener('input', () => {
     if (input.dataset.password || composingFrom !== null) return;
-    if (onLocalChange) onLocalChange();
+    const before = input.varoKnown ?? '';
+    input.varoKnown = input.value;
+    if (typesLocally(hwnd)) {
+      if (onLocalChange) onLocalChange();
+      return;
+    }
+    // A change that came without a cancellable event (text inserted by an automation or an
+    // assistive tool): taken back on the page and sent as typed.
+    const now = input.value;
+    let a = 0;
+    while (a < before.length && a < now.length && before[a] === now[a]) a++;
+    let b = 0;
+    while (b < before.length - a && b < now.length - a && before[before.length - 1 - b] === now[now.length - 1 - b]) b++;
+    input.value = before;
+    input.varoKnown = before;
+    for (let i = a; i < before.length - b; i++) typeChars('\b');
+    typeChars(charsOf({ inputType: 'insertText', data: now.slice(a, now.length - b) }, multiline));
   });
   // A click places the caret, and the program's caret follows: characters typed at once land there.
   input.addEventListener('mouseup', () => { if (!input.dataset.password && !input.readOnly) sendCaret(input, hwnd); });
@@ -84,3 +104,14 @@ export function caretKey(e, hwnd) {
   e.preventDefault();
   return true;
 }
+
+// A paste where the browser's focus is on no box (a button the program's focus has left, the
+// page itself) goes to the program's focus as typed text: the keys before it may have moved the
+// focus to a box the page has not shown yet.
+document.addEventListener('paste', e => {
+  const t = e.target;
+  if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA')) return;  // the box's own rules
+  const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+  e.preventDefault();
+  typeChars(charsOf({ inputType: 'insertFromPaste', data: text }, false));
+});

@@ -274,7 +274,9 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           break;
         case INPUT_CALENDAR_PICK: Pick(h, *again, y, m, d); break;
         case INPUT_CALENDAR_CHECK:
-          if (lParam && !again->hasValue) {
+          if (lParam && !again->hasValue) {  // the page showed no date: today's, as a fresh start
+            again->value = Today();
+            again->value.wMilliseconds = 0;
             again->hasValue = true;
             UpdateText(h, *again);
             NotifyChange(h, *again);
