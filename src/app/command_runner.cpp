@@ -273,7 +273,7 @@ bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) 
     if (StartsWithNoCase(c, "EVAL ")) {
       SetStatusText("Running: %s", c.c_str());
       if (!Launchers().evaluate(record, Trim(c.substr(5)))) {
-        MessageBoxA(owner, Trim(c.substr(5)).c_str(), "Could not evalute expression!", MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(owner, Trim(c.substr(5)).c_str(), "Could not evalute expression!", MB_OK | MB_ICONSTOP);
         all = false;
       }
     } else if (StartsWithNoCase(c, "MENU ")) {

@@ -16,6 +16,7 @@
 #include "db/spy_log.h"
 #include "forms/dialogs/base_dlg.h"
 #include "forms/dialogs/window_manager.h"
+#include "forms/edit/edit_dlg.h"
 #include "model/model.h"
 #include "records/preferences_table.h"
 #include "app/app_paths.h"
@@ -315,6 +316,7 @@ void ShowHelpTopic(int context) {
 void RunMenuNumber(HWND main, int number) {
   switch (number) {
     case kCmdExit:
+      if (!ConfirmCloseEditForms()) return;  // a form with unsaved edits stays, and the program
       DestroyWindow(main);
       return;
     case kCmdAbout:
@@ -457,6 +459,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
+      if (!ConfirmCloseEditForms()) return 0;  // a form with unsaved edits stays, and the program
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:

@@ -130,6 +130,21 @@ TEST_F(SessionTest, IdleSessionTimesOutAndTheLoginAsksAgain) {
   SetSessionClock({});
 }
 
+TEST_F(SessionTest, FailedEvalOfARunButtonShowsAStopBox) {
+  WriteApplication(false);
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  Launchers().evaluate = [](TDBRecord*, const std::string&) { return false; };
+  driver.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(RunCommandList(App().mainWindow, "EVAL Quantity *", nullptr));
+  ASSERT_FALSE(driver.Answered().empty());
+  const auto& box = driver.Answered().back();
+  EXPECT_EQ(box.caption, "Could not evalute expression!");
+  EXPECT_EQ(box.text, "Quantity *");
+  EXPECT_EQ(box.type & 0xF0u, static_cast<UINT>(MB_ICONSTOP));
+}
+
 TEST_F(SessionTest, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
@@ -245,6 +260,34 @@ TEST_F(HelpModeTest, AClickShowsTheTopicOfItsPartAndTheCloseBoxKeepsTheProgram) 
   EXPECT_FALSE(App().helpMode);
   ClickMain(closeBox);
   EXPECT_EQ(shown.size(), 2u);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(driver.QuitPosted());
+}
+
+TEST_F(SessionTest, EndingTheProgramAsksAboutAFormsUnsavedEdits) {
+  WriteApplication(false);
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  HWND main = App().mainWindow;
+  ASSERT_TRUE(RunCommand(main, "EDIT Customers"));
+  driver.RunUntilIdle();
+  HWND form = driver.FindWindowByTitle("Customer");
+  ASSERT_NE(form, 0u);
+  driver.SetText(driver.FindControl(form, 3001), "Jones");
+  // Cancel: nothing ends.
+  driver.AnswerMessageBox(IDCANCEL);
+  SendMessageA(main, WM_CLOSE, 0, 0);
+  driver.RunUntilIdle();
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "Customer|Save changes to this record?");
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_TRUE(IsWindow(form));
+  EXPECT_FALSE(driver.QuitPosted());
+  // No: the edits are dropped and the program ends.
+  driver.AnswerMessageBox(IDNO);
+  SendMessageA(main, WM_CLOSE, 0, 0);
+  driver.RunUntilIdle();
   EXPECT_FALSE(IsWindow(main));
   EXPECT_TRUE(driver.QuitPosted());
 }
