@@ -1,5 +1,7 @@
 // Which window takes the user's input (effective visibility and enabled state, modal blocking),
 // and focus and activation as forms open, close and are clicked; the combo box's list keys.
+#include <ctime>
+
 #include "win_fixture.h"
 
 using namespace win;
@@ -189,7 +191,7 @@ TEST_F(InputRulesTest, QueuedKeysAndCharactersFollowTheFocusTheyLeave) {
 TEST_F(InputRulesTest, ADatePickersNoneBoxTicksAndClears) {
   HWND form = Open();
   HWND picker = CreateWindowExA(0, DATETIMEPICK_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, 5, 5,
-                                100, 20, form, reinterpret_cast<HMENU>(300), 0, nullptr);
+                                100, 20, form, static_cast<HMENU>(300), 0, nullptr);
   SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_NONE, 0);
   driver.RunUntilIdle();
   ASSERT_EQ(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, 0), GDT_NONE);
@@ -197,6 +199,11 @@ TEST_F(InputRulesTest, ADatePickersNoneBoxTicksAndClears) {
   driver.RunUntilIdle();
   SYSTEMTIME t;
   EXPECT_EQ(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)), GDT_VALID);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(t.wYear * 10000 + t.wMonth * 100 + t.wDay, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday)
+      << "no date was shown: ticking gives today's";
   EXPECT_FALSE(GetWindowTextString(picker).empty());
   EXPECT_TRUE(Saw(WM_NOTIFY, 300, static_cast<int>(DTN_DATETIMECHANGE)));
   PostDateCheck(picker, false);
