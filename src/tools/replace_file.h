@@ -4,7 +4,9 @@
 // the final name. Any failure leaves the file that was there untouched and removes the temporary.
 //
 // The finished file keeps the permissions of the file it replaces; a new file gets the ones an
-// ordinary creation would give (0666 less the process's umask).
+// ordinary creation would give (0666 less the process's umask). A symbolic link stays a link (the
+// file it points to is replaced), and a name that is a device or a pipe (/dev/stdout) is written
+// in place, as there is nothing there to keep.
 #pragma once
 
 #include <cstdio>
@@ -42,7 +44,8 @@ class ReplacementFile {
   bool Fail(const char* what, int error);
 
   std::FILE* file_ = nullptr;
-  std::string path_, temporary_, problem_;
+  bool direct_ = false;  // a device or pipe, written in place
+  std::string path_, final_, temporary_, problem_;
 };
 
 }  // namespace varo

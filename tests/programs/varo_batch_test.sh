@@ -137,6 +137,21 @@ same "commented statement not run" "$(db_sql 'SELECT COUNT(*) FROM Products')" 2
 run "a ';' inside quotes is one condition" 0 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/q.dmp" --where "Name <> 'a;b'"
 has "quoted ';'" "$work/out" "2 records dumped"
 ls -a "$work" | grep -q '^\.p\.dmp\.' && fail "a temporary file was left behind" || pass
+# A replaced dump keeps its permissions; a link stays a link to the file it names; a device is
+# written in place (a file renamed over /dev/stdout would replace the device).
+chmod 640 "$work/p.dmp"
+run "dump over a file" 0 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/p.dmp"
+same "mode kept" "$(stat -c %a "$work/p.dmp")" 640
+ln -s p.dmp "$work/link.dmp"
+run "dump through a link" 0 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/link.dmp" --where "Code = 'A1'"
+[ -L "$work/link.dmp" ] && pass || fail "the link was replaced by a file"
+has "the linked file was written" "$work/p.dmp" "A1"
+hasnt "the linked file was replaced whole" "$work/p.dmp" "A2"
+cp "$work/p.good" "$work/p.dmp"
+"${V[@]}" output "$app/shop.dmd" Products -o /dev/stdout --format csv 2>"$work/err" | cat >"$work/piped"
+same "output to a pipe: exit" "${PIPESTATUS[0]}" 0
+has "csv on standard output" "$work/piped" '"A2","Coffee"'
+[ -L /dev/stdout ] && pass || fail "/dev/stdout is no longer a link"
 
 # dump '*' --where applies the clause to every table.
 db_sql "INSERT INTO Notes (Id, Body) VALUES (1, 'one'); INSERT INTO Notes (Id, Body) VALUES (2, 'two')" >/dev/null
