@@ -71,11 +71,14 @@ void UnknownTable(HWND owner, const std::string& name) {
 
 // ---- VIEW ------------------------------------------------------------------------------------
 
-bool RunView(HWND owner, const std::string& upper) {
-  std::string rest = Trim(upper.substr(5));
+// `command` is the command as written, `upper` the same upper-cased (the same length): the where
+// clause is upper-cased, the parameters' initial texts are values and keep their case.
+bool RunView(HWND owner, const std::string& upper, const std::string& command) {
+  std::string rest = Trim(upper.substr(5)), restAsWritten = Trim(command.substr(5));
   const size_t end = rest.find_first_of(" [");
   const std::string name = rest.substr(0, end);
   rest = end == std::string::npos ? std::string() : Trim(rest.substr(end));
+  restAsWritten = end == std::string::npos ? std::string() : Trim(restAsWritten.substr(end));
   Entity* entity = FindEntity(GlobalModel(), name);
   if (!entity) {
     UnknownTable(owner, name);
@@ -85,6 +88,9 @@ bool RunView(HWND owner, const std::string& upper) {
   if (!rest.empty() && rest.front() == '[') {
     params = ParseViewParameters(rest, &rest);
     rest = Trim(rest);
+    std::string ignored;
+    const std::vector<ViewParameter> asWritten = ParseViewParameters(restAsWritten, &ignored);
+    for (size_t i = 0; i < params.size() && i < asWritten.size(); ++i) params[i].initial = asWritten[i].initial;
     if (!params.empty() && !AskViewParameters(owner, params)) return true;
   }
   const std::string where = params.empty() ? rest : SubstituteParameters(rest, params);
@@ -217,7 +223,7 @@ bool RunCommand(HWND owner, const std::string& command) {
     }
     return Launchers().openEditForm(owner, *entity);
   }
-  if (StartsWithNoCase(upper, "VIEW ")) return RunView(owner, upper);
+  if (StartsWithNoCase(upper, "VIEW ")) return RunView(owner, upper, command);
   // Program lines, file names and report names keep their letter case: the file system that
   // finds them is case-sensitive.
   if (IsReportCommand(upper)) return StartReportProgram(owner, command);

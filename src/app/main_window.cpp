@@ -87,6 +87,11 @@ void CreateButtons(HWND main) {
   }
 }
 
+// The popup menu of a popup button while it is shown, with its items by position (id - 1), so
+// that selecting an item shows its status text and help context.
+HMENU g_trackedPopup = 0;
+std::vector<const PopupItem*> g_trackedItems;
+
 // The popup menu of a popup button at a point; the chosen item's command runs.
 void TrackPopupItems(HWND main, int index, int x, int y) {
   HMENU menu = CreatePopupMenu();
@@ -104,7 +109,11 @@ void TrackPopupItems(HWND main, int index, int x, int y) {
     }
     items.push_back(&i);
   }
+  g_trackedPopup = menu;
+  g_trackedItems = items;
   const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD, x, y, 0, main, nullptr);
+  g_trackedPopup = 0;
+  g_trackedItems.clear();
   DestroyMenu(menu);
   if (chosen == 0 || chosen > items.size()) return;
   const PopupItem& item = *items[chosen - 1];
@@ -325,8 +334,8 @@ void RunMenuNumber(HWND main, int number) {
     case kCmdErrors:
       ShowErrorSummary(main);
       return;
-    case kCmdTest:
-      return;
+    // TEST (103) has no action of its own: it runs as the command text "TEST", which no command
+    // knows, so it says "Cannot run command".
     case kCmdSqlSpy:
       SqlSpyOn = !SqlSpyOn;
       CheckMenuItem(GetMenu(main), kCmdSqlSpy, MF_BYCOMMAND | (SqlSpyOn ? MF_CHECKED : MF_UNCHECKED));
@@ -380,6 +389,19 @@ void OnMenuSelect(HWND main, UINT item, UINT flags, HMENU menu) {
         return;
       }
     }
+    return;
+  }
+  if (menu != 0 && menu == g_trackedPopup) {
+    // A popup button's item: its texts as for the menus, in the popup form.
+    if (item == 0 || item > g_trackedItems.size() || g_trackedItems[item - 1]->command.empty()) {
+      SetStatusText("%s", "");
+      return;
+    }
+    const PopupItem& p = *g_trackedItems[item - 1];
+    int context = 0;
+    SetStatusText("%s", CommandStatusText(GlobalModel(), p.text, p.command, p.number, true, &context).c_str());
+    App().helpContext = context;
+    SetHelpContext(context);
     return;
   }
   if (const MenuItem* m = FindMenuItem(g_menus, static_cast<int>(item))) {

@@ -232,7 +232,7 @@ MenuSet ReadMenuFile(const std::string& path, const DataModel& model) {
     if (!SplitItemLine(line, &title, &text, &command)) continue;
     const int b = FindTitle(popupTitles, title);
     if (b < 0) FatalError("Unknown menu title in .INI file: ", title);
-    m.popupItems.push_back({text, command, b});
+    m.popupItems.push_back({text, command, b, CommandNumber(command, counters)});
   }
   return m;
 }

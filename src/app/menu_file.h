@@ -46,6 +46,7 @@ struct PopupButton {
 struct PopupItem {
   std::string text, command;
   int button = -1;  // index into popups
+  int number = 0;   // the command number, counted on from the menu items' (help context)
 };
 
 struct MenuSet {

@@ -546,7 +546,10 @@ long DumpAllTables(const std::string& folder, const DumpObserver& observer) {
   ShowWaitCursor(true);
   long total = 0;
   for (const Entity& e : GlobalModel().entities) {
-    total += DumpTable(e.name, JoinPath(folder, DefaultDumpFileName(e.dumpFile)), "", observer);
+    // An entity without a dump file name has its own name, as in the dialog and the batch
+    // subcommands (one shared ".dmp" would hold only the last table).
+    total += DumpTable(e.name, JoinPath(folder, DefaultDumpFileName(e.dumpFile.empty() ? e.name : e.dumpFile)), "",
+                       observer);
   }
   ShowWaitCursor(false);
   char text[96];
@@ -559,7 +562,8 @@ long LoadAllTables(const std::string& folder, const DumpObserver& observer) {
   ShowWaitCursor(true);
   long total = 0;
   for (const Entity& e : GlobalModel().entities) {
-    total += LoadTable(e.name, JoinPath(folder, DefaultDumpFileName(e.dumpFile)), observer);
+    total += LoadTable(e.name, JoinPath(folder, DefaultDumpFileName(e.dumpFile.empty() ? e.name : e.dumpFile)),
+                       observer);
   }
   ShowWaitCursor(false);
   char text[96];
