@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "edit_fixture.h"
 #include "forms/dialogs/base_dlg.h"
+#include "forms/dialogs/window_manager.h"
 #include "forms/edit/edit_values.h"
 #include "forms/templates/attribute_layout.h"
 #include "records/record.h"
@@ -287,8 +288,30 @@ EDIT_TEST(FormsHelpTopicIsTheTopicOfItsEditCommand) {
   // The menu's "EDIT <entity>" has topic 200 + the entity's index; its form has the same one.
   ASSERT_NE(OpenBlank("cust"), nullptr);
   EXPECT_EQ(HelpContext(), 200);
-  ASSERT_NE(OpenBlank("ord"), nullptr);
+  TEditDlg* f = OpenBlank("ord");
+  ASSERT_NE(f, nullptr);
   EXPECT_EQ(HelpContext(), 201);
+  // F1 in a field of the form reaches the message-filter hooks, as in a modal dialog (the
+  // application's hook asks the main window for the current topic).
+  static std::vector<std::pair<int, win::WPARAM>> filtered;
+  filtered.clear();
+  const win::HHOOK hook = win::SetWindowsHookExA(
+      win::WH_MSGFILTER,
+      [](int code, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        const auto* m = reinterpret_cast<const win::MSG*>(l);
+        if (m->message == win::WM_KEYDOWN) filtered.emplace_back(code, m->wParam);
+        return win::CallNextHookEx(0, code, w, l);
+      },
+      0, win::GetCurrentThreadId());
+  win::MSG key{};
+  key.hwnd = Value(f, "Amount");
+  key.message = win::WM_KEYDOWN;
+  key.wParam = win::VK_F1;
+  WindowManager().RouteDialogMessage(&key);
+  win::UnhookWindowsHookEx(hook);
+  ASSERT_EQ(filtered.size(), 1u);
+  EXPECT_EQ(filtered[0].first, win::MSGF_DIALOGBOX);
+  EXPECT_EQ(filtered[0].second, static_cast<win::WPARAM>(win::VK_F1));
 }
 
 TEST(EditValues, NumbersAndBlankEntries) {

@@ -6,6 +6,7 @@
 
 #include "config/ui_hooks.h"
 #include "win/dialog.h"
+#include "win/message_queue.h"
 #include "win/window.h"
 
 namespace varo {
@@ -171,6 +172,13 @@ void TWindowManager::RestoreFocus(win::HWND hwnd) {
 }
 
 bool TWindowManager::RouteDialogMessage(win::MSG* msg) {
+  // As for a modal dialog, the message-filter hooks see a modeless dialog's messages first (the
+  // application's hook turns F1 into a request for the current help topic).
+  for (const Slot& s : slots_)
+    if (s.window && win::IsWindow(s.window) && (msg->hwnd == s.window || win::IsChild(s.window, msg->hwnd))) {
+      if (win::CallMsgFilterA(msg, win::MSGF_DIALOGBOX)) return true;
+      break;
+    }
   for (const Slot& s : slots_)
     if (s.window && win::IsWindow(s.window) && win::IsDialogMessageA(s.window, msg)) return true;
   return false;
