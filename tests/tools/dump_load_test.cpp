@@ -172,6 +172,43 @@ DUMP_TEST(CompositeKeysAndRefusedLines) {
   EXPECT_EQ(Scalar("SELECT Text FROM " + Table("item") + " WHERE OrderNo = 1 AND LineNo = 1"), "a");
 }
 
+// Values the columns cannot take are refused before anything is stored, each listed with its line
+// in the file and the reason, and the other lines load; a line the database refuses is listed too.
+DUMP_TEST(BadLinesAreListedWithTheirLineNumbers) {
+  const std::string file = dir_.File("bad.dmp");
+  Write(file, Cust() + "\tquoted\r\nId\tName\tAmount\tBorn\r\n"
+                       "1\tgood\t1.5\t2024-02-29\r\n"                  // line 3
+                       "2\tno such day\t1\t2023-02-29\r\n"             // line 4
+                       "3\tnot a number\tabc\t\r\n"                   // line 5
+                       "4\t" + std::string(41, 'n') + "\t1\t\r\n"      // line 6: Name takes 40
+                       "5\tshort\r\n"                                  // line 7
+                       "6\tlast\t-2.25\t2024-12-31\r\n");              // line 8
+  const LoadResult r = LoadTableFile(Cust(), file);
+  EXPECT_EQ(r.inserted, 2);
+  EXPECT_EQ(r.failed, 4);
+  EXPECT_FALSE(r.complete);
+  EXPECT_EQ(r.failures, (std::vector<std::string>{
+                            "line 4: Born: \"2023-02-29\" is not a date",
+                            "line 5: Amount: \"abc\" is not a number",
+                            "line 6: Name: the value is 41 characters long; the column takes 40",
+                            "line 7: 2 values where the column line names 4"}));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust")), "2");
+  EXPECT_EQ(Scalar("SELECT Name FROM " + Table("cust") + " WHERE Id = 6"), "last");
+
+  // The database's own refusal (a CHECK) names the line and carries the database's message.
+  const std::string items = dir_.File("items.dmp");
+  Write(items, P("item{P}\tquoted\nOrderNo\tLineNo\tText\n1\t1\ta\n1\t500\trefused\n2\t1\tc\n"));
+  const LoadResult checked = LoadTableFile(P("item{P}"), items);
+  EXPECT_EQ(checked.inserted, 2);
+  ASSERT_EQ(checked.failures.size(), 1u);
+  EXPECT_EQ(checked.failures[0].rfind("line 4: ", 0), 0u) << checked.failures[0];
+  EXPECT_GT(checked.failures[0].size(), 10u) << checked.failures[0];
+  // The dialogs' box lists them.
+  EXPECT_EQ(LoadTable(Cust(), file), 0);
+  ASSERT_FALSE(ui_.boxes.empty());
+  EXPECT_NE(ui_.boxes.back().text.find("line 5: Amount"), std::string::npos) << ui_.boxes.back().text;
+}
+
 DUMP_TEST(RefusalsLoadNothing) {
   const std::string file = dir_.File("x.dmp");
   // Another table's file.

@@ -19,6 +19,7 @@
 #include "tools/dump_load/dump_format.h"
 #include "tools/import/import_convert.h"
 #include "tools/replace_file.h"
+#include "values/calendar.h"
 #include "values/sql_type.h"
 
 namespace varo {
@@ -166,10 +167,72 @@ size_t Utf8Length(const std::string& text) {
   return n;
 }
 
+// Reads `n` digits at `i` into `out`.
+bool Digits(const std::string& t, size_t& i, size_t n, int& out) {
+  if (i + n > t.size()) return false;
+  out = 0;
+  for (size_t k = 0; k < n; ++k, ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    out = out * 10 + (t[i] - '0');
+  }
+  return true;
+}
+
+bool StorageDate(const std::string& t, size_t& i) {
+  int y = 0, m = 0, d = 0;
+  if (!Digits(t, i, 4, y) || i >= t.size() || t[i++] != '-' || !Digits(t, i, 2, m) || i >= t.size() ||
+      t[i++] != '-' || !Digits(t, i, 2, d)) {
+    return false;
+  }
+  return m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
+}
+
+// HH:MM:SS with an optional fraction of a second.
+bool StorageTime(const std::string& t, size_t& i) {
+  int h = 0, m = 0, s = 0;
+  if (!Digits(t, i, 2, h) || i >= t.size() || t[i++] != ':' || !Digits(t, i, 2, m) || i >= t.size() ||
+      t[i++] != ':' || !Digits(t, i, 2, s)) {
+    return false;
+  }
+  if (i < t.size() && t[i] == '.') {
+    const size_t start = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == start) return false;
+  }
+  return h <= 23 && m <= 59 && s <= 60;
+}
+
+// The storage forms the databases give back as text: "YYYY-MM-DD", "HH:MM:SS[.fff]", and the two
+// joined by a blank (or 'T'), a time stamp's time being optional and followed by an optional zone.
+bool IsStorageDateTime(int typeCode, const std::string& t) {
+  size_t i = 0;
+  if (typeCode == sqltype::kDate) return StorageDate(t, i) && i == t.size();
+  if (typeCode == sqltype::kTime) return StorageTime(t, i) && i == t.size();
+  if (!StorageDate(t, i)) return false;
+  if (i == t.size()) return true;
+  if (t[i] != ' ' && t[i] != 'T') return false;
+  ++i;
+  if (!StorageTime(t, i)) return false;
+  if (i < t.size() && t[i] == 'Z') ++i;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    int zone = 0;
+    ++i;
+    if (!Digits(t, i, 2, zone)) return false;
+    if (i < t.size() && t[i] == ':') ++i;
+    if (i < t.size() && !Digits(t, i, 2, zone)) return false;
+  }
+  return i == t.size();
+}
+
 // Why a value cannot go into its column, or "" when it can. An empty value in a column that is not
 // text loads as NULL.
 std::string ValueProblem(const Attribute& a, const std::string& value) {
   if (value.empty()) return "";
+  if ((a.typeCode == sqltype::kDate || a.typeCode == sqltype::kTime || a.typeCode == sqltype::kTimestamp) &&
+      !IsStorageDateTime(a.typeCode, value)) {
+    const char* what = a.typeCode == sqltype::kDate ? "date" : a.typeCode == sqltype::kTime ? "time" : "date and time";
+    return a.name + ": \"" + value + "\" is not a " + what;
+  }
   if (IsNumericSqlType(a.typeCode) && !IsNumberText(value)) {
     return a.name + ": \"" + value + "\" is not a number";
   }
