@@ -4,6 +4,7 @@
 
 #include "modeltool/model_commands.h"
 #include "modeltool/model_preview.h"
+#include "modeltool/schema_commands.h"
 #include "varo_version.h"
 
 namespace {
@@ -20,6 +21,17 @@ Commands:
                                   field values; prints the text (default type VARCHAR(8192)).
                                   Exit 0, 1 when the evaluation fails ("?" is printed), 2 when the
                                   expression does not compile
+  sql FILE.dmd [--dialect sqlite|postgres] [-o FILE]
+                                  write the creation script of the model's tables and the
+                                  application's own tables (default dialect sqlite)
+  migrate OLD.dmd NEW.dmd [--dialect sqlite|postgres] [-o FILE] [--allow-data-loss]
+          [--connect STRING]      write the alteration script from OLD to NEW (alter_tables.sql);
+                                  changes that can lose data are listed on standard error (with
+                                  the rows of their tables when a database is given) and refused
+                                  (exit 1) unless --allow-data-loss
+  diff FILE.dmd --connect STRING  list what differs between the model and the database (missing
+                                  tables and columns, type mismatches, keys, indexes); exit 0 when
+                                  nothing differs, 1 when something does, 2 on trouble
   preview FILE.dmd [ENTITY] [--text]
                                   open the generated edit forms of a model file (every entity,
                                   or one) without a database; --text writes their windows and
@@ -47,6 +59,9 @@ int main(int argc, char** argv) {
   if (command == "dump") return varo::ModelDumpCommand(args, std::cout, std::cerr);
   if (command == "check") return varo::ModelCheckCommand(args, std::cout, std::cerr);
   if (command == "eval") return varo::ModelEvalCommand(args, std::cout, std::cerr);
+  if (command == "sql") return varo::ModelSqlCommand(args, std::cout, std::cerr);
+  if (command == "migrate") return varo::ModelMigrateCommand(args, std::cout, std::cerr);
+  if (command == "diff") return varo::ModelDiffCommand(args, std::cout, std::cerr);
   if (command == "preview") return varo::ModelPreviewCommand(args, std::cout, std::cerr);
   std::cerr << "varo-model: unknown command '" << command << "'\n" << kUsage;
   return 2;
