@@ -90,6 +90,10 @@ TEST_F(OutputTest, ZeroRowsAndNames) {
   EXPECT_EQ(OutputFileNameFor("report.csv", OutputFormat::Html), "report.htm");
   EXPECT_EQ(OutputFileNameFor("report", OutputFormat::Text), "report.txt");
   EXPECT_EQ(CompanionFileName("/tmp/a.b.htm"), "/tmp/a.csv");
+  // A dot in a folder's name is not the file name's first dot.
+  EXPECT_EQ(CompanionFileName("reports.v2/customers.htm"), "reports.v2/customers.csv");
+  EXPECT_EQ(CompanionFileName("./out"), "./out.csv");
+  EXPECT_EQ(OutputFileNameFor("reports.v2/customers", OutputFormat::Html), "reports.v2/customers.htm");
   EXPECT_FALSE(WriteOutput(dir_.File("no/such/dir.txt"), Rows({}), Options(OutputFormat::Text)).created);
   EXPECT_EQ(status_, "Could not create the output file " + dir_.File("no/such/dir.txt") + "!");
 }
