@@ -28,7 +28,10 @@ are shown in a browser: the program prints the address to open ("VARO display: .
 it itself when a desktop session is there and standard output is a terminal.
 
 Options:
-  --listen ADDR:PORT  address and port of the display (default 127.0.0.1 and a free port)
+  --listen ADDR:PORT  address and port of the display (default 127.0.0.1 and a free port);
+                      an address other machines reach needs --allow-remote
+  --allow-remote      allow a non-loopback address: the display is plain HTTP, guarded by its
+                      token, so use it only on a network you trust
   --no-browser        do not open the address in a browser
   --connect STRING    connect with this ODBC connection string instead of the "Network" keys
                       (the batch subcommands also take it from the environment variable
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && varo::FindBatchCommand(args[0])) return varo::RunBatch(args, std::cout, std::cerr);
 
   varo::StartOptions options;
-  bool openBrowser = true, haveFile = false;
+  bool openBrowser = true, haveFile = false, allowRemote = false;
   std::string address = "127.0.0.1";
   int port = 0;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--no-browser") {
       openBrowser = false;
+    } else if (a == "--allow-remote") {
+      allowRemote = true;
     } else if (a == "--connect") {
       options.connect = value();
     } else if (a == "--listen") {
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
   web::DisplayOptions display;
   display.address = address;
   display.port = port;
+  display.allowRemote = allowRemote;
   display.openBrowser = openBrowser && ::isatty(STDOUT_FILENO);
   std::string error;
   std::unique_ptr<web::DisplayServer> server = web::StartDisplay(display, &error);
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
 #else
   (void)openBrowser;
   (void)port;
+  (void)allowRemote;
   std::cerr << "varo: this build has no web display; nothing can show the windows\n";
   return 1;
 #endif

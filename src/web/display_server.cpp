@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <microhttpd.h>
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -272,6 +273,25 @@ namespace {
 
 // ---- 4. Connection hooks ---------------------------------------------------------------------
 
+// The local address a connection reached, as an IP literal ("" when unknown); an IPv4 client of an
+// IPv6 socket is given as IPv4.
+std::string LocalAddressOf(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return {};
+  sockaddr_storage local{};
+  socklen_t len = sizeof local;
+  if (getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = "";
+  if (local.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&local)->sin_addr, text, sizeof text);
+  } else if (local.ss_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&local)->sin6_addr, text, sizeof text);
+  }
+  std::string out = text;
+  if (out.rfind("::ffff:", 0) == 0 && out.find('.') != std::string::npos) out = out.substr(7);
+  return out;
+}
+
 MHD_Result OnAccept(void* cls, const sockaddr*, socklen_t) {
   return static_cast<DisplayServer::Impl*>(cls)->watch.MayAccept() ? MHD_YES : MHD_NO;
 }
@@ -337,6 +357,8 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
   facts.queryToken = Value(c, MHD_GET_ARGUMENT_KIND, "token");
   facts.headerToken = Value(c, MHD_HEADER_KIND, "X-Varo-Token");
   facts.cookieHeader = Value(c, MHD_HEADER_KIND, "Cookie").value_or("");
+  const std::string local = impl.guard.anyAddress ? LocalAddressOf(c) : std::string();
+  facts.localAddress = local;
   Verdict v = CheckRequest(impl.guard, facts);
 
   std::string path = url ? url : "";

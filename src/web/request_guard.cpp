@@ -47,7 +47,8 @@ GuardConfig MakeGuardConfig(const std::string& address, int port, const std::str
   c.token = token;
   c.port = port;
   c.allowedHosts.push_back(Lower(WithPort(address, port)));
-  if (IsLoopbackAddress(address) || address == "0.0.0.0" || address == "::") {
+  c.anyAddress = address == "0.0.0.0" || address == "::";
+  if (IsLoopbackAddress(address) || c.anyAddress) {
     for (const char* h : {"127.0.0.1", "localhost", "::1"}) c.allowedHosts.push_back(WithPort(h, port));
   }
   return c;
@@ -69,14 +70,17 @@ std::string_view CookieValue(std::string_view header, std::string_view name) {
 }
 
 Verdict CheckRequest(const GuardConfig& config, const RequestFacts& r) {
-  std::string host = Lower(r.host);
-  if (std::find(config.allowedHosts.begin(), config.allowedHosts.end(), host) == config.allowedHosts.end())
-    return Verdict::kBadHost;
+  // The names of this server: the configured ones and, listening on every address, the address
+  // this connection actually reached (a remote client names the machine's address it used). A
+  // name that only resolves to the machine (DNS rebinding) is never among them.
+  std::vector<std::string> hosts = config.allowedHosts;
+  if (config.anyAddress && !r.localAddress.empty())
+    hosts.push_back(Lower(WithPort(std::string(r.localAddress), config.port)));
+  auto known = [&](const std::string& h) { return std::find(hosts.begin(), hosts.end(), h) != hosts.end(); };
+  if (!known(Lower(r.host))) return Verdict::kBadHost;
   if (r.origin) {
     std::string origin = Lower(*r.origin);
-    bool ok = origin.rfind("http://", 0) == 0 &&
-              std::find(config.allowedHosts.begin(), config.allowedHosts.end(), origin.substr(7)) !=
-                  config.allowedHosts.end();
+    bool ok = origin.rfind("http://", 0) == 0 && known(origin.substr(7));
     if (!ok) return Verdict::kBadOrigin;
   }
   if (r.queryToken && TokenEquals(*r.queryToken, config.token)) return Verdict::kAllowed;

@@ -24,6 +24,9 @@ struct GuardConfig {
   // "host:port" forms the Host header may take (the bound address, and the loopback names when
   // the server listens on loopback).
   std::vector<std::string> allowedHosts;
+  // Listening on every address (0.0.0.0 or ::): a request may also name the address its own
+  // connection reached (RequestFacts::localAddress), the one actually listened on for it.
+  bool anyAddress = false;
 };
 // The Host forms for a server bound to `address` on `port`.
 GuardConfig MakeGuardConfig(const std::string& address, int port, const std::string& token);
@@ -35,6 +38,9 @@ struct RequestFacts {
   std::optional<std::string_view> origin;  // absent when the browser sent none
   std::optional<std::string_view> queryToken, headerToken;
   std::string_view cookieHeader;
+  // The local address of the request's connection (an IP literal, IPv4-mapped forms as IPv4);
+  // used when the server listens on every address.
+  std::string_view localAddress;
 };
 
 enum class Verdict { kAllowed, kBadHost, kBadOrigin, kNoToken };
