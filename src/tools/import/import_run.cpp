@@ -244,13 +244,14 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
   LineRecord record(plan);
   std::vector<std::string> fields;
   long batchLines = 0, batchInserted = 0, batchUpdated = 0;
+  long batchFirstLine = 0, batchLastLine = 0;  // the file's line numbers of the open batch
   auto commit = [&]() {
     if (batches.Commit(problem)) {
       batchLines = batchInserted = batchUpdated = 0;
       return true;
     }
     // Nothing of the batch was stored.
-    list(problem);
+    list(Format("Lines %ld to %ld: ", batchFirstLine, batchLastLine) + problem);
     totals.inserted -= batchInserted;
     totals.updated -= batchUpdated;
     totals.failed += batchInserted + batchUpdated;
@@ -265,6 +266,7 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
     if (o.pump) o.pump();
     SplitLine(line, t.fieldSeparator, t.stripQuotes, fields);
     LineRecord::Outcome outcome = LineRecord::Outcome::Failed;
+    if (!batches.InTransaction()) batchFirstLine = lineNumber;
     if (!batches.BeginLine(problem)) {
       list(Format("Line %ld: ", lineNumber) + problem);
       totals.stopped = true;
@@ -293,6 +295,7 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
     }
     if (totals.lines % 100 == 0) progress(totals.lines, false);
     ++totals.lines;
+    batchLastLine = lineNumber;
     if (++batchLines >= g_batchLines) commit();
     if (o.cancelRequested && o.cancelRequested()) {
       totals.cancelled = true;
