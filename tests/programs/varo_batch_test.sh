@@ -128,6 +128,16 @@ cp "$work/p.dmp" "$work/p.good"
 run "dump with a bad where" 1 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/p.dmp" --where "NoSuchColumn = 1"
 has "bad where reason" "$work/err" "could not be read"
 cmp -s "$work/p.dmp" "$work/p.good" && pass || fail "a failed dump changed the file it was to replace"
+if [ "$backend" = postgres ]; then
+  # A connection lost in the middle of the query (the server ends the session): exit 1, the reason,
+  # and the old file as it was.
+  run "dump on a lost connection" 1 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/p.dmp" --where "pg_terminate_backend(pg_backend_pid())"
+  has "lost connection count" "$work/out" "0 records dumped from table Products."
+  has "lost connection reason" "$work/err" "could not be read"
+  cmp -s "$work/p.dmp" "$work/p.good" && pass || fail "a lost connection changed the dump it was to replace"
+  run "output on a lost connection" 1 -- "${V[@]}" output "$app/shop.dmd" Products -o "$work/lost.csv" --where "pg_terminate_backend(pg_backend_pid())"
+  [ -e "$work/lost.csv" ] && fail "an output file was written for a lost connection" || pass
+fi
 run "where with a second statement" 2 -- "${V[@]}" dump "$app/shop.dmd" Products -o "$work/p.dmp" --where "1=1; DELETE FROM Products"
 same "second statement not run" "$(db_sql 'SELECT COUNT(*) FROM Products')" 2
 # A comment that hides a quote from a scan for ';' (the statement runs on after the line end).
