@@ -1,6 +1,8 @@
 // Process start-up without a shell, and the desktop open and print actions built on it.
 #include "sys/process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -87,9 +89,16 @@ ProcessResult WaitWithTimeout(pid_t pid, std::chrono::milliseconds timeout) {
 
 // Spawns the program with a clean signal state and only the standard descriptors; returns the
 // pid or -1 with `error` set.
+// How a child's standard streams are set: inherited, all on /dev/null, or standard output into
+// a descriptor (the others on /dev/null).
+struct Streams {
+  bool quiet = false;
+  int output = -1;
+};
+
 pid_t Spawn(const std::string& path, const std::string& argv0,
             const std::vector<std::string>& arguments, int& error,
-            const std::vector<std::string>& environment = {}) {
+            const std::vector<std::string>& environment = {}, Streams streams = {}) {
   // The child's environment: ours, with the given variables replacing those of the same name.
   std::vector<char*> envp;
   if (!environment.empty()) {
@@ -121,6 +130,12 @@ pid_t Spawn(const std::string& path, const std::string& argv0,
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (streams.quiet || streams.output >= 0) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (streams.output >= 0) posix_spawn_file_actions_adddup2(&actions, streams.output, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // Sockets and files of ours stay ours.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -283,6 +298,63 @@ bool OpenWithAssociatedProgram(std::string_view target) {
   pid_t pid = Spawn(*opener, "xdg-open", {argument}, error);
   if (pid < 0) return false;
   return WaitWithTimeout(pid, kHelperTimeout).exitCode == 0;
+}
+
+bool StartDetached(std::string_view program, const std::vector<std::string>& arguments) {
+  auto path = FindProgram(program);
+  if (!path) return false;
+  int error = 0;
+  Streams quiet;
+  quiet.quiet = true;
+  pid_t pid = Spawn(*path, std::string(program), arguments, error, {}, quiet);
+  if (pid < 0) return false;
+  ReapInBackground(pid);
+  return true;
+}
+
+bool CaptureOutput(std::string_view program, const std::vector<std::string>& arguments,
+                   std::chrono::milliseconds timeout, std::string* output) {
+  auto path = FindProgram(program);
+  if (!path) return false;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  int error = 0;
+  Streams capture;
+  capture.output = fds[1];
+  const pid_t pid = Spawn(*path, std::string(program), arguments, error, {}, capture);
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool timedOut = false;
+  char buffer[4096];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      timedOut = n == 0;
+      break;
+    }
+    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (output && output->size() < (1u << 20)) output->append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fds[0]);
+  if (timedOut) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool PrintQueueAvailable() { return FindProgram("lp").has_value(); }

@@ -13,6 +13,7 @@
 // with folders go through the case-tolerant file lookup.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,16 @@ ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
                            const std::vector<std::string>& environment = {});
 ProcessResult StartProcess(std::string_view program, const std::vector<std::string>& arguments,
                            WaitMode wait, const std::vector<std::string>& environment = {});
+
+// Starts a program detached from this program's streams (standard input, output and error on
+// /dev/null), not waited for; like every child here it gets a clean signal state and none of this
+// program's other descriptors. True when it started.
+bool StartDetached(std::string_view program, const std::vector<std::string>& arguments);
+
+// Runs a program and collects its standard output (standard input and error on /dev/null, at most
+// 1 MB kept), waiting at most `timeout` (then it is killed). True when it ran and exited with 0.
+bool CaptureOutput(std::string_view program, const std::vector<std::string>& arguments,
+                   std::chrono::milliseconds timeout, std::string* output);
 
 // Opens a file (found with the case-tolerant lookup) or an address ("https://...", "mailto:...")
 // with the desktop's associated program (xdg-open). False when the file does not exist, xdg-open

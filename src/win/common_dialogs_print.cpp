@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/process.h"
 #include "win/control_defs.h"
 #include "win/dialog.h"
 #include "win/dialog_template.h"
@@ -40,50 +41,10 @@ std::function<std::vector<std::string>()>& QueueSource() {
 // Runs a fixed program (no shell) and returns its standard output, or nothing when it cannot be
 // started, fails or takes longer than the timeout (a hung print system must not hang the UI).
 bool Capture(const std::vector<std::string>& argv, std::string* out) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return false;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  bool timedOut = false;
-  char buf[4096];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      timedOut = true;
-      break;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    int n = poll(&p, 1, static_cast<int>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      timedOut = n == 0;
-      break;
-    }
-    ssize_t got = read(fds[0], buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    if (out->size() < (1u << 20)) out->append(buf, static_cast<size_t>(got));
-  }
-  close(fds[0]);
-  if (timedOut) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (argv.empty()) return false;
+  // Through the one place children are started (clean signal state, no inherited descriptors).
+  return varo::sys::CaptureOutput(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()),
+                                  std::chrono::seconds(3), out);
 }
 
 std::vector<std::string> SystemQueues() {

@@ -2,6 +2,9 @@
 // someone else's; the runtime folder and the configuration folder from the environment.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +147,31 @@ TEST(StartProcess, EnvironmentForTheChildAlone) {
   EXPECT_FALSE(std::filesystem::exists(t / "ours"));
   EXPECT_EQ(std::getenv("VARO_ECHO_STATUS"), nullptr);
   EXPECT_EQ(std::string(std::getenv("VARO_ECHO_OUT")), t / "ours");
+}
+
+// A child gets a clean signal state and none of this program's descriptors, whatever this thread
+// blocks or leaves open; its output is captured.
+TEST(StartProcess, ChildrenGetNoBlockedSignalsNorOurDescriptors) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  TempFolder t;
+  const int leaked = ::open(t.Write("open", "x").c_str(), O_RDONLY);  // without O_CLOEXEC
+  ASSERT_GE(leaked, 0);
+  std::string out;
+  const bool ok = CaptureOutput("sh", {"-c", "grep SigBlk /proc/self/status; ls /proc/self/fd"},
+                                std::chrono::seconds(10), &out);
+  ::close(leaked);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_NE(out.find("SigBlk:\t0000000000000000\n"), std::string::npos) << out;
+  // 0, 1, 2 and the folder ls itself reads.
+  EXPECT_NE(out.find("\n0\n1\n2\n3\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\n4\n"), std::string::npos) << out;
+  EXPECT_TRUE(StartDetached("true", {}));
+  EXPECT_FALSE(StartDetached("no-such-program-here", {}));
 }
 
 }  // namespace
