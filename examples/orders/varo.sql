@@ -1,6 +1,9 @@
 -- The tables of the example order-entry application, with some sample rows. Products.Priority
 -- holds the position of the item in the Priority code list (0 High, 1 Normal, 2 Low); new customers
 -- and orders take their numbers from SEQNUM (utables.sql), new order lines from Orders.LastLineNo.
+-- An orders.db made before Orders.LastLineNo existed needs it added once:
+--   sqlite3 orders.db "ALTER TABLE Orders ADD COLUMN LastLineNo INTEGER"
+-- (or delete orders.db and let the program create it again).
 -- Run by VARO when it creates the database ("No database found" -> Yes); log: varo.log.
 CREATE TABLE Customers (
   CustomerNo INTEGER NOT NULL PRIMARY KEY,
