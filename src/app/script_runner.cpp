@@ -190,9 +190,10 @@ ScriptRunResult RunScriptFile(HWND owner, const std::string& scriptFile, const s
     if (!ok) ++result.failures;
     if (each) each(text, ok, error);
     if (log) {
-      std::fprintf(log, "%s\n", text.c_str());
-      if (ok) std::fprintf(log, "Success\n");
-      else std::fprintf(log, "Error Returned: %s\n", error.c_str());
+      // Text-mode lines as the logs have always had them (CR LF), as the dump files do.
+      std::fprintf(log, "%s\r\n", text.c_str());
+      if (ok) std::fprintf(log, "Success\r\n");
+      else std::fprintf(log, "Error Returned: %s\r\n", error.c_str());
     }
   };
 

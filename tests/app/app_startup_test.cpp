@@ -169,8 +169,9 @@ TEST_F(StartupTest, ScriptsJoinLinesRunTheLastStatementAndGoOnAfterErrors) {
   EXPECT_EQ(r.failures, 1);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Extra"), "2");
   const std::string log = app.Read("more.log");
-  EXPECT_NE(log.find("CREATE TABLE Extra (A INTEGER, B VARCHAR(10));\nSuccess\n"), std::string::npos);
-  EXPECT_NE(log.find("INSERT INTO NoSuchTable VALUES (1);\nError Returned: "), std::string::npos);
+  // Lines end in CR LF, as text-mode files do.
+  EXPECT_NE(log.find("CREATE TABLE Extra (A INTEGER, B VARCHAR(10));\r\nSuccess\r\n"), std::string::npos);
+  EXPECT_NE(log.find("INSERT INTO NoSuchTable VALUES (1);\r\nError Returned: "), std::string::npos);
   EXPECT_FALSE(RunScriptFile(0, app.File("missing.sql"), "").opened);
 }
 
