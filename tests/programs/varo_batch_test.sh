@@ -260,23 +260,38 @@ same "lines after the quote" "$(db_sql 'SELECT Code FROM Products ORDER BY Code'
 # duplicate-free value; NOT NULL refuses the empty name of a mandatory... here: a CHECK).
 db_sql "DELETE FROM Products" >/dev/null
 
-# A database another process holds locked (SQLite): the load waits for the busy time-out, and when
-# the lock outlasts it, the load stops, says where and why, and exits 1.
+# A database another process holds locked (SQLite): the load and the import wait for the busy
+# time-out, and when the lock outlasts it, they stop, say where and why, and exit 1.
 if [ "$backend" = sqlite ]; then
   printf 'Products\tquoted\r\nCode\tName\tPrice\r\nL1\tOne\t1\r\nL2\tTwo\t2\r\n' >"$work/lock.dmp"
+  printf 'Code,Name,Price\nM1,One,1\nM2,Two,2\n' >"$work/lock.csv"
+  printf '<WizardTemplate>\nName="Lock"\nInputFilename="lock.csv"\nOutputTable="Product"\nFieldSeperator=,\nFieldNames=1\n' >"$work/lock.tpl"
+  for f in Code Name Price; do printf '<WizardField>\nName="%s"\nMappedTo="%s"\n</WF>\n' "$f" "$f" >>"$work/lock.tpl"; done
+  printf '</WT>\n' >>"$work/lock.tpl"
   fifo="$work/lock.fifo"; mkfifo "$fifo"
   # The holder takes the write lock, says so, then holds it until its input gives more.
   (sqlite3 -batch "$db" <"$fifo" >"$work/locker.out" 2>&1) &
   locker=$!
   exec 7>"$fifo"
-  printf 'BEGIN IMMEDIATE;\nINSERT INTO Notes (Id, Body) VALUES (99, %s);\nSELECT %s;\n' "'held'" "'locked'" >&7
-  for _ in $(seq 1 100); do grep -q locked "$work/locker.out" && break; sleep 0.1; done
+  hold() {  # hold WORD: takes the write lock and waits until the holder says WORD
+    printf 'BEGIN IMMEDIATE;\nINSERT INTO Notes (Id, Body) VALUES (99, %s);\nSELECT %s;\n' "'held'" "'$1'" >&7
+    for _ in $(seq 1 100); do grep -q "$1" "$work/locker.out" && break; sleep 0.1; done
+  }
+  hold locked
   short="Driver=SQLite3;Database=$db;StepAPI=1;JournalMode=WAL;Timeout=300"
   run "load under a lock that outlasts the time-out" 1 -- "${V[@]}" load "$app/shop.dmd" Products -i "$work/lock.dmp" --connect "$short"
   has "locked: stopped at the first line" "$work/err" "The load stopped at line 3"
   has "locked: the reason" "$work/err" "locked"
   has "locked: nothing counted" "$work/out" "0 records loaded into table Products."
-  # A lock released within the time-out is waited for: every line loads.
+  run "import under a lock that outlasts the time-out" 1 -- "${V[@]}" import "$app/shop.dmd" "$work/lock.tpl" --connect "$short"
+  has "import locked: where and why" "$work/out" "Line 2: SQL execution error: [SQLite]database is locked"
+  has "import locked: stopped early" "$work/err" "the import stopped early"
+  # A lock released within the time-out is waited for: every line is stored.
+  (sleep 1; printf 'COMMIT;\nDELETE FROM Notes;\n' >&7) &
+  run "import waits for a short lock" 0 -- "${V[@]}" import "$app/shop.dmd" "$work/lock.tpl"
+  has "import waited: both lines" "$work/out" "2 records inserted"
+  wait $!
+  hold relocked
   (sleep 1; printf 'COMMIT;\n.quit\n' >&7) &
   run "load waits for a short lock" 0 -- "${V[@]}" load "$app/shop.dmd" Products -i "$work/lock.dmp"
   has "waited: both lines" "$work/out" "2 records loaded into table Products."

@@ -136,7 +136,9 @@ class LineRecord {
 // The import's own connection: a transaction of a few hundred lines, a savepoint per line.
 class Batches {
  public:
-  bool Open(std::string& problem) {
+  // `table`: the destination, whose write lock a SQLite transaction takes as it begins.
+  bool Open(std::string& problem, const std::string& table) {
+    table_ = table;
     if (!TheEnvironment) {
       problem = "No database connection.";
       return false;
@@ -157,6 +159,15 @@ class Batches {
     if (!open_) {
       if (!SqlSucceeded(connection_->StartTransaction())) return Problem(problem, connection_.get());
       open_ = true;
+      // On SQLite a transaction whose first statement reads cannot turn into a writer once another
+      // connection wrote meanwhile: its first write fails at once instead of waiting for the lock
+      // (every line of the batch was lost under a short lock). A write that changes nothing takes
+      // the write lock first, waiting for it up to the connection's busy time-out.
+      if (connection_->GetDialect() == Dialect::SQLite) {
+        // A delete that finds no row answers SQL_NO_DATA.
+        const int32_t rc = statement_->ExecDirect("DELETE FROM " + table_ + " WHERE 1 = 0");
+        if (rc != SQL_NO_DATA && !SqlSucceeded(rc)) return Problem(problem, statement_.get());
+      }
     }
     return Exec("SAVEPOINT varo_import_line", problem);
   }
@@ -195,6 +206,7 @@ class Batches {
 
   std::unique_ptr<TSqlConnection> connection_;
   std::unique_ptr<TSqlStatement> statement_;
+  std::string table_;
   bool open_ = false;
 };
 
@@ -229,7 +241,7 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
   }
   std::string problem;
   Batches batches;
-  if (!batches.Open(problem)) {
+  if (!batches.Open(problem, entity->name)) {
     list(problem);
     return totals;
   }
