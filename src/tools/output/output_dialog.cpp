@@ -64,7 +64,7 @@ void Browse(HWND h) {
   const std::string current = Text(h, kName);
   std::snprintf(file, sizeof file, "%s", current.c_str());
   static const char kFilter[] = "Text Files(*.txt;*.csv)\0*.txt;*.csv\0HTML Files(*.htm)\0*.htm\0All Files(*.*)\0*.*\0\0";
-  OPENFILENAMEA ofn;
+  OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = h;
   ofn.lpstrFilter = kFilter;
@@ -80,7 +80,6 @@ void Browse(HWND h) {
     return;
   }
   std::string chosen = file;
-  std::transform(chosen.begin(), chosen.end(), chosen.begin(), [](unsigned char c) { return std::tolower(c); });
   SetDlgItemTextA(h, kName, chosen.c_str());
 }
 

@@ -1,0 +1,47 @@
+// The Output Records dialog's "Browse": the chosen file keeps its name as written (the file
+// system is case-sensitive, so a lower-cased name would be another file).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app_fixture.h"
+#include "model/model.h"
+#include "records/record_list.h"
+#include "tools/output/output_dialog.h"
+#include "win/win.h"
+
+namespace varo::apptest {
+namespace {
+
+using namespace win;
+using win::HWND;
+
+class OutputBrowseTest : public AppTest {};
+
+TEST_F(OutputBrowseTest, ChosenFileKeepsItsCase) {
+  WriteApplication(false);
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  Entity* customers = FindEntity(GlobalModel(), "Customers");
+  ASSERT_NE(customers, nullptr);
+  std::string chosen;
+  driver.WhenModal([&](win::HeadlessDriver& d) {
+    HWND output = d.TopModalDialog();
+    ASSERT_EQ(GetWindowTextString(output), "Output Records");
+    ASSERT_EQ(d.Text(GetDlgItem(output, 1000)), "Customers.csv");
+    d.WhenModal([](win::HeadlessDriver& d2) { d2.FileDialogChoose(d2.TopModalDialog(), "Mixed Case Report.CSV"); });
+    d.Click(GetDlgItem(output, 1001));  // Browse
+    chosen = d.Text(GetDlgItem(output, 1000));
+    d.Click(GetDlgItem(output, IDCANCEL));
+  });
+  TDBRecList list(*customers);
+  OpenOutputDialog(App().mainWindow, *customers, &list, {0, 1, 2});
+  EXPECT_TRUE(driver.Errors().empty()) << driver.Errors().front();
+  ASSERT_GE(chosen.size(), 21u) << chosen;
+  EXPECT_EQ(chosen.substr(chosen.size() - 21), "Mixed Case Report.CSV") << chosen;
+}
+
+}  // namespace
+}  // namespace varo::apptest
