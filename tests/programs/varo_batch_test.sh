@@ -2,8 +2,9 @@
 # The batch subcommands through the real program, as an operator runs them from scripts and cron:
 # the database they change (--connect, VARO_CONNECT), the one exit rule, dumps and outputs that
 # never destroy the file they replace (a real full disk: a small tmpfs), loads that refuse bad
-# lines and list them with their line numbers, a load against a database another process holds
-# locked, the import's quoting, long script lines, and the rights of a logged-in user.
+# lines and list them with their line numbers, a load and an import against a database another
+# process holds locked, a connection the server ends, the import's quoting, long script lines, and
+# the rights of a logged-in user.
 #   varo_batch_test.sh VARO VARO_MODEL sqlite|postgres
 # On PostgreSQL the tests run in a schema of their own in the cluster named by VARO_TEST_PG (skipped,
 # exit 77, without it). The full-disk cases need root for the tmpfs mount and skip without it.
@@ -256,8 +257,6 @@ run "unclosed quote" 1 -- "${V[@]}" load "$app/shop.dmd" Products -i "$work/open
 has "unclosed quote line" "$work/err" "line 3: a quoted value is not closed before the end of the file"
 same "lines after the quote" "$(db_sql 'SELECT Code FROM Products ORDER BY Code' | tr '\n' ' ')" "C2 C3 "
 
-# A type the database refuses is listed with its reason (the key column holds a NUL-free but
-# duplicate-free value; NOT NULL refuses the empty name of a mandatory... here: a CHECK).
 db_sql "DELETE FROM Products" >/dev/null
 
 # A database another process holds locked (SQLite): the load and the import wait for the busy
