@@ -189,11 +189,35 @@ std::string CopyExpression(const SchemaColumn& c, const SchemaColumn* old, SqlDi
 }
 
 // ---- PostgreSQL ------------------------------------------------------------------------------------
+//
+// The statements run as one anonymous code block: a block is one statement, so an error anywhere
+// undoes all of it, whatever the driver does around single statements (psqlODBC rolls back only
+// the failing statement of an explicit transaction and goes on). The script runner executes at a
+// line that ends in ";", so inside the block every statement's ";" begins the next line.
+
+std::string AsOneStatement(const std::string& statements) {
+  std::string out = "DO $$\nBEGIN\n";
+  bool first = true, startOfStatement = true;
+  size_t start = 0;
+  while (start < statements.size()) {
+    size_t end = statements.find('\n', start);
+    if (end == std::string::npos) end = statements.size();
+    std::string line = statements.substr(start, end - start);
+    start = end + 1;
+    const bool last = !line.empty() && line.back() == ';';
+    if (last) line.pop_back();
+    out += std::string(startOfStatement && !first ? "  ;" : "  ") + line + "\n";
+    first = false;
+    startOfStatement = last;
+  }
+  out += "  ;END $$;\n";
+  return out;
+}
 
 std::string PostgresScript(const Schema& from, const Schema& to, const std::vector<SchemaChange>& changes,
                            std::vector<std::string>* notes) {
   const SqlDialect d = SqlDialect::PostgreSQL;
-  std::string s = "BEGIN;\n";
+  std::string s;
   std::set<std::string> keyChanged, dropped;
   for (const SchemaChange& c : changes) {
     if (c.kind == ChangeKind::ChangeKey) keyChanged.insert(UpperAscii(c.table));
@@ -275,8 +299,7 @@ std::string PostgresScript(const Schema& from, const Schema& to, const std::vect
     for (const SchemaIndex& i : nt.indexes)
       if (!ot || !FindIndex(*ot, i)) s += CreateIndexStatement(nt, i);
   }
-  s += "COMMIT;\n";
-  return s;
+  return AsOneStatement(s);
 }
 
 // ---- SQLite --------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 //                      database's catalogue -> the model).
 //   MigrationScript    the statements, in one transaction, that make a database created from
 //                      `from` equal to one created from `to`, keeping every row. PostgreSQL alters
-//                      in place; SQLite adds columns and indexes in place and rebuilds every other
+//                      in place, in one code block (one statement, undone whole by any error); SQLite adds columns and indexes in place and rebuilds every other
 //                      changed table (new table, copy, check that every row arrived, drop the old
 //                      one): a copy that loses a row rolls the whole migration back.
 #pragma once
