@@ -1,78 +1,97 @@
--- The tables of the example order-entry application, with some sample rows. Products.Priority
--- holds the position of the item in the Priority code list (0 High, 1 Normal, 2 Low); new customers
--- and orders take their numbers from SEQNUM (utables.sql), new order lines from Orders.LastLineNo.
--- An orders.db made before Orders.LastLineNo existed needs it added once:
---   sqlite3 orders.db "ALTER TABLE Orders ADD COLUMN LastLineNo INTEGER"
--- (or delete orders.db and let the program create it again).
--- Run by VARO when it creates the database ("No database found" -> Yes); log: varo.log.
+-- The tables of the model orders (sqlite), written by varo-model sql.
+-- Change the model and generate this file again; do not edit it.
 CREATE TABLE Customers (
-  CustomerNo INTEGER NOT NULL PRIMARY KEY,
+  CustomerNo INTEGER NOT NULL,
   Name VARCHAR(60) NOT NULL,
-  CustomerType CHAR(1) NOT NULL,
+  CustomerType CHAR(1) DEFAULT 'R' NOT NULL,
   Email VARCHAR(80),
   Phone VARCHAR(30),
-  CreditLimit NUMERIC(12,2),
-  Active SMALLINT NOT NULL,
+  CreditLimit NUMERIC(12,2) DEFAULT 1000,
+  Active SMALLINT DEFAULT 1 NOT NULL,
   Since DATE,
   Street VARCHAR(80),
   PostCode VARCHAR(10),
   City VARCHAR(40),
-  Country VARCHAR(40),
-  Notes VARCHAR(400)
+  Country VARCHAR(40) DEFAULT 'Netherlands',
+  Notes VARCHAR(400),
+  PRIMARY KEY (CustomerNo)
 );
 CREATE TABLE Products (
-  ProductCode VARCHAR(12) NOT NULL PRIMARY KEY,
+  ProductCode VARCHAR(12) NOT NULL,
   Description VARCHAR(80) NOT NULL,
   UnitPrice NUMERIC(10,2) NOT NULL,
-  VatRate NUMERIC(4,1),
-  InStock INTEGER,
-  Priority SMALLINT,
-  Discontinued SMALLINT
+  VatRate NUMERIC(4,1) DEFAULT 21.0,
+  InStock INTEGER DEFAULT 0,
+  Priority SMALLINT DEFAULT 1,
+  Discontinued SMALLINT,
+  PRIMARY KEY (ProductCode)
 );
 CREATE TABLE Orders (
-  OrderNo INTEGER NOT NULL PRIMARY KEY,
+  OrderNo INTEGER NOT NULL,
   CustomerNo INTEGER NOT NULL,
   OrderDate DATE NOT NULL,
-  Status CHAR(1) NOT NULL,
+  Status CHAR(1) DEFAULT 'N' NOT NULL,
   DeliveryDate DATE,
   Total NUMERIC(12,2),
   Notes VARCHAR(200),
-  LastLineNo INTEGER
+  LastLineNo INTEGER,
+  PRIMARY KEY (OrderNo),
+  CONSTRAINT fk_Orders_Customer FOREIGN KEY (CustomerNo) REFERENCES Customers (CustomerNo) ON UPDATE CASCADE
 );
 CREATE TABLE OrderLines (
   OrderNo INTEGER NOT NULL,
   LineNo SMALLINT NOT NULL,
   ProductCode VARCHAR(12) NOT NULL,
-  Quantity INTEGER NOT NULL,
+  Quantity INTEGER DEFAULT 1 NOT NULL,
   UnitPrice NUMERIC(10,2),
   Amount NUMERIC(12,2),
-  PRIMARY KEY (OrderNo, LineNo)
+  PRIMARY KEY (OrderNo, LineNo),
+  CONSTRAINT fk_OrderLines_Order FOREIGN KEY (OrderNo) REFERENCES Orders (OrderNo) ON UPDATE CASCADE,
+  CONSTRAINT fk_OrderLines_Product FOREIGN KEY (ProductCode) REFERENCES Products (ProductCode) ON UPDATE CASCADE
 );
-INSERT INTO Customers (CustomerNo, Name, CustomerType, Email, Phone, CreditLimit, Active, Since,
-  Street, PostCode, City, Country)
-  VALUES (1001, 'Bakkerij de Korenschoof', 'R', 'info@korenschoof.example', '020-5550101', 2500.00, 1,
-  '2019-03-01', 'Prinsengracht 12', '1015 DV', 'Amsterdam', 'Netherlands');
-INSERT INTO Customers (CustomerNo, Name, CustomerType, Email, Phone, CreditLimit, Active, Since,
-  Street, PostCode, City, Country)
-  VALUES (1002, 'Groothandel Noord BV', 'W', 'inkoop@noord.example', '050-5550202', 20000.00, 1,
-  '2020-06-15', 'Industrieweg 4', '9723 AB', 'Groningen', 'Netherlands');
-INSERT INTO Customers (CustomerNo, Name, CustomerType, Email, Phone, CreditLimit, Active, Since,
-  Street, PostCode, City, Country)
-  VALUES (1003, 'O''Brien Catering', 'R', 'orders@obrien.example', '+353 1 555 0303', 1000.00, 1,
-  '2022-11-20', 'Dame Street 7', 'D02', 'Dublin', 'Ireland');
-INSERT INTO Products (ProductCode, Description, UnitPrice, VatRate, InStock, Priority, Discontinued)
-  VALUES ('FLOUR25', 'Wheat flour, 25 kg bag', 18.50, 9.0, 140, 0, 0);
-INSERT INTO Products (ProductCode, Description, UnitPrice, VatRate, InStock, Priority, Discontinued)
-  VALUES ('YEAST1', 'Fresh yeast, 1 kg', 4.25, 9.0, 60, 1, 0);
-INSERT INTO Products (ProductCode, Description, UnitPrice, VatRate, InStock, Priority, Discontinued)
-  VALUES ('OVEN-M', 'Deck oven, medium', 4850.00, 21.0, 2, 2, 0);
-INSERT INTO Orders (OrderNo, CustomerNo, OrderDate, Status, DeliveryDate, Total, Notes, LastLineNo)
-  VALUES (5001, 1001, '2024-02-12', 'S', '2024-02-14', 101.00, 'Back door', 2);
-INSERT INTO Orders (OrderNo, CustomerNo, OrderDate, Status, DeliveryDate, Total, Notes, LastLineNo)
-  VALUES (5002, 1002, '2024-03-03', 'C', NULL, 4850.00, NULL, 1);
-INSERT INTO OrderLines (OrderNo, LineNo, ProductCode, Quantity, UnitPrice, Amount)
-  VALUES (5001, 1, 'FLOUR25', 4, 18.50, 74.00);
-INSERT INTO OrderLines (OrderNo, LineNo, ProductCode, Quantity, UnitPrice, Amount)
-  VALUES (5001, 2, 'YEAST1', 6, 4.50, 27.00);
-INSERT INTO OrderLines (OrderNo, LineNo, ProductCode, Quantity, UnitPrice, Amount)
-  VALUES (5002, 1, 'OVEN-M', 1, 4850.00, 4850.00)
+CREATE TABLE UserIds (
+  User_Id VARCHAR(30) NOT NULL,
+  NPassword VARCHAR(30) NOT NULL,
+  Staff_Name VARCHAR(60),
+  Start_up_File VARCHAR(200),
+  User_Status VARCHAR(20),
+  INI_File VARCHAR(200),
+  on_exit_run VARCHAR(200),
+  PRIMARY KEY (User_Id)
+);
+CREATE TABLE URIGHTS (
+  USER_ID VARCHAR(30) NOT NULL,
+  TABLE_NAME VARCHAR(64) NOT NULL,
+  USTORE VARCHAR(3),
+  UDELETE VARCHAR(3),
+  PRIMARY KEY (USER_ID, TABLE_NAME)
+);
+CREATE TABLE User_Preferences (
+  USER_ID VARCHAR(30) NOT NULL,
+  Pref_Name VARCHAR(40) NOT NULL,
+  Pref_Setting VARCHAR(40),
+  PRIMARY KEY (USER_ID, Pref_Name)
+);
+CREATE TABLE SEQNUM (
+  TABLENAME VARCHAR(40) NOT NULL,
+  NEXTID INTEGER,
+  PRIMARY KEY (TABLENAME)
+);
+CREATE TABLE Company (
+  REPORT_BY VARCHAR(3),
+  NAME VARCHAR(60),
+  CONTACT VARCHAR(60),
+  ADDRESS VARCHAR(200),
+  SUBURB VARCHAR(60),
+  STATE VARCHAR(40),
+  POSTCODE VARCHAR(10),
+  PHONE VARCHAR(30),
+  FAX VARCHAR(30),
+  EMAIL VARCHAR(80),
+  SALES_TAX VARCHAR(30),
+  ABN VARCHAR(20),
+  ACN VARCHAR(20),
+  WEB_SITE VARCHAR(100)
+);
+CREATE INDEX ix_Orders_Customer ON Orders (CustomerNo);
+CREATE INDEX ix_OrderLines_Product ON OrderLines (ProductCode);

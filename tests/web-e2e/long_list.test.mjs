@@ -17,8 +17,9 @@ const dmd = join(scratch, 'varo.dmd');
 const db = join(scratch, 'orders.db');
 execFileSync(toolPath, ['build', join(example, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
 const sql = (text) => execFileSync('sqlite3', ['-separator', '|', db], { input: text, encoding: 'utf8' }).trim();
-// The example's own tables and rows, and 10,000 orders more for its first customer (one a day).
-sql(readFileSync(join(example, 'varo.sql'), 'utf8'));
+// The example's own tables (varo.sql) and rows (utables.sql), and 10,000 orders more for its first
+// customer (one a day).
+sql(readFileSync(join(example, 'varo.sql'), 'utf8') + readFileSync(join(example, 'utables.sql'), 'utf8'));
 const customer = sql('SELECT MIN(CustomerNo) FROM Customers;');
 sql(`WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
      INSERT INTO Orders (OrderNo, CustomerNo, OrderDate, Status, Total)
