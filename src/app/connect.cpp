@@ -20,6 +20,7 @@
 #include "db/statement.h"
 #include "model/model.h"
 #include "model/model_options.h"
+#include "model/schema_sql.h"
 #include "sys/file_lookup.h"
 #include "sys/profile.h"
 #include "win/window.h"
@@ -80,6 +81,38 @@ void PrepareSqliteFile(const ConnectionSettings& s, bool dsnAllowed) {
   if (file.empty() || file == ":memory:") return;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);  // an existing file is left as it is
+}
+
+// A new database without a varo.sql beside the configuration gets the model's own tables: the
+// generator's script (with the application's tables unless utables.sql brings them) runs through
+// the same script runner and progress window, from an owner-only temporary file. False (and said)
+// when the model holds something the database cannot take.
+bool CreateTablesFromModel(bool withApplicationTables) {
+  AppState& a = App();
+  const SqlDialect dialect =
+      a.connection && a.connection->GetDialect() == Dialect::PostgreSQL ? SqlDialect::PostgreSQL : SqlDialect::SQLite;
+  SchemaReport report;
+  const Schema schema = SchemaFromModel(GlobalModel(), dialect, report,
+                                        withApplicationTables ? AppTables::Include : AppTables::Omit);
+  if (!report.errors.empty()) {
+    std::string text = "The tables of the model cannot be created:\n";
+    for (const std::string& e : report.errors) text += "\n" + e;
+    ShowMessageBox(text, "Could not create database", mb::kOk | mb::kIconStop);
+    return false;
+  }
+  std::string path = (std::filesystem::temp_directory_path() / "varo-schema-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());  // 0600
+  if (fd < 0) {
+    ShowMessageBox("The tables of the model could not be written to a temporary file.", "Could not create database",
+                   mb::kOk | mb::kIconStop);
+    return false;
+  }
+  const std::string script = CreateScript(schema, dialect, GeneratedScriptHeading(GlobalModel().name, dialect));
+  const bool written = ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
+  ::close(fd);
+  if (written) RunScriptFile(a.mainWindow, path, JoinAppPath(a.appDirectory, "varo.log"));
+  ::unlink(path.c_str());
+  return written;
 }
 
 void ReleaseCursorAndCapture() {
@@ -225,8 +258,11 @@ bool SelectDatabase(win::HWND) {
       statement.CloseCursor();
       statement.ExecDirect("use " + s.databaseName);
       statement.CloseCursor();
-      RunScriptFile(a.mainWindow, JoinAppPath(a.appDirectory, "varo.sql"),
-                    JoinAppPath(a.appDirectory, "varo.log"));
+      if (auto varoSql = sys::FindExistingPath(JoinAppPath(a.appDirectory, "varo.sql"))) {
+        RunScriptFile(a.mainWindow, *varoSql, JoinAppPath(a.appDirectory, "varo.log"));
+      } else if (!CreateTablesFromModel(!sys::FindExistingPath(JoinAppPath(a.appDirectory, "utables.sql")))) {
+        return false;
+      }
       RunScriptFile(a.mainWindow, JoinAppPath(a.appDirectory, "utables.sql"),
                     JoinAppPath(a.appDirectory, "utables.log"));
     }
