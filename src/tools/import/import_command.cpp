@@ -26,10 +26,15 @@ int RunImportCommand(const std::string& templatePath, std::ostream& out, std::os
       return 1;
     }
   }
-  // The wizard keeps its templates in the application folder and takes relative input files from
-  // there; the template's own folder is that folder.
+  // A relative input file is taken from the application folder, as the wizard takes it; a template
+  // kept elsewhere with its input beside it (none of that name in the application folder) still
+  // finds it there.
   const std::filesystem::path parent = std::filesystem::path(templatePath).parent_path();
-  const std::string folder = parent.empty() ? std::string(".") : parent.string();
+  std::string folder = ApplicationDirectory();
+  std::error_code ec;
+  if (!std::filesystem::exists(ResolveImportPath(folder, t.inputFilename), ec)) {
+    folder = parent.empty() ? std::string(".") : parent.string();
+  }
   ImportObserver o;
   o.addLine = [&](const std::string& text) {
     if (!text.empty()) out << text << "\n";  // the list's second line is the progress line
