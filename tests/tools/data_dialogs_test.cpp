@@ -107,8 +107,8 @@ TEST_F(DataDialogsTest, OutputRecordsWritesTheListAndReports) {
   const std::string page = ReadAll(dir_.File("report.htm"));
   EXPECT_NE(page.find("<td class='odd'>&lt;b&gt;x&lt;/b&gt;</td>"), std::string::npos) << page;
   const std::string csv = ReadAll(dir_.File("report.csv"));
-  EXPECT_EQ(csv.substr(0, csv.find("\n") + 1), "\"Code\",\"Description\",\"Unit Price\"\n");
-  EXPECT_NE(csv.find("\n\"A1\",\"<b>x</b>\",\"1.5"), std::string::npos) << csv;
+  EXPECT_EQ(csv.substr(0, csv.find("\n") + 1), "\"Code\",\"Description\",\"Unit Price\"\r\n");  // CR LF records
+  EXPECT_NE(csv.find("\r\n\"A1\",\"<b>x</b>\",\"1.5"), std::string::npos) << csv;
 }
 
 }  // namespace

@@ -45,17 +45,27 @@ class OutputTest : public ::testing::Test {
   test::TempDir dir_;
 };
 
+// The text with its line ends as written: CR LF (text-mode files, RFC 4180).
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 TEST_F(OutputTest, TextAndCsvByteForByte) {
   const auto rows = Rows({{"A1", "3", "pw"}, {"say \"hi\"", "", "x"}});
   const std::string file = dir_.File("out.txt");
   ASSERT_TRUE(WriteOutput(file, rows, Options(OutputFormat::Text)).created);
-  EXPECT_EQ(ReadAll(file), "Code\tQty\nA1\t3\nsay \"hi\"\t\n");
+  EXPECT_EQ(ReadAll(file), Crlf("Code\tQty\nA1\t3\nsay \"hi\"\t\n"));
   EXPECT_EQ(status_, "Output 2 records to the file " + file + ".");
   ASSERT_TRUE(WriteOutput(file, rows, Options(OutputFormat::Text, false, true)).created);
-  EXPECT_EQ(ReadAll(file), "A1\t3\tpw\nsay \"hi\"\t\tx\n");
+  EXPECT_EQ(ReadAll(file), Crlf("A1\t3\tpw\nsay \"hi\"\t\tx\n"));
   const std::string csv = dir_.File("out.csv");
   ASSERT_TRUE(WriteOutput(csv, rows, Options(OutputFormat::Csv)).created);
-  EXPECT_EQ(ReadAll(csv), "\"Code\",\"Qty\"\n\"A1\",\"3\"\n\"say \"\"hi\"\"\",\"\"\n");
+  EXPECT_EQ(ReadAll(csv), Crlf("\"Code\",\"Qty\"\n\"A1\",\"3\"\n\"say \"\"hi\"\"\",\"\"\n"));
 }
 
 TEST_F(OutputTest, HtmlPageAndCompanion) {
@@ -68,7 +78,7 @@ TEST_F(OutputTest, HtmlPageAndCompanion) {
   const std::string head =
       "<html>\n<head>\n<title>shop: Output of records from the Product Table</title>\n"
       "<style type=\"text/css\">\nbody{font-family:verdana;font-size:8pt;}\n";
-  EXPECT_EQ(page.substr(0, head.size()), head);
+  EXPECT_EQ(page.substr(0, Crlf(head).size()), Crlf(head));
   const std::string body =
       "</style>\n</head>\n<body>\n<table cellspacing=1 cellpadding=2 border=0 width=100%>\n"
       "<tr class='title'>\n<td class='title'><b>Code</b></td>\n<td class='title'><b>Qty</b></td>\n</tr>\n"
@@ -77,15 +87,15 @@ TEST_F(OutputTest, HtmlPageAndCompanion) {
       "<tr class='even'>\n<td class='odd'>C3</td>\n<td class='odd' align='right'>5</td>\n</tr>\n"
       "</table>\n</body>\n</html>\n";
   ASSERT_NE(page.find("</style>"), std::string::npos);
-  EXPECT_EQ(page.substr(page.find("</style>")), body);
-  EXPECT_EQ(ReadAll(dir_.File("a.csv")), "\"Code\",\"Qty\"\n\"A1\",\"3\"\n\"B2\",\"4\"\n\"C3\",\"5\"\n");
+  EXPECT_EQ(page.substr(page.find("</style>")), Crlf(body));
+  EXPECT_EQ(ReadAll(dir_.File("a.csv")), Crlf("\"Code\",\"Qty\"\n\"A1\",\"3\"\n\"B2\",\"4\"\n\"C3\",\"5\"\n"));
 }
 
 TEST_F(OutputTest, ZeroRowsAndNames) {
   const std::string file = dir_.File("none.txt");
   const OutputResult r = WriteOutput(file, Rows({}), Options(OutputFormat::Text));
   EXPECT_EQ(r.rows, 0);
-  EXPECT_EQ(ReadAll(file), "Code\tQty\n");
+  EXPECT_EQ(ReadAll(file), "Code\tQty\r\n");
   EXPECT_EQ(status_, "Output 0 records to the file " + file + ".");
   EXPECT_EQ(OutputFileNameFor("report.csv", OutputFormat::Html), "report.htm");
   EXPECT_EQ(OutputFileNameFor("report", OutputFormat::Text), "report.txt");
@@ -103,10 +113,11 @@ TEST_F(OutputTest, HostileValues) {
   const auto rows = Rows({{"<script>alert(1)</script>", "1\t2", "h"}, {"a\"b,c", "line\nbreak", "h"}});
   const std::string txt = dir_.File("h.txt");
   WriteOutput(txt, rows, Options(OutputFormat::Text, false));
-  EXPECT_EQ(ReadAll(txt), "<script>alert(1)</script>\t1 2\na\"b,c\tline break\n");
+  EXPECT_EQ(ReadAll(txt), Crlf("<script>alert(1)</script>\t1 2\na\"b,c\tline break\n"));
   const std::string csv = dir_.File("h.csv");
   WriteOutput(csv, rows, Options(OutputFormat::Csv, false));
-  EXPECT_EQ(ReadAll(csv), "\"<script>alert(1)</script>\",\"1\t2\"\n\"a\"\"b,c\",\"line\nbreak\"\n");
+  // Records end in CR LF; the line break inside the quoted value is the value's own.
+  EXPECT_EQ(ReadAll(csv), "\"<script>alert(1)</script>\",\"1\t2\"\r\n\"a\"\"b,c\",\"line\nbreak\"\r\n");
   OutputOptions o = Options(OutputFormat::Html, true);
   o.entityTitle = "<b>T</b>";
   o.company = CompanyHeading{{"NAME", "Acme <i>"}, {"EMAIL", "x@y.org"}};
@@ -115,13 +126,13 @@ TEST_F(OutputTest, HostileValues) {
   const std::string page = ReadAll(htm);
   EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<b>T</b>"), std::string::npos);
-  EXPECT_NE(page.find("<td class='odd'>&lt;script&gt;alert(1)&lt;/script&gt;</td>\n"), std::string::npos);
+  EXPECT_NE(page.find("<td class='odd'>&lt;script&gt;alert(1)&lt;/script&gt;</td>\r\n"), std::string::npos);
   EXPECT_NE(page.find("<td class='odd' align='right'>1\t2</td>"), std::string::npos);
   EXPECT_NE(page.find("<A id=csv HREF='" + dir_.File("x&#39;&gt;&lt;script&gt;.csv") + "'>"), std::string::npos);
   // The heading shows only the lines with values, and its script hides exactly those.
-  EXPECT_NE(page.find("    email.style.display='none';\n"), std::string::npos);
+  EXPECT_NE(page.find("    email.style.display='none';\r\n"), std::string::npos);
   EXPECT_EQ(page.find("address.style"), std::string::npos);
-  EXPECT_NE(page.find(" <TR id=email class='blank'><TD class='blank'>\n  <p><B>Email: x@y.org</B></p>\n"),
+  EXPECT_NE(page.find(" <TR id=email class='blank'><TD class='blank'>\r\n  <p><B>Email: x@y.org</B></p>\r\n"),
             std::string::npos);
   EXPECT_NE(page.find("Report Date&nbsp;</b></br>01/02/2026</p>"), std::string::npos);
 }

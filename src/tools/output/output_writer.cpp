@@ -121,8 +121,25 @@ std::string UrlText(const std::string& text) {
 // when complete.
 struct Files {
   ReplacementFile main, csv;
-  void Main(const std::string& s) { main.Write(s); }
-  void Csv(const std::string& s) { csv.Write(s); }
+  bool csvMain = false;  // the main file is comma-separated: only its record ends are lines
+  void Main(const std::string& s) { main.Write(csvMain ? RecordEnd(s) : TextMode(s)); }
+  void Csv(const std::string& s) { csv.Write(RecordEnd(s)); }
+  // Lines end in CR LF, as files written in text mode (and the dump files) always have, and as
+  // RFC 4180 asks of CSV. In comma-separated text only the record's end is changed: a line break
+  // inside a quoted value is the value's own.
+  static std::string TextMode(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 16);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) out += '\r';
+      out += s[i];
+    }
+    return out;
+  }
+  static std::string RecordEnd(const std::string& s) {
+    if (s.empty() || s.back() != '\n' || (s.size() > 1 && s[s.size() - 2] == '\r')) return s;
+    return s.substr(0, s.size() - 1) + "\r\n";
+  }
 };
 
 // ---------------------------------------------------------------- the page's head and report heading
@@ -194,6 +211,7 @@ OutputResult WriteOutput(const std::string& file, const OutputRows& rows, const 
     if (o.progress) o.progress(p);
   };
   Files f;
+  f.csvMain = o.format == OutputFormat::Csv;
   if (!f.main.Open(file)) {
     status("Could not create the output file " + file + "!");
     return result;
