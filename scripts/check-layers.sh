@@ -19,6 +19,7 @@ declare -A upper=(
   [tools]="core win forms"       # the data tools
   [modeltool]="core win web forms"  # the model tool with its previewer
   [app]="core win web forms tools"  # the application: everything
+  [serve]="core win web forms tools app"  # the team server: starts the application per session
 )
 # ---------------------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/startup.h"
 #include "win/win.h"
 #ifdef VARO_HAVE_WEB_DISPLAY
+#include "serve/serve.h"
 #include "web/display_server.h"
 #endif
 
@@ -36,8 +38,17 @@ Options:
   --connect STRING    connect with this ODBC connection string instead of the "Network" keys
                       (the batch subcommands also take it from the environment variable
                       VARO_CONNECT, which keeps a password out of the process list)
+  --display-socket PATH  show the display on a Unix socket instead (a session of varo serve;
+                      its token comes from the environment variable VARO_DISPLAY_TOKEN)
+  --user NAME         with a model that has logins: log in as NAME with the password of the
+                      environment variable VARO_PASSWORD instead of the login dialog
   --help              show this text
   --version           show the version
+
+Team server (docs/team-server.md):
+  varo serve FILE.dmd --listen ADDR:PORT [--tls-cert F --tls-key F] [--accounts FILE]
+             [--max-sessions N] [--max-per-person N] [--idle-minutes N] [--behind-proxy]
+  varo passwd FILE NAME [--delete]
 
 Subcommands (no window; messages on standard error, exit status 0, 1, or 2 for usage errors):
 )";
@@ -67,10 +78,18 @@ void PrintUsage(std::ostream& out) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && varo::FindBatchCommand(args[0])) return varo::RunBatch(args, std::cout, std::cerr);
+#ifdef VARO_HAVE_WEB_DISPLAY
+  if (!args.empty() && args[0] == "serve") {
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    return varo::serve::RunServe({args.begin() + 1, args.end()}, self.empty() ? argv[0] : self, std::cout, std::cerr);
+  }
+  if (!args.empty() && args[0] == "passwd") return varo::serve::RunPasswdCommand({args.begin() + 1, args.end()});
+#endif
 
   varo::StartOptions options;
   bool openBrowser = true, haveFile = false, allowRemote = false;
-  std::string address = "127.0.0.1";
+  std::string address = "127.0.0.1", socketPath;
   int port = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -93,6 +112,10 @@ int main(int argc, char** argv) {
       allowRemote = true;
     } else if (a == "--connect") {
       options.connect = value();
+    } else if (a == "--display-socket") {
+      socketPath = value();
+    } else if (a == "--user") {
+      options.user = value();
     } else if (a == "--listen") {
       const std::string v = value();
       const size_t colon = v.rfind(':');
@@ -118,6 +141,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Secrets handed over in the environment are taken out of it at once (children never see them).
+  if (!options.user.empty()) {
+    if (const char* password = std::getenv("VARO_PASSWORD")) options.password = password;
+    ::unsetenv("VARO_PASSWORD");
+  }
+  std::string displayToken;
+  if (const char* token = std::getenv("VARO_DISPLAY_TOKEN")) displayToken = token;
+  ::unsetenv("VARO_DISPLAY_TOKEN");
+  if (!socketPath.empty() && options.connect.empty()) {
+    if (const char* connect = std::getenv("VARO_CONNECT")) options.connect = connect;
+  }
+
   WatchSignals();  // before any thread starts, so that all of them block the signals
   win::AttachUiThread();
 #ifdef VARO_HAVE_WEB_DISPLAY
@@ -126,6 +161,8 @@ int main(int argc, char** argv) {
   display.port = port;
   display.allowRemote = allowRemote;
   display.openBrowser = openBrowser && ::isatty(STDOUT_FILENO);
+  display.socketPath = socketPath;
+  if (!socketPath.empty()) display.token = displayToken;
   std::string error;
   std::unique_ptr<web::DisplayServer> server = web::StartDisplay(display, &error);
   if (!server) {
@@ -141,6 +178,7 @@ int main(int argc, char** argv) {
   (void)openBrowser;
   (void)port;
   (void)allowRemote;
+  (void)socketPath;
   std::cerr << "varo: this build has no web display; nothing can show the windows\n";
   return 1;
 #endif

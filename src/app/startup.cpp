@@ -21,6 +21,7 @@
 #include "db/connection.h"
 #include "db/environment.h"
 #include "expr/model_expressions.h"
+#include "forms/dialogs/app_services.h"
 #include "forms/dialogs/base_dlg.h"
 #include "forms/dialogs/form_classes.h"
 #include "forms/dialogs/window_manager.h"
@@ -30,6 +31,7 @@
 #include "records/record_list.h"
 #include "sys/file_lookup.h"
 #include "sys/profile.h"
+#include "sys/text_compare.h"
 #include "values/scratch_string.h"
 #include "win/win.h"
 
@@ -38,6 +40,24 @@ namespace {
 
 using namespace win;
 using win::HWND;
+
+// The user named at start (a session of the team server, which checked the password): logged in
+// without the dialog when the name and password match and the status allows it; the user's login
+// script runs as after the dialog.
+bool LoginAs(const std::string& name, const std::string& password) {
+  if (name.empty()) return false;
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s.substr(0, 29);
+  };
+  AppState& a = App();
+  if (!CheckLogin(a.user, upper(name), upper(password)) || !sys::EqualsNoCase(a.user.status, "Allowed")) return false;
+  SetLoggedIn(true);
+  if (!a.user.loginScript.empty() && !RunMenuCommand(a.mainWindow, a.user.loginScript))
+    MessageBoxA(a.mainWindow, a.user.loginScript.c_str(), "Cannot run command", MB_OK | MB_ICONEXCLAMATION);
+  NoteActivity();
+  return true;
+}
 
 HHOOK g_hook = 0;
 
@@ -196,7 +216,8 @@ StartResult StartApplication(const StartOptions& options, int* exitCode) {
   SetStatusText("%s", "");
 
   // Login.
-  if (GlobalSettings().odbcLogin && LoginDialog(a.mainWindow, "") == 0) return StartResult::Ended;
+  if (GlobalSettings().odbcLogin && !LoginAs(options.user, options.password) && LoginDialog(a.mainWindow, "") == 0)
+    return StartResult::Ended;
 
   // Menus, preferences, report library, idle timer, help hook.
   ShowWaitCursor(true);

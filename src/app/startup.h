@@ -18,6 +18,9 @@ struct StartOptions {
   std::string dmdFile = "varo.dmd";
   std::string connect;  // replaces the connection string of the "Network" keys when not empty
   int show = 1;         // the main window's show state (SW_SHOWNORMAL)
+  // With a model that has logins: log in as this user with this password instead of asking (a
+  // session of the team server, which checked them); the dialog still comes when they fail.
+  std::string user, password;
 };
 
 enum class StartResult { Running, Ended };

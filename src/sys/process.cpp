@@ -94,6 +94,7 @@ ProcessResult WaitWithTimeout(pid_t pid, std::chrono::milliseconds timeout) {
 struct Streams {
   bool quiet = false;
   int output = -1;
+  bool keepError = false;  // with quiet: standard error stays this program's
 };
 
 pid_t Spawn(const std::string& path, const std::string& argv0,
@@ -134,7 +135,7 @@ pid_t Spawn(const std::string& path, const std::string& argv0,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (streams.output >= 0) posix_spawn_file_actions_adddup2(&actions, streams.output, 1);
     else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!streams.keepError) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // Sockets and files of ours stay ours.
@@ -310,6 +311,15 @@ bool StartDetached(std::string_view program, const std::vector<std::string>& arg
   if (pid < 0) return false;
   ReapInBackground(pid);
   return true;
+}
+
+int StartChild(const std::string& path, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, int* error) {
+  int ignored = 0;
+  Streams streams;
+  streams.quiet = true;
+  streams.keepError = true;
+  return Spawn(path, path, arguments, error ? *error : ignored, environment, streams);
 }
 
 bool CaptureOutput(std::string_view program, const std::vector<std::string>& arguments,

@@ -54,6 +54,12 @@ ProcessResult StartProcess(std::string_view program, const std::vector<std::stri
 // program's other descriptors. True when it started.
 bool StartDetached(std::string_view program, const std::vector<std::string>& arguments);
 
+// Starts the program at `path` (no lookup) for a caller that waits for it itself (waitpid on the
+// returned process id): standard input and output on /dev/null, standard error this program's,
+// `environment` added as for StartProcess. -1 (and *error) when it could not be started.
+int StartChild(const std::string& path, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, int* error = nullptr);
+
 // Runs a program and collects its standard output (standard input and error on /dev/null, at most
 // 1 MB kept), waiting at most `timeout` (then it is killed). True when it ran and exited with 0.
 bool CaptureOutput(std::string_view program, const std::vector<std::string>& arguments,

@@ -18,6 +18,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,6 +157,39 @@ int Listen(const std::string& address, int port, int* boundPort, std::string* er
   return fd;
 }
 
+// A listening Unix socket at `path`, owner-only, in a folder that is this user's own and closed to
+// everyone else (so no other local user can reach it or put something in its place); an existing
+// file there is never replaced. -1 and *error when it cannot be had.
+int ListenUnix(const std::string& path, std::string* error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    *error = "the display socket's path is empty or too long: " + path;
+    return -1;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    *error = "the display socket's folder " + folder + " must be a folder of this user that nobody else may use";
+    return -1;
+  }
+  path.copy(address.sun_path, path.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    *error = "cannot listen on " + path + (errno == EADDRINUSE ? ": the file exists" : "");
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  if (chmod(path.c_str(), 0600) != 0 || listen(fd, 128) != 0) {
+    *error = "cannot listen on " + path;
+    close(fd);
+    unlink(path.c_str());
+    return -1;
+  }
+  return fd;
+}
+
 MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
                      const char* upload, size_t* uploadSize, void** requestState);
 void OnConnection(void* cls, MHD_Connection* c, void** socketState, MHD_ConnectionNotificationCode event);
@@ -173,9 +207,11 @@ DisplayServer::~DisplayServer() {
     impl_->watch.Stop();  // streams end, nothing stays suspended, nothing new is accepted
     if (impl_->daemon) MHD_stop_daemon(impl_->daemon);  // closes every connection at once
   }
+  if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
 
 std::string DisplayServer::Url() const {
+  if (!socketPath_.empty()) return "unix:" + socketPath_;
   bool v6 = address_.find(':') != std::string::npos;
   std::string host = address_ == "0.0.0.0" ? "127.0.0.1" : address_ == "::" ? "[::1]" : v6 ? "[" + address_ + "]" : address_;
   return "http://" + host + ":" + std::to_string(port_) + "/?token=" + token_;
@@ -209,7 +245,12 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
     *error = "the port must be between 0 and 65535";
     return nullptr;
   }
-  bool remote = !IsLoopbackAddress(d->address_);
+  const bool onSocket = !options.socketPath.empty();
+  if (onSocket && options.token.empty()) {
+    *error = "a display on a Unix socket needs the token of the one who forwards to it";
+    return nullptr;
+  }
+  bool remote = !onSocket && !IsLoopbackAddress(d->address_);
   if (remote && !options.allowRemote) {
     *error = d->address_ + " is not a loopback address: the display would be open to the network "
              "(use --allow-remote to allow it)";
@@ -223,10 +264,17 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
   DisplayServer::Impl& impl = *d->impl_;
 
   int port = 0;
-  int fd = Listen(d->address_, options.port, &port, error);
+  int fd = onSocket ? ListenUnix(options.socketPath, error) : Listen(d->address_, options.port, &port, error);
   if (fd < 0) return nullptr;
   d->port_ = port;
-  impl.guard = MakeGuardConfig(d->address_, port, d->token_);
+  if (onSocket) {
+    d->socketPath_ = options.socketPath;
+    // Whoever reaches the socket came through its owner-only folder; the Host is a fixed name.
+    impl.guard.token = d->token_;
+    impl.guard.allowedHosts = {"localhost"};
+  } else {
+    impl.guard = MakeGuardConfig(d->address_, port, d->token_);
+  }
   // Every stream may be open, every pending head may wait, and requests of the page in between.
   unsigned connections = static_cast<unsigned>(limits.maxStreams + limits.maxPending + 32);
   impl.daemon = MHD_start_daemon(
@@ -241,8 +289,9 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
       MHD_OPTION_END);
   if (!impl.daemon) {
     close(fd);
-    *error = "cannot start the display's server on " + d->address_ + ":" + std::to_string(port);
-    return nullptr;
+    *error = onSocket ? "cannot start the display's server on " + options.socketPath
+                      : "cannot start the display's server on " + d->address_ + ":" + std::to_string(port);
+    return nullptr;  // the destructor removes the socket's file
   }
   impl.watch.Start();
 
@@ -265,7 +314,7 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
             "shows travel unencrypted"
          << std::endl;
   }
-  if (options.openBrowser) OpenInBrowser(d->LaunchUrl());
+  if (options.openBrowser && !onSocket) OpenInBrowser(d->LaunchUrl());
   return d;
 }
 

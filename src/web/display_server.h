@@ -46,6 +46,12 @@ struct DisplayOptions {
   // maxPendingConnections connections may be waiting for their head; more are refused at once.
   std::chrono::milliseconds headDeadline{10000};
   int maxPendingConnections = 64;
+  // Listen on a Unix socket at this path instead of address:port (a session of the team server,
+  // which forwards one person's requests here). Its folder must belong to this user and be closed
+  // to everyone else; the socket is made owner-only and removed when the display stops. Requests
+  // must name Host "localhost" and carry the token (give one: nobody could learn a fresh one); no
+  // browser is opened.
+  std::string socketPath;
 };
 
 // Bounds of the HTTP server (see docs/web-display.md).
@@ -61,9 +67,9 @@ class DisplayServer {
   DisplayServer(const DisplayServer&) = delete;
   DisplayServer& operator=(const DisplayServer&) = delete;
 
-  int Port() const { return port_; }
+  int Port() const { return port_; }  // 0 on a Unix socket
   const std::string& Token() const { return token_; }
-  std::string Url() const;  // http://ADDRESS:PORT/?token=TOKEN
+  std::string Url() const;  // http://ADDRESS:PORT/?token=TOKEN, or unix:PATH on a Unix socket
   // A fresh one-time URL for a browser started by the program: http://ADDRESS:PORT/?code=CODE,
   // usable once within kLaunchCodeLifetime (command lines are visible to other users).
   std::string LaunchUrl();
@@ -86,6 +92,7 @@ class DisplayServer {
   std::unique_ptr<Impl> impl_;
   int port_ = 0;
   std::string address_, token_;
+  std::string socketPath_;  // listening on a Unix socket there (removed at the end)
   bool observing_ = false;  // the layer's batch observer is ours (a failed start never took it)
 };
 

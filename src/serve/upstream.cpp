@@ -1,0 +1,153 @@
+// Requests to a session's display over its Unix socket.
+#include "serve/upstream.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace varo::serve {
+namespace {
+
+constexpr size_t kMaxHead = 64 * 1024;
+
+int Connect(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  path.copy(address.sun_path, path.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Waits for the descriptor to be readable (or writable); false past the time.
+bool WaitFor(int fd, short events, std::chrono::milliseconds timeout) {
+  pollfd p{fd, events, 0};
+  int r;
+  while ((r = poll(&p, 1, static_cast<int>(timeout.count()))) < 0 && errno == EINTR) {
+  }
+  return r > 0;
+}
+
+bool SendAll(int fd, const std::string& data, std::chrono::milliseconds timeout) {
+  size_t sent = 0;
+  while (sent < data.size()) {
+    ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!WaitFor(fd, POLLOUT, timeout)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool SocketAnswers(const std::string& socketPath) {
+  int fd = Connect(socketPath);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+Upstream::~Upstream() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool Upstream::Open(const std::string& socketPath, const UpstreamRequest& r, std::chrono::milliseconds timeout) {
+  fd_ = Connect(socketPath);
+  if (fd_ < 0) return false;
+  std::string head = r.method + " " + r.target + " HTTP/1.0\r\nHost: localhost\r\nX-Varo-Token: " + r.token + "\r\n";
+  if (r.hasBody) {
+    if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
+    head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  }
+  head += "\r\n";
+  if (!SendAll(fd_, head, timeout) || (r.hasBody && !SendAll(fd_, r.body, timeout))) return false;
+  // The head of the answer.
+  std::string data;
+  size_t end;
+  char buf[16 * 1024];
+  while ((end = data.find("\r\n\r\n")) == std::string::npos) {
+    if (data.size() > kMaxHead || !WaitFor(fd_, POLLIN, timeout)) return false;
+    ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  pending_ = data.substr(end + 4);
+  data.resize(end);
+  // "HTTP/1.x NNN reason"
+  if (data.rfind("HTTP/1.", 0) != 0 || data.size() < 12) return false;
+  status_ = std::atoi(data.c_str() + 9);
+  if (status_ < 100 || status_ > 599) return false;
+  size_t pos = data.find("\r\n");
+  while (pos != std::string::npos) {
+    size_t next = data.find("\r\n", pos + 2);
+    std::string line = data.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      size_t v = colon + 1;
+      while (v < line.size() && line[v] == ' ') ++v;
+      headers_.emplace_back(Lower(line.substr(0, colon)), line.substr(v));
+    }
+    pos = next;
+  }
+  return true;
+}
+
+std::string Upstream::Header(const std::string& lowerName) const {
+  for (const auto& [name, value] : headers_)
+    if (name == lowerName) return value;
+  return {};
+}
+
+long Upstream::Read(char* buf, size_t max, const std::atomic<bool>* stop) {
+  if (!pending_.empty()) {
+    size_t n = std::min(max, pending_.size());
+    std::memcpy(buf, pending_.data(), n);
+    pending_.erase(0, n);
+    return static_cast<long>(n);
+  }
+  for (;;) {
+    if (stop && *stop) return -1;
+    if (!WaitFor(fd_, POLLIN, std::chrono::milliseconds(500))) continue;
+    ssize_t n = recv(fd_, buf, max, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? -1 : static_cast<long>(n);
+  }
+}
+
+bool Upstream::ReadAll(std::string* body, size_t limit, std::chrono::milliseconds timeout) {
+  *body = std::move(pending_);
+  pending_.clear();
+  char buf[64 * 1024];
+  for (;;) {
+    if (body->size() > limit) return false;
+    if (!WaitFor(fd_, POLLIN, timeout)) return false;
+    ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    body->append(buf, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace varo::serve

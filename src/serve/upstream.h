@@ -1,0 +1,53 @@
+// The front's side of one request to a session's display: a connection to its Unix socket, the
+// request written as HTTP/1.0 (so the answer ends when the connection does, the event stream
+// included), the answer's head read and parsed, the body read as it comes. The display protocol
+// itself is untouched: the front only adds the session's token and a fixed Host.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varo::serve {
+
+struct UpstreamRequest {
+  std::string method = "GET";
+  std::string target = "/";  // path and query
+  std::string token;         // the session display's token (X-Varo-Token)
+  std::string contentType;   // with a body
+  std::string body;
+  bool hasBody = false;
+};
+
+class Upstream {
+ public:
+  Upstream() = default;
+  ~Upstream();
+  Upstream(const Upstream&) = delete;
+  Upstream& operator=(const Upstream&) = delete;
+
+  // Connects, sends the request and reads the answer's head, waiting at most `timeout` for each
+  // step. False when the display does not answer (no socket, refused, closed, garbled or late).
+  bool Open(const std::string& socketPath, const UpstreamRequest& request, std::chrono::milliseconds timeout);
+  int Status() const { return status_; }
+  const std::vector<std::pair<std::string, std::string>>& Headers() const { return headers_; }
+  std::string Header(const std::string& lowerName) const;
+  // Up to `max` bytes of the body, waiting for them: > 0 bytes, 0 at its end, -1 on an error or
+  // when `stop` becomes true (looked at twice a second).
+  long Read(char* buf, size_t max, const std::atomic<bool>* stop = nullptr);
+  // The whole body, at most `limit` bytes (false past it, on an error or past `timeout`).
+  bool ReadAll(std::string* body, size_t limit, std::chrono::milliseconds timeout);
+
+ private:
+  int fd_ = -1;
+  int status_ = 0;
+  std::vector<std::pair<std::string, std::string>> headers_;  // names in lower case
+  std::string pending_;  // body bytes read with the head
+};
+
+// True when something listens on the socket (a display that has started).
+bool SocketAnswers(const std::string& socketPath);
+
+}  // namespace varo::serve
