@@ -70,10 +70,10 @@ try {
           const now = performance.now();
           for (let i = pending.length - 1; i >= 0; i--) {
             const p = pending[i];
-            if (boxes[p.box].value.startsWith(p.expected)) { out.push(now - p.t0); pending.splice(i, 1); }
+            if (boxes[p.box].value.toUpperCase().startsWith(p.expected.toUpperCase())) { out.push(now - p.t0); pending.splice(i, 1); }
           }
         };
-        window.__echo = { out, pending };
+        window.__echo = { out, pending, check };
         document.addEventListener('keydown', e => {
           if (e.key.length === 1 && next < script.length) pending.push({ t0: performance.now(), box: script[next][0], expected: script[next++][1] });
         }, true);
@@ -83,7 +83,7 @@ try {
       await page.keyboard.type(first, { delay });
       await page.keyboard.press('Tab', { delay });
       await page.keyboard.type(second, { delay });
-      await page.waitForFunction(() => window.__varoSettled() && window.__echo.pending.length === 0);
+      await page.waitForFunction(() => { window.__echo.check(); return window.__varoSettled() && window.__echo.pending.length === 0; });
       lat.push(...await page.evaluate(() => window.__echo.out));
       await page.reload();
       await name.waitFor();
