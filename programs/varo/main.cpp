@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "app/batch.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "sys/process.h"
 #include "win/win.h"
 #ifdef VARO_HAVE_WEB_DISPLAY
 #include "serve/serve.h"
@@ -141,14 +143,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Secrets handed over in the environment are taken out of it at once (children never see them).
-  if (!options.user.empty()) {
-    if (const char* password = std::getenv("VARO_PASSWORD")) options.password = password;
-    ::unsetenv("VARO_PASSWORD");
-  }
+  // Secrets handed over in the environment are taken out of it at once: children never see them,
+  // and their text is wiped where /proc/PID/environ would still show it.
+  auto takeSecret = [](const char* name, std::string* out) {
+    if (char* value = std::getenv(name)) {
+      *out = value;
+      std::fill(value, value + out->size(), '\0');
+    }
+    ::unsetenv(name);
+  };
+  if (!options.user.empty()) takeSecret("VARO_PASSWORD", &options.password);
   std::string displayToken;
-  if (const char* token = std::getenv("VARO_DISPLAY_TOKEN")) displayToken = token;
-  ::unsetenv("VARO_DISPLAY_TOKEN");
+  takeSecret("VARO_DISPLAY_TOKEN", &displayToken);
   if (!socketPath.empty() && options.connect.empty()) {
     if (const char* connect = std::getenv("VARO_CONNECT")) options.connect = connect;
   }
@@ -174,6 +180,8 @@ int main(int argc, char** argv) {
   web::DisplayServer* shown = server.get();
   varo::SetHelpViewer({[shown](const std::string& folder) { shown->SetHelpFolder(folder); },
                        [shown](const std::string& page) { shown->OpenInNewTab("/help/" + page); }});
+  // Files opened for the person (outputs, print-outs, reports) are shown by the browser too.
+  varo::sys::SetFileOpener([shown](const std::string& path) { return shown->OfferFile(path); });
 #else
   (void)openBrowser;
   (void)port;
@@ -185,6 +193,7 @@ int main(int argc, char** argv) {
   const int code = varo::RunApplication(options);
 #ifdef VARO_HAVE_WEB_DISPLAY
   varo::SetHelpViewer({});
+  varo::sys::SetFileOpener({});
   server.reset();
 #endif
   return code;

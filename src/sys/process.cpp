@@ -275,6 +275,15 @@ ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
   return StartProcess(parsed.program, parsed.arguments, wait, environment);
 }
 
+namespace {
+std::function<bool(const std::string&)>& FileOpener() {
+  static std::function<bool(const std::string&)> opener;
+  return opener;
+}
+}  // namespace
+
+void SetFileOpener(std::function<bool(const std::string& absolutePath)> opener) { FileOpener() = std::move(opener); }
+
 bool OpenWithAssociatedProgram(std::string_view target) {
   if (target.empty()) return false;
   // An address has a scheme of two or more letters ("C:\x" is a file with a drive letter).
@@ -292,6 +301,7 @@ bool OpenWithAssociatedProgram(std::string_view target) {
     auto file = FindExistingPath(target);
     if (!file) return false;
     argument = Absolute(*file);  // never begins with "-", so never read as an option
+    if (FileOpener() && FileOpener()(argument)) return true;
   }
   auto opener = FindProgram("xdg-open");
   if (!opener) return false;

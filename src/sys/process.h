@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,9 +67,13 @@ bool CaptureOutput(std::string_view program, const std::vector<std::string>& arg
                    std::chrono::milliseconds timeout, std::string* output);
 
 // Opens a file (found with the case-tolerant lookup) or an address ("https://...", "mailto:...")
-// with the desktop's associated program (xdg-open). False when the file does not exist, xdg-open
-// is missing or reports failure.
+// with the desktop's associated program (xdg-open). A file goes to the installed file opener first
+// (SetFileOpener: the browser display shows it to the person using the program); xdg-open only
+// when there is none or it declines. False when the file does not exist, xdg-open is missing or
+// reports failure.
 bool OpenWithAssociatedProgram(std::string_view target);
+// The file opener: given an existing file's absolute path, true when it showed the file.
+void SetFileOpener(std::function<bool(const std::string& absolutePath)> opener);
 
 // Hands a file to the system's print queue (lp). False when there is no print queue program, the
 // file does not exist, or lp refuses it.

@@ -22,6 +22,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
+#include <map>
+#include <filesystem>
+#include <chrono>
 #include <iostream>
 #include <mutex>
 
@@ -54,6 +58,12 @@ struct DisplayServer::Impl {
   std::mutex postMutex;  // one batch of input enters the queue whole
   std::mutex helpMutex;
   std::string helpFolder;  // empty: no help
+  struct Offer {
+    std::string path;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::mutex offerMutex;
+  std::map<std::string, Offer> offers;  // one-time links: id -> file
 };
 
 namespace {
@@ -66,12 +76,13 @@ constexpr const char* kPageSecurity =
 // The route is chosen (and refusals sent) as soon as the head is there; the answer goes out when
 // the request is complete, since answering earlier makes the library close the connection.
 struct Request {
-  enum class Route { kFile, kState, kEvents, kInput, kHelp } route = Route::kFile;
+  enum class Route { kFile, kState, kEvents, kInput, kHelp, kOffer } route = Route::kFile;
   const EmbeddedFile* file = nullptr;
   bool setCookie = false;  // the page opened with the matching token
   bool tooLarge = false;   // POST /input declared past the limit: read, dropped, answered 413
   std::string body;        // POST /input
   std::string helpName;    // GET /help/NAME
+  std::string offerId;     // GET /file/ID/NAME
 };
 
 // A body declared larger than kMaxBodyBytes but at most this is read and dropped so that the
@@ -195,6 +206,8 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
 void OnConnection(void* cls, MHD_Connection* c, void** socketState, MHD_ConnectionNotificationCode event);
 void OnRequestDone(void* cls, MHD_Connection* c, void** requestState, MHD_RequestTerminationCode);
 MHD_Result OnAccept(void* cls, const sockaddr*, socklen_t);
+bool IsHelpFileName(std::string_view name);
+std::string UrlName(const std::string& name);
 
 }  // namespace
 
@@ -233,6 +246,36 @@ void DisplayServer::SetHelpFolder(const std::string& folder) {
 void DisplayServer::OpenInNewTab(const std::string& path) {
   hub_.OpenInNewTab(path);
   PublishNow();
+}
+
+bool DisplayServer::OfferFile(const std::string& absolutePath) {
+  if (!impl_ || impl_->watch.Streams() == 0) return false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path file = fs::weakly_canonical(absolutePath, ec);
+  if (ec || !fs::is_regular_file(file, ec)) return false;
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(impl_->helpMutex);
+    folder = impl_->helpFolder;
+  }
+  if (!folder.empty()) {  // a page of the help folder opens as the help page it is
+    fs::path help = fs::weakly_canonical(folder, ec);
+    std::string name = file.filename().string();
+    if (!ec && file.parent_path() == help && IsHelpFileName(name)) {
+      OpenInNewTab("/help/" + name);
+      return true;
+    }
+  }
+  std::string id = MakeToken();
+  {
+    std::lock_guard<std::mutex> lock(impl_->offerMutex);
+    auto now = std::chrono::steady_clock::now();
+    std::erase_if(impl_->offers, [&](const auto& o) { return o.second.until < now; });
+    impl_->offers[id] = {file.string(), now + kOfferLifetime};
+  }
+  OpenInNewTab("/file/" + id + "/" + UrlName(file.filename().string()));
+  return true;
 }
 
 std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::string* error) {
@@ -364,8 +407,8 @@ void OnRequestDone(void* cls, MHD_Connection* c, void** requestState, MHD_Reques
 ssize_t ReadStream(void* cls, std::uint64_t, char* buf, size_t max);
 void FreeStream(void* cls);
 MHD_Result HandleInput(DisplayServer::Impl& impl, MHD_Connection* c, Request& r);
-bool IsHelpFileName(std::string_view name);
 MHD_Result AnswerHelp(DisplayServer::Impl& impl, MHD_Connection* c, const std::string& name);
+MHD_Result AnswerOffer(DisplayServer::Impl& impl, MHD_Connection* c, const std::string& id);
 
 // ---- 5. Requests: guard and routes -----------------------------------------------------------
 
@@ -442,6 +485,11 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     r->route = Request::Route::kEvents;
     return MHD_YES;
   }
+  if (path.starts_with("/file/") && get) {
+    r->offerId = path.substr(6, path.find('/', 6) == std::string::npos ? std::string::npos : path.find('/', 6) - 6);
+    r->route = Request::Route::kOffer;
+    return MHD_YES;
+  }
   if (path.starts_with("/help/") && get) {
     r->helpName = path.substr(6);
     if (!IsHelpFileName(r->helpName)) return Refuse(c, 404, "not found");
@@ -505,6 +553,8 @@ MHD_Result Answer(DisplayServer::Impl& impl, MHD_Connection* c, Request& r) {
     }
     case Request::Route::kHelp:
       return AnswerHelp(impl, c, r.helpName);
+    case Request::Route::kOffer:
+      return AnswerOffer(impl, c, r.offerId);
     case Request::Route::kInput:
       if (r.tooLarge) return Refuse(c, 413, "the body is too large");
       return HandleInput(impl, c, r);
@@ -546,7 +596,7 @@ MHD_Result HandleInput(DisplayServer::Impl& impl, MHD_Connection* c, Request& r)
   return Send(c, reply);
 }
 
-// ---- 7. The help folder ----------------------------------------------------------------------
+// ---- 7. The help folder and offered files ------------------------------------------------------
 
 // Help pages are documents, never programs: no scripts, nothing from elsewhere.
 constexpr const char* kHelpSecurity =
@@ -582,6 +632,70 @@ bool IsTopicName(std::string_view name) {
   for (char ch : name.substr(0, name.size() - 5))
     if (ch < '0' || ch > '9') return false;
   return true;
+}
+
+// An offered file's name in its link: letters, digits, '.', '_' and '-'; anything else '_'.
+std::string UrlName(const std::string& name) {
+  std::string out;
+  for (char ch : name)
+    out += (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_') && (ch & 0x80) == 0 ? ch : '_';
+  return out.empty() || out[0] == '.' ? "file" + out : out;
+}
+
+// How an offered file is shown: documents the browser shows safely in a tab, the rest downloaded.
+// Pages and texts are sandboxed (no script of theirs runs in the display's origin).
+struct OfferType {
+  const char* extension;
+  const char* contentType;
+  bool inlineShown;
+};
+constexpr OfferType kOfferTypes[] = {
+    {".pdf", "application/pdf", true},         {".htm", "text/html; charset=utf-8", true},
+    {".html", "text/html; charset=utf-8", true}, {".txt", "text/plain; charset=utf-8", true},
+    {".csv", "text/plain; charset=utf-8", true}, {".log", "text/plain; charset=utf-8", true},
+    {".png", "image/png", true},               {".jpg", "image/jpeg", true}};
+constexpr const char* kOfferSecurity = "sandbox; default-src 'none'; style-src 'unsafe-inline'; img-src data:";
+
+MHD_Result AnswerOffer(DisplayServer::Impl& impl, MHD_Connection* c, const std::string& id) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(impl.offerMutex);
+    auto it = impl.offers.find(id);
+    if (it == impl.offers.end()) return Refuse(c, 404, "not found");
+    bool fresh = it->second.until >= std::chrono::steady_clock::now();
+    path = it->second.path;
+    impl.offers.erase(it);  // once
+    if (!fresh) return Refuse(c, 404, "not found");
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    return Refuse(c, 404, "not found");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string lower = path;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const OfferType* type = nullptr;
+  for (const OfferType& t : kOfferTypes)
+    if (lower.ends_with(t.extension)) type = &t;
+  MHD_Response* res = MHD_create_response_from_fd(static_cast<std::uint64_t>(st.st_size), fd);  // closes fd
+  if (!res) {
+    close(fd);
+    return MHD_NO;
+  }
+  std::string name = UrlName(path.substr(path.rfind('/') + 1));
+  MHD_add_response_header(res, "Content-Type", type ? type->contentType : "application/octet-stream");
+  MHD_add_response_header(res, "Content-Disposition",
+                          ((type && type->inlineShown ? "inline; filename=\"" : "attachment; filename=\"") + name + "\"").c_str());
+  MHD_add_response_header(res, "Cache-Control", "no-store");
+  MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(res, "Referrer-Policy", "no-referrer");
+  if (!type || std::string_view(type->contentType) != "application/pdf")
+    MHD_add_response_header(res, "Content-Security-Policy", kOfferSecurity);
+  MHD_Result ok = MHD_queue_response(c, 200, res);
+  MHD_destroy_response(res);
+  return ok;
 }
 
 enum class HelpRead { kOk, kMissing, kRefused };

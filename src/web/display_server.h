@@ -15,6 +15,7 @@
 //                     {"accepted": n, "batch": B, "rejected": [...]}
 //   GET  /state       the whole state once (tests and tools)
 //   GET  /help/NAME   a file of the help folder (SetHelpFolder), read-only: plain names only
+//   GET  /file/ID/NAME a file the program offered (OfferFile), once
 //                     (letters, digits, '_', '-', one extension of kHelpExtensions), no links
 //                     followed, regular files up to kMaxHelpFileBytes; a missing <number>.html
 //                     answers with index.html (the contents)
@@ -60,6 +61,7 @@ inline constexpr int kMaxHeaderCount = 100;         // header lines of one reque
 inline constexpr int kIdleTimeoutSeconds = 10;      // a connection with no traffic is closed
 inline constexpr auto kLaunchCodeLifetime = std::chrono::seconds(20);
 inline constexpr size_t kMaxHelpFileBytes = 4 * 1024 * 1024;
+inline constexpr auto kOfferLifetime = std::chrono::minutes(2);  // an offered file's link
 
 class DisplayServer {
  public:
@@ -82,6 +84,12 @@ class DisplayServer {
   // UI thread. Asks every page showing the display to open `path` (a path of this server, such
   // as /help/12.html) in a new browser tab, once, and publishes the state now.
   void OpenInNewTab(const std::string& path);
+  // Any thread. Shows a file of the program's (an output, a PDF print-out, a report, a help page)
+  // to the person using it: a file of the help folder opens as its help page; any other gets a
+  // one-time link behind the token (/file/ID/NAME, 128 random bits, served once within two
+  // minutes) that the page opens in a new tab. False when no page is connected (the caller falls
+  // back to the desktop's program).
+  bool OfferFile(const std::string& absolutePath);
 
   struct Impl;  // the server and its thread (display_server.cpp)
 

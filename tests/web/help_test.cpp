@@ -129,3 +129,46 @@ TEST_F(HelpTest, TheStateAsksThePageToOpenEachRequestOnce) {
 }
 
 }  // namespace
+
+// Files the program opens for the person (outputs, print-outs, reports) are shown by the page
+// through a one-time link behind the token; pages of the help folder open as help pages; with no
+// page connected the caller falls back to the desktop's program.
+TEST_F(HelpTest, OfferedFilesOpenOnceBehindTheToken) {
+  Write(root / "Customer list 1.pdf", "%PDF-1.4 offered");
+  Write(root / "list.htm", "<script>alert(1)</script><p>rows</p>");
+  EXPECT_FALSE(display->OfferFile((root / "Customer list 1.pdf").string())) << "no page is connected";
+
+  RawConnection stream(display->Port());
+  ASSERT_TRUE(stream.Connected());
+  stream.Send("GET /events HTTP/1.1\r\n" + HostLine() + "X-Varo-Token: " + display->Token() + "\r\n\r\n");
+  ASSERT_NE(stream.ReadHead(std::chrono::seconds(5)).find("200"), std::string::npos);
+  auto openUrl = [&] {
+    auto s = client->Get("/state");
+    return nlohmann::json::parse(s->body)["ui"]["openUrl"]["url"].get<std::string>();
+  };
+
+  ASSERT_TRUE(display->OfferFile((root / "Customer list 1.pdf").string()));
+  std::string url = openUrl();
+  ASSERT_EQ(url.rfind("/file/", 0), 0u) << url;
+  EXPECT_EQ(url.substr(url.rfind('/')), "/Customer_list_1.pdf");
+  EXPECT_EQ(RawStatus(url, /*withToken=*/false), 401);
+  auto r = client->Get(url);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "%PDF-1.4 offered");
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/pdf");
+  EXPECT_EQ(r->get_header_value("Content-Disposition").rfind("inline", 0), 0u);
+  EXPECT_EQ(client->Get(url)->status, 404) << "a link serves once";
+  EXPECT_EQ(client->Get("/file/" + std::string(32, '0') + "/x.pdf")->status, 404);
+
+  ASSERT_TRUE(display->OfferFile((root / "list.htm").string()));
+  auto page = client->Get(openUrl());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("sandbox"), std::string::npos)
+      << "an offered page runs no script in the display's origin";
+
+  ASSERT_TRUE(display->OfferFile((folder / "7.html").string()));
+  EXPECT_EQ(openUrl(), "/help/7.html");
+  EXPECT_FALSE(display->OfferFile((root / "missing.pdf").string()));
+}

@@ -60,13 +60,33 @@ function beep(times) {
 }
 
 // ---- New tabs ------------------------------------------------------------------------------------
-// The program asks for a page of this server (the help topics) in a new tab: each request once,
-// only requests made since this page connected, and only the server's own help pages.
+// The program asks for a page of this server in a tab: a help topic (one tab for all of them) or a
+// file it offers (an output, a print-out, a report: a one-time link). Each request once, only
+// requests made since this page connected, only the server's own paths. Where the browser blocks
+// the tab (no click of the person's just before), a link in the banner opens it.
 function openRequestedTab(req) {
   const seq = req ? req.seq : 0;
-  if (lastOpenSeq !== null && seq > lastOpenSeq && /^\/help\/[A-Za-z0-9_-]+\.html$/.test(req.url))
-    window.open(req.url, '_blank', 'noopener');
+  if (lastOpenSeq !== null && seq > lastOpenSeq) {
+    const help = /^\/help\/[A-Za-z0-9_-]+\.html$/.test(req.url);
+    const file = /^\/file\/[0-9a-f]{32}\/[A-Za-z0-9._-]+$/.test(req.url);
+    if (help || file) {
+      const tab = window.open(req.url, help ? 'varo-help' : '_blank');
+      if (tab) tab.opener = null;
+      else offerLink(req.url, help ? 'Open the help page' : 'Open ' + req.url.split('/').pop());
+    }
+  }
   lastOpenSeq = Math.max(lastOpenSeq ?? 0, seq);
+}
+
+function offerLink(url, text) {
+  const a = document.createElement('a');
+  a.href = url;
+  a.target = '_blank';
+  a.rel = 'noopener';
+  a.textContent = text;
+  a.addEventListener('click', () => setTimeout(() => showBanner(''), 0));
+  banner.replaceChildren(a);
+  banner.hidden = false;
 }
 
 // ---- Screen size ----------------------------------------------------------------------------------
