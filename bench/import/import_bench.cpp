@@ -98,7 +98,7 @@ bool CreateTables(TSqlConnection& c) {
                      " VatRate NUMERIC(4,1), InStock INTEGER, Priority SMALLINT, Discontinued SMALLINT)") &&
          Exec(c, "CREATE TABLE " + T("Orders") +
                      " (OrderNo INTEGER PRIMARY KEY, CustomerNo INTEGER, OrderDate DATE, Status CHAR(1),"
-                     " DeliveryDate DATE, Total NUMERIC(12,2), Notes VARCHAR(200))") &&
+                     " DeliveryDate DATE, Total NUMERIC(12,2), Notes VARCHAR(200), LastLineNo INTEGER)") &&
          Exec(c, "CREATE TABLE " + T("OrderLines") +
                      " (OrderNo INTEGER, LineNo SMALLINT, ProductCode VARCHAR(12), Quantity INTEGER,"
                      " UnitPrice NUMERIC(10,2), Amount NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))") &&
@@ -195,14 +195,22 @@ void BM_WizardImport(benchmark::State& state) {
   const ImportTemplate t = OrderLinesTemplate(*b);
   SetImportBatchLines(state.range(1));
   ImportTotals totals;
+  // The first line the import listed after its two opening lines (the first failure, if any).
+  std::string firstListed;
+  ImportObserver observer;
+  int listed = 0;
+  observer.addLine = [&](const std::string& text) {
+    if (++listed == 3) firstListed = text;
+  };
   for (auto _ : state) {
     state.PauseTiming();
     Empty(*b, "OrderLines");
+    listed = 0;
     state.ResumeTiming();
-    totals = RunImport(t, "", ImportObserver{});
+    totals = RunImport(t, "", observer);
   }
   SetImportBatchLines(0);
-  if (totals.inserted != b->lines) return state.SkipWithError("not every line was stored");
+  if (totals.inserted != b->lines) return state.SkipWithError(("not every line was stored: " + firstListed).c_str());
   Report(state, b->lines);
 }
 

@@ -185,6 +185,18 @@ void TSqlConnection::NotifyParticipants(bool committed) {
   }
 }
 
+int TSqlConnection::SetCursorFetchRows(int rows) {
+  // psqlODBC's connection attribute for its Fetch setting.
+  constexpr SQLINTEGER kPsqlOdbcFetch = 65541;
+  if (dialect_ != Dialect::PostgreSQL || rows < 1) return 0;
+  SQLINTEGER before = 0;
+  if (!SqlSucceeded(SQLGetConnectAttr(handle_, kPsqlOdbcFetch, &before, 0, nullptr)) || before < 1) return 0;
+  if (!SqlSucceeded(SQLSetConnectAttr(handle_, kPsqlOdbcFetch, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(rows)), 0))) {
+    return 0;
+  }
+  return static_cast<int>(before);
+}
+
 int32_t TSqlConnection::StartTransaction() {
   if (SqlSpyOn) SqlSpyLog("Start transaction\n");
   int32_t rc = EndTransaction(SQL_COMMIT);

@@ -74,6 +74,12 @@ class TSqlConnection : public TSqlHandle {
   // True when this connection was taken from the pool rather than connected for this unit of work.
   bool Reused() const { return reused_; }
 
+  // PostgreSQL: the rows a query's cursor fetches per round trip, for statements allocated from
+  // now on (the connection string's Fetch, 100 in ours). Returns the number in force before, or 0
+  // where there is none (another DBMS, or a driver without the setting). A caller that changes it
+  // on a pooled work connection sets it back before the connection goes back.
+  int SetCursorFetchRows(int rows);
+
   // The statements kept prepared with this work connection's link (PostgreSQL work connections
   // only; see db/statement_cache.h), or null.
   StatementCache* Statements() const { return statements_.get(); }

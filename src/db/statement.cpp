@@ -117,7 +117,7 @@ int32_t TSqlStatement::Prepare(std::string_view text, Rows rows) {
   worthPreparing_ = false;
   cache_ = nullptr;
   executions_ = 0;
-  atMostOneRow_ = rows == Rows::AtMostOne;
+  atMostOneRow_ = rows != Rows::Any;
   if (dialect_ == Dialect::PostgreSQL && handle_ != SQL_NULL_HANDLE) {
     // The driver sends nothing at SQLPrepare either: errors of the text show at execution alike.
     deferredText_ = std::move(sent);

@@ -43,8 +43,10 @@ class TSqlStatement : public TSqlHandle {
   int32_t Prepare(std::string_view text);
   // The same for a query that yields at most one row (a read by key, an aggregate): on PostgreSQL
   // it is then read whole at execution instead of through a server-side cursor, which costs two
-  // round trips more (a query of many rows keeps the cursor, and is never kept prepared).
-  enum class Rows { Any, AtMostOne };
+  // round trips more (a query of many rows keeps the cursor, and is never kept prepared). Few is
+  // the same for a query whose rows are bounded by its own parameters (a batch's keys): read whole,
+  // kept prepared like the reads by key.
+  enum class Rows { Any, AtMostOne, Few };
   int32_t Prepare(std::string_view text, Rows rows);
   // Executes the prepared statement; on success the column list describes its result set.
   int32_t Execute();

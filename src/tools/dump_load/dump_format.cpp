@@ -66,11 +66,18 @@ bool DumpReader::ReadLine(std::string& line) {
   if (file_) {
     // getline reads a line of any length, NUL bytes included.
     errno = 0;
+    // The position is counted here rather than asked of the stream before every record (a system
+    // call each): the stream tells it once.
+    if (!offsetKnown_) {
+      offset_ = std::ftell(file_);
+      offsetKnown_ = true;
+    }
     const ssize_t n = ::getline(&buffer_, &capacity_, file_);
     if (n < 0) {
       if (std::ferror(file_)) readError_ = true;
       return false;
     }
+    if (offset_ >= 0) offset_ += static_cast<long>(n);
     line.assign(buffer_, static_cast<size_t>(n));
     if (!line.empty() && line.back() == '\n') line.pop_back();
     ++lineNumber_;
@@ -91,7 +98,7 @@ bool DumpReader::ReadLine(std::string& line) {
 
 long DumpReader::Position() const {
   if (!file_) return static_cast<long>(at_);
-  return std::ftell(file_);
+  return offsetKnown_ ? offset_ : std::ftell(file_);
 }
 
 bool DumpReader::Seek(long position) {
@@ -100,7 +107,10 @@ bool DumpReader::Seek(long position) {
     at_ = static_cast<size_t>(position);
     return true;
   }
-  return std::fseek(file_, position, SEEK_SET) == 0;
+  if (std::fseek(file_, position, SEEK_SET) != 0) return false;
+  offset_ = position;
+  offsetKnown_ = true;
+  return true;
 }
 
 DumpRead DumpReader::Refuse(const std::string& problem, long resumeAt, std::vector<std::string>& values) {
@@ -112,6 +122,7 @@ DumpRead DumpReader::Refuse(const std::string& problem, long resumeAt, std::vect
     lineNumber_ = recordLine_;
   } else if (file_) {
     std::fseek(file_, 0, SEEK_END);
+    offset_ = -1;
     at_ = text_.size();
   }
   return DumpRead::Refused;

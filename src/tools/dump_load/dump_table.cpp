@@ -3,9 +3,13 @@
 // Contents: helpers · dump · load (value checks, statements, the loop) · boxes · all tables.
 #include "tools/dump_load/dump_table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "config/connection_settings.h"
@@ -51,6 +55,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 bool IsText(int typeCode) { return typeCode == sqltype::kChar || typeCode == sqltype::kVarChar; }
+
+// Rows a dump's cursor fetches per round trip on PostgreSQL.
+constexpr int kDumpFetchRows = 2000;
 
 }  // namespace
 
@@ -117,6 +124,16 @@ DumpResult DumpTableFile(const std::string& table, const std::string& file, cons
     return r;
   }
   long count = 0;
+  // Every row is read: on PostgreSQL the cursor fetches them a few thousand at a time rather than
+  // the connection's hundred (a round trip each). The pooled connection gets its setting back.
+  const int fetchRows = connection->SetCursorFetchRows(kDumpFetchRows);
+  struct FetchRowsBack {
+    TSqlConnection& connection;
+    int rows;
+    ~FetchRowsBack() {
+      if (rows > 0) connection.SetCursorFetchRows(rows);
+    }
+  } fetchRowsBack{*connection, fetchRows};
   TSqlStatement st(*connection);
   if (!SqlSucceeded(st.ExecDirect(select))) {
     r.problem = "The records of " + e->name + " could not be read: " + st.Message();
@@ -267,6 +284,133 @@ bool DatabaseStopped(const TSqlHandle& h, Dialect dialect) {
   return false;
 }
 
+// ---- keys of a batch
+
+// A decimal number in one form: no '+', no leading zeros, no trailing zeros after the point, "0"
+// for minus zero. False for a form whose stored value this cannot foresee: an exponent, more
+// decimals than the column keeps (it rounds them), more digits than a double tells apart (SQLite
+// keeps such numbers as doubles).
+bool CanonicalDecimal(std::string_view t, int scale, std::string& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  auto digits = [&]() {
+    const size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return t.substr(start, i - start);
+  };
+  std::string_view whole = digits(), fraction;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    fraction = digits();
+  }
+  if (i != t.size() || (whole.empty() && fraction.empty())) return false;
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.size() > static_cast<size_t>(std::max(scale, 0)) || whole.size() + fraction.size() > 15) return false;
+  out.clear();
+  if (negative && !(whole.empty() && fraction.empty())) out += '-';
+  out += whole.empty() ? std::string_view("0") : whole;
+  if (!fraction.empty()) {
+    out += '.';
+    out += fraction;
+  }
+  return true;
+}
+
+// The digits of a date, time or time stamp in storage form, trailing zeros left out (a date alone
+// and the same date at midnight give the same digits). False for a form whose stored value this
+// cannot foresee: a time zone, a leap second, more than microseconds.
+bool DateTimeDigits(int typeCode, std::string_view t, std::string& out) {
+  if (typeCode == sqltype::kDate && t.size() > 10) t = t.substr(0, 10);  // bound as 10 characters
+  const size_t timeAt = typeCode == sqltype::kTime ? 0 : std::min<size_t>(t.size(), 11);
+  if (t.find_first_of("Z+", timeAt) != std::string_view::npos ||
+      (typeCode != sqltype::kDate && t.find('-', typeCode == sqltype::kTime ? 0 : 10) != std::string_view::npos)) {
+    return false;
+  }
+  const size_t point = t.find('.');
+  if (point != std::string_view::npos && t.size() - point - 1 > 6) return false;
+  out.clear();
+  for (char c : t) {
+    if (c >= '0' && c <= '9') out += c;
+  }
+  // HH:MM:SS ends with the seconds: "60" would be the next minute.
+  const size_t seconds = (point == std::string_view::npos ? t.size() : point);
+  if (typeCode != sqltype::kDate && seconds >= 2 && t.substr(seconds - 2, 2) == "60") return false;
+  while (!out.empty() && out.back() == '0') out.pop_back();
+  return true;
+}
+
+// The key by which a batch tells its lines apart and finds the rows its existence test read back:
+// values the database takes as equal always give the same key (a number in another form, a text
+// in another letter case or with trailing blanks, a date alone and at midnight), so two lines with
+// different keys never meet in the database. Values are taken as they are bound: whole numbers by
+// their leading digits, floating numbers as doubles. False for a value whose comparison this cannot
+// foresee (a null, an exponent, a time zone, another type): its batch then runs line by line.
+bool MatchKey(const Attribute& a, const std::string& v, std::string& out) {
+  switch (a.typeCode) {
+    case sqltype::kInteger:
+    case sqltype::kSmallInt:
+    case sqltype::kTinyInt: {
+      long long n = std::strtoll(v.c_str(), nullptr, 10);
+      n = std::clamp<long long>(n, INT32_MIN, INT32_MAX);
+      out = std::to_string(n);
+      return true;
+    }
+    case sqltype::kFloat:
+    case sqltype::kDouble:
+    case sqltype::kReal: {
+      char text[64];
+      const double d = std::strtod(v.c_str(), nullptr);
+      if (!std::isfinite(d)) return false;
+      std::snprintf(text, sizeof text, "%a", a.typeCode == sqltype::kReal ? static_cast<double>(static_cast<float>(d)) : d);
+      out = text;
+      return true;
+    }
+    case sqltype::kNumeric:
+    case sqltype::kDecimal:
+      return CanonicalDecimal(v, a.typeScale, out);
+    case sqltype::kChar:
+    case sqltype::kVarChar: {
+      // Trailing blanks count in some comparisons and not in others (CHAR against VARCHAR).
+      if (!v.empty() && v.back() == ' ') return false;
+      size_t end = v.size();
+      while (end > 0 && v[end - 1] == ' ') --end;
+      out.assign(v, 0, end);
+      for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      return true;
+    }
+    case sqltype::kDate:
+    case sqltype::kTime:
+    case sqltype::kTimestamp:
+      return DateTimeDigits(a.typeCode, v, out);
+    default:
+      return false;
+  }
+}
+
+// The type a PostgreSQL list of key values (VALUES) gives a key column's value, so that it meets
+// the column as the value of "column=?" does (a text or date parameter takes the column's type
+// there); empty for a column whose values the list cannot carry so.
+std::string PostgresKeyType(const Attribute& a) {
+  const std::string length = "(" + std::to_string(a.typeLength) + ")";
+  switch (a.typeCode) {
+    case sqltype::kInteger:
+    case sqltype::kSmallInt:
+    case sqltype::kTinyInt: return "INTEGER";  // bound as 32-bit integers
+    case sqltype::kNumeric:
+    case sqltype::kDecimal: return "NUMERIC";  // bound as numbers of any scale
+    case sqltype::kChar: return a.typeLength > 0 ? "CHAR" + length : "";
+    case sqltype::kVarChar: return a.typeLength > 0 ? "VARCHAR" + length : "";
+    case sqltype::kDate: return "DATE";
+    case sqltype::kTime: return "TIME";
+    case sqltype::kTimestamp: return "TIMESTAMP";
+    default: return "";
+  }
+}
+
 // ---- statements
 
 // The statements of a load, prepared once per text: a value that is empty in a column of a type
@@ -331,6 +475,141 @@ class LoadStatements {
     return false;
   }
 
+  // Which lines of a batch hold a key that is stored already, with one query for the whole batch.
+  // 1: `stored` tells; 0: this cannot tell exactly (two lines whose keys the database might take
+  // as equal, a null key value, a row read back that matches no line): the caller tests line by
+  // line; -1: the query failed (Error()).
+  int FindStored(const std::vector<const std::vector<std::string>*>& lines, std::vector<char>& stored) {
+    stored.assign(lines.size(), 0);
+    std::unordered_map<std::string, size_t> byKey;
+    std::string key, part;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      key.clear();
+      for (size_t i : keys_) {
+        const std::string& v = (*lines[l])[i];
+        if (IsNull(i, v) || !MatchKey(*columns_[i], v, part)) return 0;
+        key += std::to_string(part.size()) + ':' + part;
+      }
+      if (!byKey.emplace(key, l).second) return 0;
+    }
+    std::string sql = "select ";
+    for (size_t n = 0; n < keys_.size(); ++n) sql += (n ? "," : "") + columns_[keys_[n]]->name;
+    sql += " from " + entity_.name + " where ";
+    if (keys_.size() == 1) {
+      sql += columns_[keys_[0]]->name + " in (";
+      for (size_t l = 0; l < lines.size(); ++l) sql += l ? ",?" : "?";
+      sql += ")";
+    } else if (connection_.GetDialect() == Dialect::PostgreSQL) {
+      // PostgreSQL plans a condition per line slowly (a batch's plan took longer than its work):
+      // a list of values is joined to the table at once.
+      std::string row;
+      for (size_t n = 0; n < keys_.size(); ++n) {
+        const std::string type = PostgresKeyType(*columns_[keys_[n]]);
+        if (type.empty()) return 0;
+        row += (n ? ",CAST(? AS " : "(CAST(? AS ") + type + ")";
+      }
+      row += ")";
+      sql += "(";
+      for (size_t n = 0; n < keys_.size(); ++n) sql += (n ? "," : "") + columns_[keys_[n]]->name;
+      sql += ") in (values ";
+      for (size_t l = 0; l < lines.size(); ++l) sql += (l ? "," : "") + row;
+      sql += ")";
+    } else {
+      for (size_t l = 0; l < lines.size(); ++l) {
+        sql += l ? " or (" : "(";
+        for (size_t n = 0; n < keys_.size(); ++n) sql += (n ? " and " : "") + columns_[keys_[n]]->name + "=?";
+        sql += ")";
+      }
+    }
+    TSqlStatement* st = Statement(sql, TSqlStatement::Rows::Few);
+    if (!st) return -1;
+    int position = 0;
+    for (const std::vector<std::string>* line : lines) {
+      for (size_t i : keys_) {
+        if (!BindAt(*st, position++, *columns_[i], (*line)[i])) return -1;
+      }
+    }
+    if (!SqlSucceeded(st->Execute())) return Failed(*st), -1;
+    int result = 1;
+    std::string value;
+    int32_t rc = 0;
+    while (SqlSucceeded(rc = st->Fetch())) {
+      key.clear();
+      for (size_t n = 0; n < keys_.size() && result == 1; ++n) {
+        if (!SqlSucceeded(st->ReadText(static_cast<int>(n), value))) {
+          Failed(*st);
+          result = -1;
+        } else if (!MatchKey(*columns_[keys_[n]], value, part)) {
+          result = 0;
+        } else {
+          key += std::to_string(part.size()) + ':' + part;
+        }
+      }
+      if (result != 1) break;
+      const auto found = byKey.find(key);
+      if (found == byKey.end()) {
+        result = 0;
+        break;
+      }
+      stored[found->second] = 1;
+    }
+    if (result == 1 && rc != SQL_NO_DATA) {
+      Failed(*st);
+      result = -1;
+    }
+    st->CloseCursor();
+    return result;
+  }
+
+  // Inserts the lines with as few statements as the parameter limit allows, several rows to each.
+  bool InsertMany(const std::vector<const std::vector<std::string>*>& lines) {
+    size_t next = 0;
+    while (next < lines.size()) {
+      size_t end = next, parameters = 0;
+      std::string sql = "insert into " + entity_.name + " (";
+      for (size_t i = 0; i < columns_.size(); ++i) sql += (i ? "," : "") + columns_[i]->name;
+      sql += ") values ";
+      for (; end < lines.size(); ++end) {
+        size_t bound = 0;
+        for (size_t i = 0; i < columns_.size(); ++i) bound += IsNull(i, (*lines[end])[i]) ? 0 : 1;
+        if (end > next && parameters + bound > kMaxParameters) break;
+        parameters += bound;
+        sql += end > next ? ",(" : "(";
+        for (size_t i = 0; i < columns_.size(); ++i) {
+          if (i) sql += ',';
+          sql += IsNull(i, (*lines[end])[i]) ? "NULL" : "?";
+        }
+        sql += ')';
+      }
+      // One statement, prepared again when the text changes (a line with nulls has a text of its
+      // own): keeping one per text would keep every batch's parameters.
+      if (!many_ || manyText_ != sql) {
+        many_ = std::make_unique<TSqlStatement>(connection_);
+        manyText_.clear();
+        if (!SqlSucceeded(many_->Prepare(sql))) {
+          Failed(*many_);
+          many_.reset();
+          return false;
+        }
+        manyText_ = sql;
+      }
+      TSqlStatement* st = many_.get();
+      int position = 0;
+      for (size_t l = next; l < end; ++l) {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+          const std::string& v = (*lines[l])[i];
+          if (!IsNull(i, v) && !BindAt(*st, position++, *columns_[i], v)) return false;
+        }
+      }
+      if (!SqlSucceeded(st->Execute())) {
+        Failed(*st);
+        return false;
+      }
+      next = end;
+    }
+    return true;
+  }
+
   // The reason of the last failure, and whether it says the database takes no more lines.
   const std::string& Error() const { return error_; }
   bool Stopped() const { return stopped_; }
@@ -348,19 +627,22 @@ class LoadStatements {
   bool IsNull(size_t i, const std::string& value) const {
     return value.empty() && !IsText(columns_[i]->typeCode);
   }
+  // Parameters of one statement at most (SQLite takes 32766, PostgreSQL 65535).
+  static constexpr size_t kMaxParameters = 4000;
+
   bool Bind(TSqlStatement& st, const std::vector<size_t>& bound, const std::vector<std::string>& values) {
     for (size_t n = 0; n < bound.size(); ++n) {
-      const Attribute& a = *columns_[bound[n]];
-      const std::string& v = values[bound[n]];
-      const int type = a.typeCode ? a.typeCode : sqltype::kVarChar;
-      const uint32_t size = static_cast<uint32_t>(std::max<size_t>(
-          {static_cast<size_t>(std::max(a.typeLength, 1)), v.size()}));
-      if (!SqlSucceeded(st.BindParameter(static_cast<int>(n), type, size, a.typeScale, std::string_view(v)))) {
-        Failed(st);
-        return false;
-      }
+      if (!BindAt(st, static_cast<int>(n), *columns_[bound[n]], values[bound[n]])) return false;
     }
     return true;
+  }
+  bool BindAt(TSqlStatement& st, int position, const Attribute& a, const std::string& v) {
+    const int type = a.typeCode ? a.typeCode : sqltype::kVarChar;
+    const uint32_t size = static_cast<uint32_t>(std::max<size_t>(
+        {static_cast<size_t>(std::max(a.typeLength, 1)), v.size()}));
+    if (SqlSucceeded(st.BindParameter(position, type, size, a.typeScale, std::string_view(v)))) return true;
+    Failed(st);
+    return false;
   }
   TSqlStatement* Statement(const std::string& sql, TSqlStatement::Rows rows) {
     auto& slot = statements_[sql];
@@ -381,6 +663,8 @@ class LoadStatements {
   std::vector<const Attribute*> columns_;
   std::vector<size_t> keys_;
   std::map<std::string, std::unique_ptr<TSqlStatement>> statements_;
+  std::unique_ptr<TSqlStatement> many_;  // the insert of several rows, for manyText_
+  std::string manyText_;
   std::string error_;
   bool stopped_ = false;
 };
@@ -491,12 +775,53 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
         connection->Rollback();
       }
     };
+    // A statement of the batch failed: it stops the load when the database takes no more lines,
+    // else the batch is run again carefully (-2). Nothing of the batch is stored either way.
+    auto batchFailed = [&](const std::vector<LoadLine>& batch) {
+      const bool databaseStopped = statements.Stopped();
+      const std::string reason = statements.Error();
+      rollback();
+      if (!databaseStopped) return -2;
+      stop(batch.front().number, reason);
+      return -1;
+    };
+    // The first run of a batch: one query finds the lines whose key is stored already, and the
+    // others go in with a few inserts of many rows each. 1: it cannot tell which lines are stored
+    // (see FindStored); the caller goes on line by line in the same transaction.
+    auto quickBatch = [&](const std::vector<LoadLine>& batch, Counts& counts) -> int {
+      std::vector<const std::vector<std::string>*> lines;
+      lines.reserve(batch.size());
+      for (const LoadLine& line : batch) lines.push_back(&line.values);
+      std::vector<char> stored;
+      const int found = statements.FindStored(lines, stored);
+      if (found == 0) return 1;
+      if (found < 0) return batchFailed(batch);
+      std::vector<const std::vector<std::string>*> fresh;
+      fresh.reserve(lines.size());
+      for (size_t i = 0; i < lines.size(); ++i) {
+        if (!stored[i]) fresh.push_back(lines[i]);
+      }
+      if (!statements.InsertMany(fresh)) return batchFailed(batch);
+      if (!commit()) {
+        const std::string reason = statements.Error();
+        rollback();
+        stop(batch.front().number, reason);
+        return -1;
+      }
+      counts.inserted = static_cast<long>(fresh.size());
+      counts.present = static_cast<long>(batch.size() - fresh.size());
+      return 0;
+    };
     auto runBatch = [&](const std::vector<LoadLine>& batch, bool careful, Counts& counts) -> int {
       counts = Counts{};
       statements.ClearError();
       if (!begin()) {
         stop(batch.front().number, statements.Error());
         return -1;
+      }
+      if (!careful) {
+        const int quick = quickBatch(batch, counts);
+        if (quick <= 0) return quick;
       }
       std::vector<std::string> lineFailures;
       for (const LoadLine& line : batch) {
@@ -518,14 +843,7 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
           continue;
         }
         // Nothing of the batch is stored when it stops: it stops at the batch's first line.
-        if (!careful || statements.Stopped()) {
-          const bool databaseStopped = statements.Stopped();
-          const std::string reason = statements.Error();
-          rollback();
-          if (!databaseStopped) return -2;
-          stop(batch.front().number, reason);
-          return -1;
-        }
+        if (!careful || statements.Stopped()) return batchFailed(batch);
         lineFailures.push_back(LineText(line.number, statements.Error()));
         if (!exec("ROLLBACK TO SAVEPOINT varo_load_line") || !exec("RELEASE SAVEPOINT varo_load_line")) {
           rollback();

@@ -3,10 +3,13 @@
 // A dump is written to a temporary file renamed over the dump file once every write and the close
 // succeeded: a failing query, a lost connection or a full disk leaves the old file as it was.
 // A dump writes the entity's first attribute and every further attribute that is not a shadow.
-// A load inserts the records whose key is not stored yet: one prepared existence test and one
-// prepared insert, with the line's values bound, reused for every line, in transactions of a few
-// hundred lines. A batch in which a statement fails is rolled back and run again with a savepoint
-// around each line, so that only the failing lines are left out; each is listed with its reason.
+// A load inserts the records whose key is not stored yet, in transactions of a few hundred lines:
+// one query finds which keys of the batch are stored already, and the other lines go in with a few
+// inserts of many rows each (values bound). A batch whose keys that query cannot tell apart
+// exactly (two lines the database might take as the same key, a null key value) tests and inserts
+// line by line. A batch in which a statement fails is rolled back and run again line by line with
+// a savepoint around each line, so that only the failing lines are left out; each is listed with
+// its reason.
 // When the database stops taking lines altogether (a lock held past the busy time-out, a full
 // disk, a lost connection), the load stops there and says so.
 //
