@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -43,6 +44,7 @@ constexpr size_t kMaxInputBytes = 1024 * 1024;  // the display's own limit on an
 constexpr size_t kMaxForwardedBody = 64 * 1024 * 1024;
 constexpr auto kUpstreamTimeout = std::chrono::seconds(60);
 constexpr const char* kSignInCookie = "varo_signin";
+constexpr unsigned kConnectionsPerAddress = 128;
 
 // ---- 1. Replies ------------------------------------------------------------------------------
 
@@ -250,6 +252,9 @@ std::unique_ptr<Front> StartFront(const FrontOptions& options, SessionTable& ses
       {MHD_OPTION_THREAD_STACK_SIZE, 512 * 1024, nullptr},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&OnDone), &impl},
   };
+  // One address cannot take every connection (idle or dribbling ones included) from the others.
+  // Behind a proxy every request comes from it: the proxy bounds its clients instead.
+  if (!options.behindProxy) items.push_back({MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, nullptr});
   if (tls) {
     items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(impl.tlsCert.c_str())});
     items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(impl.tlsKey.c_str())});
@@ -423,6 +428,7 @@ MHD_Result Forward(Impl& impl, MHD_Connection* c, Session& s, const std::string&
   }
   auto upstream = std::make_unique<Upstream>();
   if (!upstream->Open(s.socketPath, up, kUpstreamTimeout)) {
+    impl.sessions.Housekeep(Clock::now());  // a process that has just died is noticed now
     if (s.ended) return path == "/events" ? EndedStream(c) : Error(c, 410, "this session has ended");
     return Error(c, 502, "the session does not answer");
   }

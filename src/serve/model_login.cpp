@@ -1,7 +1,9 @@
 // Sign-in against the model's users table.
 #include "serve/model_login.h"
 
+#include <cctype>
 #include <filesystem>
+#include <memory>
 #include <iostream>
 #include <mutex>
 
