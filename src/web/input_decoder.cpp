@@ -306,6 +306,10 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
     out->index = static_cast<int>(a), out->width = static_cast<int>(b);
     return true;
   }
+  if (name == "selectall") {  // Ctrl+A: the whole text of the edit that has the focus
+    out->type = Type::kSelectAll;
+    return true;
+  }
   if (name == "check") {  // a date picker's "none" check box
     out->type = Type::kDateCheck;
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
@@ -455,6 +459,7 @@ void PostInput(const std::vector<InputEvent>& events) {
       case Type::kChar: PostCharacters(e.text); break;
       case Type::kCaret: PostCaret(e.hwnd, e.index, e.width); break;
       case Type::kDateCheck: PostDateCheck(e.hwnd, e.open); break;
+      case Type::kSelectAll: PostSelectAll(); break;
       case Type::kClose: PostCloseRequest(e.hwnd); break;
       case Type::kMove: PostMove(e.hwnd, e.x, e.y); break;
       case Type::kMenuHover: PostMenuHover(e.hwnd, e.menu, static_cast<UINT>(e.index), e.flags); break;

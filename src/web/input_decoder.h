@@ -45,7 +45,7 @@ struct InputEvent {
   enum class Type { kClick, kFocus, kText, kSelect, kScroll, kKey, kChar, kClose, kMove,
                     kMenuHover, kMenuChoose, kMenuClose, kActivate, kMinimize, kMaximize, kRestore,
                     kResize, kScreen, kColumnWidth, kCalendar, kCalendarMonth, kCalendarPick, kAlt,
-                    kCaret, kDateCheck };
+                    kCaret, kDateCheck, kSelectAll };
   Type type = Type::kClick;
   win::HWND hwnd = 0;
   win::HMENU menu = 0;

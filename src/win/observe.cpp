@@ -315,6 +315,7 @@ void PostDateCheck(HWND picker, bool checked) {
 void PostCaret(HWND edit, int start, int end) {
   PostMessageA(edit, WM_INPUT_SELECT, static_cast<WPARAM>(std::max(0, start)), std::max(0, end));
 }
+void PostSelectAll() { detail::PostToFocus(EM_SETSEL, 0, static_cast<LPARAM>(-1)); }
 void PostMenuHover(HWND hwnd, HMENU menu, UINT item, UINT flags) {
   PostMessageA(hwnd, WM_INPUT_MENUHOVER, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)), static_cast<LPARAM>(menu));
 }

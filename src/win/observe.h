@@ -69,6 +69,9 @@ void PostCalendarPick(HWND picker, int year, int month, int day);
 void PostDateCheck(HWND picker, bool checked);
 // The user placed the caret or selected in an edit (byte offsets of its text, start and end).
 void PostCaret(HWND edit, int start, int end);
+// The user selected the whole text of whichever edit has the focus when the queue reaches it
+// (Ctrl+A typed while the keys before it may still move the focus). Other windows ignore it.
+void PostSelectAll();
 void PostMenuHover(HWND hwnd, HMENU menu, UINT item, UINT flags);
 void PostMenuChoose(HWND hwnd, HMENU menu, UINT id);
 void PostMenuClose(HWND hwnd);

@@ -173,6 +173,7 @@ TEST(InputDecoder, AcceptsWhatFitsTheControlAndRefusesTheRestWithAReason) {
       {R"({"type":"caret","hwnd":11,"start":-1,"end":0})", "\"start\" is out of range"},
       {R"({"type":"caret","hwnd":11,"start":0})", "\"end\" must be an integer"},
       {R"({"type":"check","hwnd":16,"checked":true})", nullptr},
+      {R"({"type":"selectall"})", nullptr},
       {R"({"type":"check","hwnd":11,"checked":true})", "this control has no check box"},
       {R"({"type":"check","hwnd":16,"checked":1})", "\"checked\" must be true or false"},
       {R"({"type":"close","hwnd":10})", nullptr},

@@ -186,6 +186,12 @@ TEST_F(InputRulesTest, QueuedKeysAndCharactersFollowTheFocusTheyLeave) {
   PostCharacters("-");
   driver.RunUntilIdle();
   EXPECT_EQ(GetWindowTextString(name), "20-03");
+
+  PostFocus(code);  // a click into the second box, Ctrl+A and typing at once
+  PostSelectAll();
+  PostCharacters("20");
+  driver.RunUntilIdle();
+  EXPECT_EQ(GetWindowTextString(code), "20");
 }
 
 TEST_F(InputRulesTest, ADatePickersNoneBoxTicksAndClears) {

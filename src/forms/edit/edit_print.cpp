@@ -147,6 +147,8 @@ void TEditDlg::OnPrint() {
       std::error_code ec;
       std::filesystem::copy_file(tmp, target, std::filesystem::copy_options::overwrite_existing, ec);
       SetMessage(ec ? "The print-out could not be saved" : "Print-out saved");
+      // The person sees what was saved (in the browser display: a new tab).
+      if (!ec) (void)sys::OpenWithAssociatedProgram(target);
     }
   } else {
     const sys::ProcessResult r = sys::StartProcess("lp", {"-d", dest.device, tmp}, sys::WaitMode::UntilExit);

@@ -4,7 +4,7 @@
 // is selected (Alt alone or F10 selects the menu bar of the active window); a control kind may
 // take keys of its own first (a date picker's calendar, a combo's list).
 import { state, focusedControl } from './state.js';
-import { send } from './input.js';
+import { send, typesLocally } from './input.js';
 import { menuInUse, expectMenu } from './menus.js';
 import { panelOf } from './windows.js';
 import { pageDropOpen, closeDropdown } from './ctl-combo.js';
@@ -25,6 +25,8 @@ function focusedElement() {
   }
   return null;
 }
+
+function isTextBox(t) { return !!t && ((t.tagName === 'INPUT' && t.type === 'text') || t.tagName === 'TEXTAREA'); }
 
 function sendKey(e, vk, extra) {
   send({ type: 'key', vk, shift: e.shiftKey, ...extra });
@@ -64,6 +66,13 @@ document.addEventListener('keydown', e => {
   // Ctrl+Home and Ctrl+End move to the first and last row of a list.
   if (e.ctrlKey && !e.altKey && (e.key === 'Home' || e.key === 'End') && el && ['listview', 'listbox'].includes(el.control.kind)) {
     sendKey(e, VK[e.key], { ctrl: true });
+    return;
+  }
+  // Ctrl+A while keys travel: the program selects the text of whichever box its focus is in then, so
+  // that what is typed next replaces it there (the browser selects in its own box as well).
+  if ((e.ctrlKey || e.metaKey) && !e.altKey && e.code === 'KeyA' && isTextBox(e.target)) {
+    const hwnd = Number(e.target.closest('[data-hwnd]')?.dataset.hwnd);
+    if (!typesLocally(hwnd)) send({ type: 'selectall' }, { typed: true });
     return;
   }
   if (e.ctrlKey || e.metaKey) return;  // the clipboard and the browser's own keys

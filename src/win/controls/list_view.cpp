@@ -105,7 +105,9 @@ void ListViewState::Describe(HWND self, ControlSnapshot& out) const {
   out.selected = focused;
   out.selection.assign(selected.begin(), selected.end());
   int first = std::min(top, std::max(0, out.itemCount - 1));
-  int last = std::min(out.itemCount, first + PerPage(self)) - 1;
+  // The rows in view and the one the display shows in part below them (at the end of a list
+  // scrolled to its bottom, that is the last row).
+  int last = std::min(out.itemCount, first + PerPage(self) + 1) - 1;
   if (last < first) return;
   if (OwnerData(self)) {
     NMLVCACHEHINT hint;
