@@ -332,6 +332,8 @@ try {
     await settle(page);
     assert.ok(existsSync(pdf + '.pdf'), 'the PDF with its extension');
     const opened = await tab;
+    // The tab starts blank and then loads the one-time link.
+    for (let i = 0; i < 100 && !/\/file\//.test(opened.url()); i++) await new Promise(r => setTimeout(r, 100));
     assert.match(opened.url(), /\/file\/[0-9a-f]{32}\/smit-bakery\.pdf$/);
   });
 
