@@ -23,7 +23,7 @@
 #include "expr/model_expressions.h"
 #include "model/model.h"
 #include "model/model_writer.h"
-#include "modeltool/model_source.h"
+#include "model/model_source.h"
 #include "ratio.h"
 #include "records/record_list.h"
 #include "sys/process.h"

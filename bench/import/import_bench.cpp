@@ -26,7 +26,7 @@
 #include "model/model.h"
 #include "expr/model_expressions.h"
 #include "model/model_writer.h"
-#include "modeltool/model_source.h"
+#include "model/model_source.h"
 #include "ratio.h"
 #include "records/record.h"
 #include "records/record_list.h"

@@ -14,13 +14,24 @@
 
 namespace varo {
 
+namespace {
+
+// A data tool's command as a table entry: the tools know nothing of the batch run (they sit below
+// the application), and need nothing of it beyond what it set up before calling them.
+template <int (*Command)(const std::vector<std::string>&, std::ostream&, std::ostream&)>
+int ToolCommand(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Command(args, out, err);
+}
+
+}  // namespace
+
 const std::vector<BatchCommand>& BatchCommands() {
   static const std::vector<BatchCommand> commands = {
       {"script", &BatchScript, "SCRIPT.sql [--log FILE]"},
-      {"import", &BatchImport, "TEMPLATE.tpl"},
-      {"dump", &BatchDump, "TABLE|'*' [-o FILE] [--where CLAUSE]"},
-      {"load", &BatchLoad, "TABLE|'*' [-i FILE]"},
-      {"output", &BatchOutput, "ENTITY -o FILE [--format txt|csv|htm] [--no-headings] [--all-fields] [--where CLAUSE]"},
+      {"import", &ToolCommand<RunImportArguments>, "TEMPLATE.tpl"},
+      {"dump", &ToolCommand<RunDumpArguments>, "TABLE|'*' [-o FILE] [--where CLAUSE]"},
+      {"load", &ToolCommand<RunLoadArguments>, "TABLE|'*' [-i FILE]"},
+      {"output", &ToolCommand<RunOutputArguments>, "ENTITY -o FILE [--format txt|csv|htm] [--no-headings] [--all-fields] [--where CLAUSE]"},
   };
   return commands;
 }

@@ -1,7 +1,7 @@
 // YAML model source, driven by the tag tables so that every stored field has exactly one name.
 //
 // Contents: reading (scalars with their checks, records, lists) · writing (records, derived fields).
-#include "modeltool/model_source.h"
+#include "model/model_source.h"
 
 #include <yaml-cpp/yaml.h>
 

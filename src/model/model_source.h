@@ -1,4 +1,5 @@
-// The readable model source (YAML) of the model tool: parsed into a DataModel and dumped from one.
+// The readable model source (YAML): parsed into a DataModel and dumped from one (library
+// varo_model_source, apart from the engine so that the engine does not need the YAML parser).
 //
 // Top level: `magic` (optional, default "KXDM1."), the header fields by name, and the lists
 // `codeLists` (name, items of code/text/text28), `entities` (fields, `attributes`,

@@ -11,7 +11,7 @@
 #include "expr/model_expressions.h"
 #include "model/model_writer.h"
 #include "modeltool/model_check.h"
-#include "modeltool/model_source.h"
+#include "model/model_source.h"
 
 namespace varo {
 namespace {

@@ -1,5 +1,5 @@
 // The texts of a record list's cells (see list_cells.h).
-#include "forms/lists/list_cells.h"
+#include "records/list_cells.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // anything else as stored.
 //
 // The record list boxes join a row's texts with tabs into their row text; the output of records
-// writes them cell by cell. Needs no window (library varo_list_cells, which the window-free data
-// tools link as well).
+// writes them cell by cell. Needs no window: part of the engine, so that the window-free data tools
+// use it as well.
 #pragma once
 
 #include <string>

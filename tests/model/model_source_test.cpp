@@ -1,5 +1,5 @@
 // The YAML model source: round trips through the model file, and errors that name their line.
-#include "modeltool/model_source.h"
+#include "model/model_source.h"
 
 #include <gtest/gtest.h>
 

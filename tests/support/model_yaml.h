@@ -8,7 +8,7 @@
 
 #include "expr/model_expressions.h"
 #include "model/model_writer.h"
-#include "modeltool/model_source.h"
+#include "model/model_source.h"
 #include "support/temp_dir.h"
 
 namespace varo::test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/ui_hooks.h"
-#include "forms/lists/list_cells.h"
+#include "records/list_cells.h"
 #include "model/model.h"
 #include "records/record.h"
 #include "records/record_list.h"

@@ -127,11 +127,5 @@ int RunDumpArguments(const std::vector<std::string>& args, std::ostream& out, st
 int RunLoadArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Run(false, args, out, err);
 }
-int BatchDump(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return RunDumpArguments(args, out, err);
-}
-int BatchLoad(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return RunLoadArguments(args, out, err);
-}
 
 }  // namespace varo

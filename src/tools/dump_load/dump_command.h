@@ -9,12 +9,8 @@
 
 namespace varo {
 
-struct BatchSession;
-
 int RunDumpArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunLoadArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int BatchDump(BatchSession& session, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int BatchLoad(BatchSession& session, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The dump file of an entity: its default name, or the entity's name + ".dmp" without a dumpFile.
 struct Entity;

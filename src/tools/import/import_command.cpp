@@ -62,8 +62,4 @@ int RunImportArguments(const std::vector<std::string>& args, std::ostream& out, 
   return RunImportCommand(args[0], out, err);
 }
 
-int BatchImport(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return RunImportArguments(args, out, err);
-}
-
 }  // namespace varo

@@ -7,8 +7,6 @@
 
 namespace varo {
 
-struct BatchSession;  // the batch run of the application (app/batch.h)
-
 // Imports with the template file at `templatePath`; the caller has loaded the model and connected
 // to the database as the application does (and logged the user in when the model asks for it).
 // Prints the progress list's lines to `out` (without the intermediate "lines processed" updates),
@@ -20,8 +18,5 @@ int RunImportCommand(const std::string& templatePath, std::ostream& out, std::os
 
 // The subcommand's arguments after FILE.dmd: {TEMPLATE.tpl}; any other count is a usage error (2).
 int RunImportArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// The subcommand's entry in the application's table (RunImportArguments).
-int BatchImport(BatchSession& session, const std::vector<std::string>& args, std::ostream& out,
-                std::ostream& err);
 
 }  // namespace varo

@@ -86,8 +86,4 @@ int RunOutputArguments(const std::vector<std::string>& args, std::ostream& out, 
   return 0;
 }
 
-int BatchOutput(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return RunOutputArguments(args, out, err);
-}
-
 }  // namespace varo

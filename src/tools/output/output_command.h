@@ -9,9 +9,6 @@
 
 namespace varo {
 
-struct BatchSession;
-
 int RunOutputArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int BatchOutput(BatchSession& session, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace varo

@@ -1,7 +1,7 @@
 // Rows for the output writers from a record list (see output_rows.h).
 #include "tools/output/output_rows.h"
 
-#include "forms/lists/list_cells.h"
+#include "records/list_cells.h"
 #include "model/model.h"
 #include "records/record_list.h"
 

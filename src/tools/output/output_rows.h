@@ -1,5 +1,5 @@
 // Rows for the output writers from a record list: each column's display value, as the record list
-// boxes show it (forms/lists/list_cells.h), taken value by value so that a tab inside a value stays
+// boxes show it (records/list_cells.h), taken value by value so that a tab inside a value stays
 // in it.
 #pragma once
 
