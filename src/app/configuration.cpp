@@ -43,6 +43,12 @@ void ReadConfiguration(std::string_view path, Settings& s) {
   ReadSecuritySettings(path, s.security);
 }
 
+// GCC 12 warns that assigning a literal to `current` below may overlap (-Wrestrict), a known false
+// alarm of its string inlining at -O2 (GCC bug 105329); silenced for this function alone.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void ReadNetworkSettings(std::string_view path, ConnectionSettings& c, std::string* warning) {
   static const char* const kKeys[] = {"Username", "Password", "DSN",  "Server Name",
                                       "Database", "Trusted Connection", "Driver", "Port"};
@@ -78,5 +84,8 @@ void ReadNetworkSettings(std::string_view path, ConnectionSettings& c, std::stri
     SetNetworkKey(c, "Password", saved.password);
   }
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace varo

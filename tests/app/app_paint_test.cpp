@@ -96,7 +96,7 @@ TEST_F(AppPaintTest, SplashAndMainWindowShowThePictureWhereverTheFolderHasIt) {
     ASSERT_EQ(CountKind(sw->paint, "image"), 1);
     RECT splashClient;
     GetClientRect(splash, &splashClient);
-    const PaintOp& onSplash = sw->paint.back();
+    const PaintOp onSplash = sw->paint.back();  // a copy: the snapshot is replaced below
     EXPECT_EQ(onSplash.kind, "image");
     EXPECT_EQ(onSplash.rect.Width(), c.width);
     EXPECT_EQ(onSplash.rect.left, (splashClient.Width() - c.width) / 2);

@@ -42,7 +42,7 @@ void SetProgressLine(HWND h, const std::string& text) {
 }
 
 // Handles every waiting message the way the main loop would, then lets the displays draw.
-void Pump(HWND h, Progress& p) {
+void Pump(Progress& p) {
   MSG msg;
   while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -73,7 +73,7 @@ void RunInWindow(HWND h) {
     MSG msg;
     return PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE) != FALSE;
   };
-  o.pump = [h, p] { Pump(h, *p); };
+  o.pump = [p] { Pump(*p); };
   o.cancelRequested = [p] { return p->cancel; };
   RunImport(p->t, ImportFolder(), o);
   p->running = false;
