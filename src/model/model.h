@@ -5,7 +5,11 @@
 // Objects are created only while loading; their arrays are reserved to the counts announced in the
 // file and never grow past them, so pointers between model objects stay valid for the whole run.
 // Texts are std::string (the empty string is the shared empty text). Field order follows the stored
-// layout; fields named after their file tag (text17, flag35, ...) carry no behaviour of their own.
+// layout. Fields whose meaning the file does not name are called after their file tag (text17,
+// flag35, ...); most are only kept and written back, and those that do carry behaviour say so
+// below: the font and style texts, the lookup's copy marker, the code item's second text, the
+// relationship's related-check and cascade flags, list rows and ORDER BY, and the entity's column
+// text.
 #pragma once
 
 #include <memory>
@@ -23,7 +27,7 @@ struct CodeList;
 struct CodeItem {
   std::string code;    // the stored code
   std::string text;    // shown on radio buttons and in combo boxes
-  std::string text28;
+  std::string text28;  // shown after `text` in the status-line hint of its radio button
 };
 
 struct CodeList {
@@ -64,13 +68,16 @@ struct Attribute {
   std::string validation, defaultValue, defaultAtStore;  // expression texts
   std::shared_ptr<TExpression> validationExpr, defaultExpr, defaultAtStoreExpr;  // derived
   std::string text72;
-  int number73 = 0, number74 = 0;
+  int number73 = 0;  // -1: a lookup copies this foreign key from the chosen record
+  int number74 = 0;  // the font size of value and label on the edit form, points (0: 8)
   int realAttribute = -1;       // derived for shadows: index of the real attribute, or -1
   bool recalcTrigger = false;   // set by the expression language's dependency marking
   bool notNull = false;         // derived: mandatory unless flags hold E or F
-  std::string text122, text123;
+  std::string text122;  // the font face of value and label on the edit form (empty: MS Sans Serif)
+  std::string text123;  // the value's font style letters (docs/forms.md)
   std::string ctrlTextColour, labelTextColour;
-  std::string text153, text156;
+  std::string text153;  // the label's font style letters (docs/forms.md)
+  std::string text156;
   std::string ctrlBackColour, labelBackColour;
   int runtime1 = 0, runtime2 = 0;  // owned by the edit form
 };
@@ -88,9 +95,11 @@ struct Relationship {
   std::string foreignentname;
   Entity* foreignEntity = nullptr;  // the many side
   bool showOnForeignSide = false;   // also: the expression language reads it as to-many
-  bool flag85 = false, flag86 = false;
+  bool flag85 = false;  // the related check runs even when every foreign-key field is empty
+  bool flag86 = false;  // kept out of cascades: rows here refuse a change of the primary key
   int placement = 0;  // 10 x page + kind
-  std::string text137, text88;  // text88: ORDER BY text of the related records
+  std::string text137;  // its leading number: the rows of the related list on the form (0: default)
+  std::string text88;   // the ORDER BY text of the related records
   int number89 = 0;
   std::string whereClause;
   std::shared_ptr<TExpression> whereExpr;  // derived
@@ -107,7 +116,7 @@ struct Entity {
   bool flag35 = false, flag37 = false;
   int number36 = 0;
   std::string viewClause;
-  std::string text174;
+  std::string text174;  // the column text: the find list's columns, and ORDER BY without viewClause
   int number139 = 0, number38 = 0, number39 = 0;
   bool flag118 = false;
   std::string text115;

@@ -1,9 +1,12 @@
 // Internal: the window table, the class table and the per-window records that every part of the
 // layer shares. Only the layer's own sources include this header; callers use the handles.
 //
-// Windows live in numbered slots. A handle is (generation << 12) | slot, so a handle of a destroyed
-// window stays invalid after its slot is reused. Code that calls out (SendMessage, a dialog or
-// window procedure) must look the window up again afterwards: the callee may have destroyed it.
+// Windows live in numbered slots (slot 0 is never used). A handle is (generation << 20) | slot: the
+// slot in the low 20 bits, above it the slot's generation, 12 bits counting 1 to 4095 and then
+// round again (never 0, so no window's handle is 0). A handle of a destroyed window therefore stays
+// invalid after its slot is reused, until that slot has been reused 4095 times. Code that calls out
+// (SendMessage, a dialog or window procedure) must look the window up again afterwards: the callee
+// may have destroyed it.
 #pragma once
 
 #include <map>
