@@ -1,6 +1,8 @@
 """The team server's figures: the input round trip (an empty input POST, answered after the program's
-next batch) of a single-user varo against the same through the front with SESSIONS sessions open,
-the front's memory and the memory per session process.
+next batch) and the click round trip (an input event until the state that reflects it arrives on
+the event stream) of a single-user varo against the same through the front with SESSIONS sessions open,
+the front's memory and the memory per session process. Both are asked over one kept-alive
+connection, as the page does (a new connection per request costs the front a thread start).
 
 Usage: python3 bench/serve/run.py VARO VARO_MODEL EXAMPLE_FOLDER [SESSIONS=40] [ROUNDS=300]"""
 import http.client
@@ -27,6 +29,38 @@ def rss_kib(pid):
         return int(re.search(r'VmRSS:\s+(\d+)', f.read()).group(1))
 
 
+def click_round_trip_ms(connect, headers):
+    """Median time from an input POST to the state that reflects it arriving on the event stream
+    (what a click costs the page): `connect()` gives a new connection to the server."""
+    stream = connect()
+    stream.request('GET', '/events', headers={k: v for k, v in headers.items() if k != 'Content-Type'})
+    events = stream.getresponse()
+    assert events.status == 200, events.status
+
+    def next_batch():
+        data = ''
+        while True:
+            line = events.readline().decode()
+            if line.startswith('data: '):
+                data = line[6:]
+            elif line.strip() == '' and data:
+                return json.loads(data)['batch']
+    next_batch()
+    poster = connect()
+    times = []
+    for i in range(rounds):
+        start = time.perf_counter()
+        poster.request('POST', '/input', json.dumps({'events': [{'type': 'screen', 'width': 900 + i % 2, 'height': 700}]}),
+                       headers)
+        batch = json.loads(poster.getresponse().read())['batch']
+        while next_batch() < batch:
+            pass
+        times.append((time.perf_counter() - start) * 1000)
+    stream.close()
+    poster.close()
+    return statistics.median(times)
+
+
 def median_ms(send):
     times = []
     for _ in range(rounds):
@@ -42,16 +76,20 @@ url = re.match(r'VARO display: http://([^:]+):(\d+)/\?token=(\w+)', single.stdou
 host, port, token = url.group(1), int(url.group(2)), url.group(3)
 
 
+# Both sides are asked over one kept-alive connection, as a browser's page does.
+single_connection = http.client.HTTPConnection(host, port, timeout=30)
+
+
 def single_input():
-    c = http.client.HTTPConnection(host, port, timeout=30)
-    c.request('POST', '/input', json.dumps({'events': []}),
-              {'Content-Type': 'application/json', 'X-Varo-Token': token})
-    assert c.getresponse().read()
-    c.close()
+    single_connection.request('POST', '/input', json.dumps({'events': []}),
+                              {'Content-Type': 'application/json', 'X-Varo-Token': token})
+    assert single_connection.getresponse().read()
 
 
 time.sleep(2)
 baseline = median_ms(single_input)
+single_click = click_round_trip_ms(lambda: http.client.HTTPConnection(host, port, timeout=30),
+                                   {'Content-Type': 'application/json', 'X-Varo-Token': token})
 single.terminate()
 single.wait(30)
 
@@ -66,7 +104,16 @@ try:
     front_after = server.memory_kib()
     pids = [server.session_pid(p) for p in people]
     per_session = sum(rss_kib(pid) for pid in pids) / len(pids)
-    through_front = median_ms(lambda: browsers[len(browsers) // 2].input([]))
+    b = browsers[len(browsers) // 2]
+    front_connection = b.connection()
+    headers = {'Content-Type': 'application/json', 'X-Varo-CSRF': b.csrf,
+               'Cookie': 'varo_session=' + b.cookies['varo_session']}
+
+    def front_input():
+        front_connection.request('POST', '/input', json.dumps({'events': []}), headers)
+        assert front_connection.getresponse().read()
+    through_front = median_ms(front_input)
+    front_click = click_round_trip_ms(b.connection, headers)
 finally:
     server.stop()
     example.remove()
@@ -77,4 +124,7 @@ print('memory per session process:    %.1f MiB (RSS)' % (per_session / 1024))
 print('input round trip, single-user: %.2f ms (median of %d)' % (baseline, rounds))
 print('input round trip, via front:   %.2f ms (median of %d, %d sessions open)' % (through_front, rounds, sessions))
 print('ratio front / single-user:     %.2f' % (through_front / baseline))
-print('added latency of the front:    %.2f ms' % (through_front - baseline))
+print('click round trip, single-user: %.2f ms (input to its state on the event stream, median)' % single_click)
+print('click round trip, via front:   %.2f ms' % front_click)
+print('ratio front / single-user:     %.2f' % (front_click / single_click))
+print('added latency of the front:    %.2f ms' % (front_click - single_click))

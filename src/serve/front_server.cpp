@@ -63,7 +63,9 @@ MHD_Result Send(MHD_Connection* c, const Reply& r) {
   MHD_add_response_header(res, "Content-Type", r.type.c_str());
   MHD_add_response_header(res, "Cache-Control", "no-store");
   MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
-  MHD_add_response_header(res, "Referrer-Policy", "no-referrer");
+  // Not "no-referrer": with it a browser sends "Origin: null" with the sign-in form, which the origin
+  // check must refuse; the address still never leaves this server.
+  MHD_add_response_header(res, "Referrer-Policy", "same-origin");
   MHD_add_response_header(res, "X-Frame-Options", "DENY");
   if (r.pagePolicy) MHD_add_response_header(res, "Content-Security-Policy", kPagePolicy);
   for (const auto& [name, value] : r.headers) MHD_add_response_header(res, name.c_str(), value.c_str());
@@ -426,15 +428,16 @@ MHD_Result Forward(Impl& impl, MHD_Connection* c, Session& s, const std::string&
     up.body = req.body;
     up.contentType = Value(c, MHD_HEADER_KIND, "Content-Type");
   }
+  const bool stream = path == "/events";
   auto upstream = std::make_unique<Upstream>();
-  if (!upstream->Open(s.socketPath, up, kUpstreamTimeout)) {
+  if (!upstream->Open(s.socketPath, up, kUpstreamTimeout, stream ? nullptr : &s.connections)) {
     impl.sessions.Housekeep(Clock::now());  // a process that has just died is noticed now
     if (s.ended) return path == "/events" ? EndedStream(c) : Error(c, 410, "this session has ended");
     return Error(c, 502, "the session does not answer");
   }
   MHD_Response* res = nullptr;
   std::string body;
-  if (path == "/events" && upstream->Status() == 200) {
+  if (stream && upstream->Status() == 200) {
     auto* ctx = new StreamContext{std::move(upstream), &impl};
     res = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, ReadStream, ctx, FreeStream);
     if (!res) {

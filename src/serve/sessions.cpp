@@ -132,6 +132,7 @@ void SessionTable::EndLocked(Session& s, const char* why, Clock::time_point now)
   s.endedAt = now;
   s.killAt = now + kKillAfter;
   if (s.pid > 0 && !s.reaped) kill(s.pid, SIGTERM);
+  s.connections.Clear();
 }
 
 void SessionTable::End(const std::shared_ptr<Session>& s, const char* why) {

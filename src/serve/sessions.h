@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "serve/upstream.h"
+
 namespace varo::serve {
 
 using Clock = std::chrono::steady_clock;
@@ -50,6 +52,7 @@ struct Session {
   std::string why;  // "signed out", "idle", "ended", "stopped" (the table's lock)
   std::atomic<Clock::rep> lastActive{0};
   Clock::time_point endedAt{}, killAt{};  // (the table's lock)
+  ConnectionPool connections;  // kept-alive connections to its display
 };
 
 class SessionTable {

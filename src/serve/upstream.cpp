@@ -62,6 +62,38 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+ConnectionPool::~ConnectionPool() {
+  for (const auto& [fd, since] : idle_) close(fd);
+}
+
+int ConnectionPool::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  while (!idle_.empty()) {
+    const auto [fd, since] = idle_.back();
+    idle_.pop_back();
+    if (now - since < kMaxIdle) return fd;
+    close(fd);
+  }
+  return -1;
+}
+
+void ConnectionPool::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [fd, since] : idle_) close(fd);
+  idle_.clear();
+  closed_ = true;
+}
+
+void ConnectionPool::Give(int fd) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_ || idle_.size() >= kMaxKept) {
+    close(fd);
+    return;
+  }
+  idle_.emplace_back(fd, std::chrono::steady_clock::now());
+}
+
 bool SocketAnswers(const std::string& socketPath) {
   int fd = Connect(socketPath);
   if (fd < 0) return false;
@@ -73,10 +105,15 @@ Upstream::~Upstream() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool Upstream::Open(const std::string& socketPath, const UpstreamRequest& r, std::chrono::milliseconds timeout) {
-  fd_ = Connect(socketPath);
+bool Upstream::Open(const std::string& socketPath, const UpstreamRequest& r, std::chrono::milliseconds timeout,
+                    ConnectionPool* pool) {
+  pool_ = pool;
+  head_ = r.method == "HEAD";
+  fd_ = pool ? pool->Take() : -1;
+  if (fd_ < 0) fd_ = Connect(socketPath);
   if (fd_ < 0) return false;
-  std::string head = r.method + " " + r.target + " HTTP/1.0\r\nHost: localhost\r\nX-Varo-Token: " + r.token + "\r\n";
+  std::string head = r.method + " " + r.target + (pool ? " HTTP/1.1" : " HTTP/1.0") +
+                     "\r\nHost: localhost\r\nX-Varo-Token: " + r.token + "\r\n";
   if (r.hasBody) {
     if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
     head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
@@ -140,8 +177,20 @@ long Upstream::Read(char* buf, size_t max, const std::atomic<bool>* stop) {
 bool Upstream::ReadAll(std::string* body, size_t limit, std::chrono::milliseconds timeout) {
   *body = std::move(pending_);
   pending_.clear();
+  // A kept-alive answer ends after its Content-Length (nothing after a HEAD); the connection then
+  // goes back to the pool unless the display said it closes it.
+  const std::string length = Header("content-length");
+  const bool framed = pool_ && (head_ || !length.empty()) && Lower(Header("connection")) != "close";
+  const size_t expected = head_ || length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
+  if (framed && expected > limit) return false;
   char buf[64 * 1024];
   for (;;) {
+    if (framed && body->size() >= expected) {
+      if (body->size() > expected) return false;  // more than announced: never reused
+      pool_->Give(fd_);
+      fd_ = -1;
+      return true;
+    }
     if (body->size() > limit) return false;
     if (!WaitFor(fd_, POLLIN, timeout)) return false;
     ssize_t n = recv(fd_, buf, sizeof buf, 0);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,28 @@ struct UpstreamRequest {
   bool hasBody = false;
 };
 
+// Kept-alive connections to one display, reused by the next request (a new connection costs the
+// display more than the request itself). A connection idle longer than kMaxIdle is closed rather
+// than reused: the display closes idle connections after ten seconds, and a request must never
+// meet one that is closing. Thread-safe.
+class ConnectionPool {
+ public:
+  static constexpr auto kMaxIdle = std::chrono::seconds(4);
+  static constexpr size_t kMaxKept = 4;
+  ConnectionPool() = default;
+  ~ConnectionPool();
+  ConnectionPool(const ConnectionPool&) = delete;
+  ConnectionPool& operator=(const ConnectionPool&) = delete;
+  int Take();  // an idle connection, or -1
+  void Give(int fd);
+  void Clear();  // closes every idle connection and keeps no more (the display has ended)
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<int, std::chrono::steady_clock::time_point>> idle_;
+  bool closed_ = false;
+};
+
 class Upstream {
  public:
   Upstream() = default;
@@ -30,7 +53,11 @@ class Upstream {
 
   // Connects, sends the request and reads the answer's head, waiting at most `timeout` for each
   // step. False when the display does not answer (no socket, refused, closed, garbled or late).
-  bool Open(const std::string& socketPath, const UpstreamRequest& request, std::chrono::milliseconds timeout);
+  // With a pool, the request goes over HTTP/1.1 on a kept-alive connection, which ReadAll gives
+  // back after a complete answer; without one (the event stream) over HTTP/1.0, ending with the
+  // connection.
+  bool Open(const std::string& socketPath, const UpstreamRequest& request, std::chrono::milliseconds timeout,
+            ConnectionPool* pool = nullptr);
   int Status() const { return status_; }
   const std::vector<std::pair<std::string, std::string>>& Headers() const { return headers_; }
   std::string Header(const std::string& lowerName) const;
@@ -43,6 +70,8 @@ class Upstream {
  private:
   int fd_ = -1;
   int status_ = 0;
+  ConnectionPool* pool_ = nullptr;
+  bool head_ = false;  // a HEAD request: no body follows
   std::vector<std::pair<std::string, std::string>> headers_;  // names in lower case
   std::string pending_;  // body bytes read with the head
 };
