@@ -4,6 +4,7 @@
 #include "db/statement.h"
 #include "sys/text_compare.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,7 @@ TSqlStatement::TSqlStatement(TSqlConnection& connection)
 
 TSqlStatement::~TSqlStatement() {
   columns_.clear();
+  UnbindBlock();
   if (handle_ != SQL_NULL_HANDLE) {
     if (preparedOnServer_ && cache_ && !connection_->Broken()) {
       SQLFreeStmt(handle_, SQL_CLOSE);
@@ -98,6 +100,7 @@ int32_t TSqlStatement::Prepare(std::string_view text) { return Prepare(text, Row
 
 int32_t TSqlStatement::Prepare(std::string_view text, Rows rows) {
   if (SqlSpyOn) SqlSpyLog("Preparing: %.*s\n", static_cast<int>(text.size()), text.data());
+  UnbindBlock();
   ReleasePrepared();
   preparedCommand_ = {};
   if (dialect_ != Dialect::Unknown) {
@@ -210,6 +213,7 @@ int32_t TSqlStatement::Execute() {
 }
 
 int32_t TSqlStatement::ExecDirect(std::string_view text) {
+  UnbindBlock();
   ReleasePrepared();
   deferredText_.clear();
   if (dialect_ != Dialect::Unknown) {
@@ -432,6 +436,94 @@ int32_t TSqlStatement::ReadText(int index, std::string& out) {
     out.append(piece, indicator >= 0 ? static_cast<size_t>(indicator) : std::strlen(piece));
     return Finish(SQL_SUCCESS);
   }
+}
+
+bool TSqlStatement::BindTextBlock(size_t rows) {
+  UnbindBlock();
+  if (dialect_ != Dialect::PostgreSQL || rows < 2 || columns_.empty() || preparedOnServer_) return false;
+  std::vector<BlockColumn> block(columns_.size());
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const TSqlColumn& c = columns_[i];
+    size_t width = 0;
+    switch (c.sqlType) {
+      case SQL_BIT: case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT:
+      case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
+      case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
+      case SQL_TIMESTAMP:
+        width = 64;
+        break;
+      case SQL_NUMERIC: case SQL_DECIMAL:
+        // Digits, a sign and a point (PostgreSQL's unconstrained NUMERIC says no precision).
+        if (c.columnSize > 0 && c.columnSize <= 1000) width = c.columnSize + 8;
+        break;
+      case SQL_CHAR: case SQL_VARCHAR:
+        // A declared length in characters: UTF-8 takes at most four bytes for one.
+        if (c.columnSize > 0 && c.columnSize <= 16384) width = 4 * static_cast<size_t>(c.columnSize) + 1;
+        break;
+      default:
+        break;
+    }
+    if (width == 0) return false;
+    block[i].width = width;
+  }
+  // Wide rows come fewer to a block: the buffers stay within a few megabytes.
+  constexpr size_t kBlockBytes = 8u << 20;
+  size_t rowBytes = 0;
+  for (const BlockColumn& c : block) rowBytes += c.width;
+  rows = std::min(rows, kBlockBytes / rowBytes);
+  if (rows < 2) return false;
+  for (BlockColumn& c : block) {
+    c.data.resize(c.width * rows);
+    c.indicators.resize(rows);
+  }
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+      !SQL_SUCCEEDED(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0)) ||
+      !SQL_SUCCEEDED(SQLSetStmtAttr(handle_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0))) {
+    block_ = std::move(block);
+    UnbindBlock();
+    return false;
+  }
+  block_ = std::move(block);
+  for (size_t i = 0; i < block_.size(); ++i) {
+    BlockColumn& c = block_[i];
+    if (!SQL_SUCCEEDED(SQLBindCol(handle_, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, c.data.data(),
+                                  static_cast<SQLLEN>(c.width), c.indicators.data()))) {
+      UnbindBlock();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TSqlStatement::UnbindBlock() {
+  if (block_.empty()) return;
+  if (handle_ != SQL_NULL_HANDLE) {
+    SQLFreeStmt(handle_, SQL_UNBIND);
+    SQLSetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+    SQLSetStmtAttr(handle_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+  }
+  block_.clear();
+  blockRows_ = 0;
+}
+
+int32_t TSqlStatement::FetchBlock(size_t& rows) {
+  rows = 0;
+  blockRows_ = 0;
+  Finish(SQLFetch(handle_));
+  if (SqlSucceeded(returnCode_)) rows = static_cast<size_t>(blockRows_);
+  return returnCode_;
+}
+
+bool TSqlStatement::BlockText(size_t row, int column, std::string& out) const {
+  const BlockColumn& c = block_[static_cast<size_t>(column)];
+  const SQLLEN indicator = c.indicators[row];
+  if (indicator == SQL_NULL_DATA) {
+    out.clear();
+    return true;
+  }
+  if (indicator == SQL_NO_TOTAL || indicator < 0 || static_cast<size_t>(indicator) >= c.width) return false;
+  out.assign(c.data.data() + row * c.width, static_cast<size_t>(indicator));
+  return true;
 }
 
 template <typename T>

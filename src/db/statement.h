@@ -19,6 +19,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dialect.h"
 #include "db/params.h"
@@ -80,6 +81,17 @@ class TSqlStatement : public TSqlHandle {
   // Reads the whole value of column `index`, whatever its length, into `out` (empty for a null).
   // Returns the result of the last read: SQL_SUCCESS, or SQL_ERROR when the column could not be read.
   int32_t ReadText(int index, std::string& out);
+  // Reading many rows at once, as texts: after an execution, BindTextBlock binds a buffer for every
+  // column, `rows` rows deep (fewer for wide rows: the buffers stay within 8 MiB), so that one FetchBlock reads that many rows in one driver call (rather
+  // than a fetch a row and a read a column). Only where every column's text has a known bound that
+  // the database keeps to (numbers, dates and times, CHAR and VARCHAR of a declared length, on
+  // PostgreSQL); false otherwise, and the caller reads row by row. FetchBlock gives SQL_NO_DATA
+  // after the last row; BlockText reads column `column` of row `row` of the block (empty for a
+  // null) and is false for a value that did not fit (the caller fails rather than cut it).
+  bool BindTextBlock(size_t rows);
+  int32_t FetchBlock(size_t& rows);
+  bool BlockText(size_t row, int column, std::string& out) const;
+
   // Numbers of the current row; 0 when nothing was read.
   int32_t GetLong(int index);
   int32_t GetLong(std::string_view name);
@@ -102,6 +114,16 @@ class TSqlStatement : public TSqlHandle {
   int32_t DatabaseHoldsSchema(bool* holds);
   template <typename T>
   T GetNumber(int index, SQLSMALLINT cType);
+
+  // Unbinds the block's buffers (before the handle runs another text or is freed).
+  void UnbindBlock();
+  struct BlockColumn {
+    size_t width = 0;  // bytes a value may take, with its terminator
+    std::vector<char> data;
+    std::vector<SQLLEN> indicators;
+  };
+  std::vector<BlockColumn> block_;
+  SQLULEN blockRows_ = 0;
 
   TSqlConnection* connection_;
   Dialect dialect_;

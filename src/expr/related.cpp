@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "records/record.h"
 #include "records/sql_text.h"
+#include "records/store_batch.h"
 #include "db/work_connection.h"
 #include "values/sql_type.h"
 
@@ -428,7 +429,32 @@ bool NextSequenceCall(const TExpression& x, TDBRecord& record, const TExprNode* 
 
 // ---------------------------------------------------------------- dispatch
 
+namespace {
+
+// A store batch recalculates the parents it noted before a read could see them unchanged.
+void BeforeRead(const Entity* entity) {
+  if (StoreBatch* batch = StoreBatch::Current()) batch->BeforeRead(entity);
+}
+
+// The entity a path or an aggregate over a relationship reads first; nullptr when unknown.
+const Entity* ReadEntity(const TExprNode* path) {
+  return path && path->left && path->left->relationship ? path->left->relationship->withEntity : nullptr;
+}
+
+}  // namespace
+
 bool RelatedRecordFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
+  switch (n->op) {
+    case op::kAvg: case op::kCount: case op::kMax: case op::kMin: case op::kSum:
+    case op::kGetPartialSum: case op::kGetPartialCount: case op::kGetChildField:
+      BeforeRead(ReadEntity(n->right.get()));
+      break;
+    case op::kGetCurrentField: case op::kGetCurrentCount: case op::kGetCurrentSum:
+      BeforeRead(r.GetEntity());
+      break;
+    default:
+      break;  // NEXTSEQUENCE reads a parent's counter in NextChildNumber, which says so itself
+  }
   switch (n->op) {
     case op::kAvg: case op::kCount: case op::kMax: case op::kMin: case op::kSum:
       ok = Aggregate(x, r, n, out, "");
@@ -464,6 +490,10 @@ bool RelatedRecordFunction(const TExpression& x, TDBRecord& r, const TExprNode* 
 }
 
 bool ReadPathValue(const TExpression& x, TDBRecord& record, const TExprNode* path, TExprValue& out) {
+  // Every entity along the path (a longer path reads one step at a time).
+  for (const TExprNode* step = path; step && step->kind != NodeKind::AttributeRef; step = step->right.get()) {
+    BeforeRead(ReadEntity(step));
+  }
   return ReadPath(x, record, path, out);
 }
 

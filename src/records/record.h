@@ -184,14 +184,37 @@ class TDBRecord : public TDBObject {
   bool StoreEvaluated(const TExpression& expression, int index);
   // The checks before insert and update: defaults, mandatory fields, validations.
   bool CommonStoreChecks();
+  // What one read told an insert before its checks: whether the key exists, and for each
+  // referenced relationship asked about, the foreign-key values asked with and whether the
+  // referenced record exists (records/record_find.cpp, ProbeInsert).
+  struct InsertProbe {
+    bool exists = false;
+    std::vector<const Relationship*> relationships;
+    std::vector<std::vector<std::string>> values;
+    std::vector<bool> found;
+  };
+  // Asks in one read what ExistsByKey and the related-record checks would ask in several: false
+  // when it cannot (a locking read, a database of another dialect, a failed read), and the
+  // insert then asks one by one as usual.
+  bool ProbeInsert(bool checkRelated, InsertProbe& probe);
   // Check related exists for every relationship this entity refers to; false on the first failure.
-  bool CheckAllReferenced();
+  // With a probe, a relationship whose foreign-key values are still those it asked with takes its
+  // answer.
+  bool CheckAllReferenced(const InsertProbe* probe = nullptr);
+  // The foreign keys of `relationship` in this entity and the attributes they refer to; false when
+  // the check has nothing to ask (no foreign key, or all empty and the relationship allows that).
+  bool RelatedCheckTerms(const Relationship& relationship, std::vector<const Attribute*>& foreignKeys,
+                         std::vector<const Attribute*>& primaries) const;
   // The rows referring to this record through `rel`: refuses (no cascade) or deletes them.
   bool DeleteReferencing(const Relationship& rel, bool cascade, int depth);
 
   // Loads the parents of the recalculation relationships whose foreign keys this update changes
   // (the key, or a plain foreign-key field), as they were before it.
   void LoadChangedParents(bool keyChanged, DependentArray& out);
+  // The same parents as the records that refer to them (this record as it was before the
+  // update), for a store batch to load when it recalculates them.
+  using ParentMasters = std::vector<std::pair<const Relationship*, std::unique_ptr<TDBRecord>>>;
+  ParentMasters ChangedParentMasters(bool keyChanged);
   // Compares the row just fetched by the existence read with the values the record was loaded
   // with; true when another user changed a stored, non-calculated column since.
   bool ChangedSinceLoaded(TSqlStatement& statement, const std::vector<const Attribute*>& stored);

@@ -5,9 +5,13 @@
 #include "model/model.h"
 #include "records/record.h"
 #include "records/sql_text.h"
+#include "records/store_batch.h"
 #include "values/sql_type.h"
 
 namespace varo {
+
+// The relationships through which this entity refers to others (record_store.cpp).
+std::vector<const Relationship*> ReferencedRelationships(const Entity& e);
 
 // ---------------------------------------------------------------- shared pieces
 
@@ -58,6 +62,8 @@ void TDBRecord::ReadRow(TSqlStatement& statement, bool cutDates) {
 // order, and loads the first row (error 105 when there is none, 102 when the statement fails).
 bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const Attribute*>& bound,
                               bool cutDates) {
+  // A row whose calculated fields a store batch still has to recalculate is read after that.
+  if (StoreBatch* batch = StoreBatch::Current()) batch->BeforeRead(entity_);
   if (!OpenOperation()) {
     SetError(recerr::kSqlExecution, connection_.Message());
     CloseOperation();
@@ -121,6 +127,52 @@ int TDBRecord::ExistsByKey() {
   return rc == SQL_NO_DATA ? 0 : 1;
 }
 
+bool TDBRecord::ProbeInsert(bool checkRelated, InsertProbe& probe) {
+  if (forUpdate_) return false;
+  WorkConnection connection = WorkConnection::Open();
+  if (!connection.ok() || connection->GetDialect() == Dialect::Unknown) return false;
+  // SELECT CASE WHEN EXISTS (key read) THEN 1 ELSE 0 END, CASE WHEN EXISTS (related read) ...
+  const AttributeList keys = KeyAttributes(*entity_);
+  std::string text = "SELECT CASE WHEN EXISTS (SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name +
+                     " WHERE " + JoinNames(keys, " AND ", "=?") + ") THEN 1 ELSE 0 END";
+  std::vector<std::pair<const Attribute*, const std::string*>> bound;  // type, value
+  for (const Attribute* k : keys) bound.emplace_back(k, &CurrentOf(*k));
+  StoreBatch* batch = StoreBatch::Current();
+  if (checkRelated) {
+    for (const Relationship* r : ReferencedRelationships(*entity_)) {
+      AttributeList foreignKeys, primaries;
+      if (!RelatedCheckTerms(*r, foreignKeys, primaries)) continue;
+      std::vector<std::string> values;
+      std::string batchKey;
+      for (const Attribute* a : foreignKeys) {
+        values.push_back(CurrentOf(*a));
+        batchKey += std::to_string(values.back().size()) + ':' + values.back();
+      }
+      if (batch && batch->KnownRelated(*r, batchKey)) continue;  // its check asks nothing
+      text += ", CASE WHEN EXISTS (SELECT " + JoinNames(primaries, ",") + " FROM " + r->primaryEntity->name +
+              " WHERE " + JoinNames(primaries, " AND ", "=?") + ") THEN 1 ELSE 0 END";
+      for (const Attribute* a : foreignKeys) bound.emplace_back(a, &CurrentOf(*a));
+      probe.relationships.push_back(r);
+      probe.values.push_back(std::move(values));
+    }
+  }
+  TSqlStatement statement(*connection.get());
+  if (!SqlSucceeded(statement.Prepare(text, TSqlStatement::Rows::AtMostOne))) return false;
+  for (size_t i = 0; i < bound.size(); ++i) {
+    BindAttribute(statement, static_cast<int>(i), *bound[i].first, *bound[i].second);
+  }
+  if (!SqlSucceeded(statement.Execute()) || !SqlSucceeded(statement.Fetch())) {
+    statement.CloseCursor();
+    return false;
+  }
+  probe.exists = statement.GetLong(0) != 0;
+  for (size_t i = 0; i < probe.relationships.size(); ++i) {
+    probe.found.push_back(statement.GetLong(static_cast<int>(i + 1)) != 0);
+  }
+  statement.CloseCursor();
+  return true;
+}
+
 bool TDBRecord::Reload() {
   SetError(0);
   const AttributeList keys = KeyAttributes(*entity_);
@@ -164,9 +216,8 @@ bool TDBRecord::Navigate(int mode) {
 
 // ---------------------------------------------------------------- related check and refresh
 
-int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
-  SetError(0);
-  AttributeList foreignKeys, primaries;
+bool TDBRecord::RelatedCheckTerms(const Relationship& relationship, std::vector<const Attribute*>& foreignKeys,
+                                  std::vector<const Attribute*>& primaries) const {
   bool allEmpty = true;
   for (const Attribute& a : entity_->attributes) {
     if (a.foreignRelationship != &relationship || !a.primaryAttribute) continue;
@@ -174,8 +225,22 @@ int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
     primaries.push_back(a.primaryAttribute);
     allEmpty = allEmpty && CurrentOf(a).empty();
   }
-  if (foreignKeys.empty()) return 1;
-  if (!relationship.flag85 && allEmpty) return 1;
+  if (foreignKeys.empty()) return false;
+  return relationship.flag85 || !allEmpty;
+}
+
+int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
+  SetError(0);
+  AttributeList foreignKeys, primaries;
+  if (!RelatedCheckTerms(relationship, foreignKeys, primaries)) return 1;
+  // In a store batch a related record found once is not asked for again (a read that locks it
+  // still runs).
+  StoreBatch* batch = forUpdate_ ? nullptr : StoreBatch::Current();
+  std::string batchKey;
+  if (batch) {
+    for (const Attribute* a : foreignKeys) batchKey += std::to_string(CurrentOf(*a).size()) + ':' + CurrentOf(*a);
+    if (batch->KnownRelated(relationship, batchKey)) return 1;
+  }
   const std::string text = "SELECT " + JoinNames(primaries, ",") + " FROM " +
                            relationship.primaryEntity->name + " WHERE " +
                            JoinNames(primaries, " AND ", "=?") + ForUpdateClause(forUpdate_, primaries);
@@ -215,6 +280,7 @@ int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
     SetSqlError(recerr::kSqlExecution, statement);
     return 0;
   }
+  if (batch) batch->NoteRelated(relationship, batchKey);
   return 1;
 }
 

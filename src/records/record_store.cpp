@@ -2,11 +2,14 @@
 // recalculation of the parent records whose calculated fields depend on the stored one.
 //
 // Contents: relationship roles · common checks · insert · update · foreign keys · dependents.
+#include <algorithm>
+
 #include "config/ui_hooks.h"
 #include "model/model.h"
 #include "records/record.h"
 #include "records/record_list.h"
 #include "records/sql_text.h"
+#include "records/store_batch.h"
 
 namespace varo {
 
@@ -49,8 +52,32 @@ bool TDBRecord::CommonStoreChecks() {
   return Validate();
 }
 
-bool TDBRecord::CheckAllReferenced() {
+bool TDBRecord::CheckAllReferenced(const InsertProbe* probe) {
   for (const Relationship* r : ReferencedRelationships(*entity_)) {
+    if (probe) {
+      const auto at = std::find(probe->relationships.begin(), probe->relationships.end(), r);
+      if (at != probe->relationships.end()) {
+        const size_t i = static_cast<size_t>(at - probe->relationships.begin());
+        std::vector<std::string> values;
+        for (const Attribute& a : entity_->attributes) {
+          if (a.foreignRelationship == r && a.primaryAttribute) values.push_back(CurrentOf(a));
+        }
+        // The defaults and checks since the probe left the foreign key as it asked it.
+        if (values == probe->values[i]) {
+          SetError(0);
+          if (!probe->found[i]) {
+            SetError(recerr::kNoRelatedRecord, r->name);
+            return false;
+          }
+          if (StoreBatch* batch = StoreBatch::Current(); batch && !forUpdate_) {
+            std::string batchKey;
+            for (const std::string& v : values) batchKey += std::to_string(v.size()) + ':' + v;
+            batch->NoteRelated(*r, batchKey);
+          }
+          continue;
+        }
+      }
+    }
     if (!CheckRelatedExists(*r)) return false;
   }
   return true;
@@ -61,7 +88,11 @@ bool TDBRecord::CheckAllReferenced() {
 bool TDBRecord::Insert(bool checkRelated) {
   std::vector<FieldValue> before = SnapshotForTransaction();
   SetError(0);
-  if (ExistsByKey()) {
+  // One read asks whether the key exists and whether the referenced records do; the checks below
+  // take its answers where the values they ask with are still those it asked with.
+  InsertProbe probe;
+  const bool probed = ProbeInsert(checkRelated, probe);
+  if (probed ? probe.exists : ExistsByKey()) {
     SetError(recerr::kAlreadyExists, "");
     return false;
   }
@@ -72,7 +103,7 @@ bool TDBRecord::Insert(bool checkRelated) {
     CloseOperation();
     return false;
   }
-  if (checkRelated && !CheckAllReferenced()) {
+  if (checkRelated && !CheckAllReferenced(probed ? &probe : nullptr)) {
     CloseOperation();
     return false;
   }
@@ -158,6 +189,7 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   }
 
   DependentArray oldParents;
+  ParentMasters oldMasters;  // in a store batch: the old parents, noted after the store
   const bool keyChanged = KeyChanged() != 0;
   if (keyChanged) {
     // Referencing rows must follow the new key: a cascade updates them below; without one (or
@@ -199,7 +231,11 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
     if (RowFound(*statement_, rc)) return fail(recerr::kAlreadyExists, false);
   }
-  LoadChangedParents(keyChanged, oldParents);
+  if (StoreBatch::Current()) {
+    oldMasters = ChangedParentMasters(keyChanged);
+  } else {
+    LoadChangedParents(keyChanged, oldParents);
+  }
 
   // UPDATE entity SET a=?,b=null,... WHERE key=? AND ...
   AttributeList filled;
@@ -241,6 +277,12 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   CloseOperation();
   RecalculateAndStoreDependents(oldParents);
   FreeDependents(oldParents);
+  for (auto& [relationship, master] : oldMasters) {
+    StoreBatch* batch = StoreBatch::Current();
+    if (batch && batch->NoteParent(*relationship, *master)) continue;
+    std::unique_ptr<TDBRecord> parent = LoadRecalculationParent(*relationship, *master);
+    if (parent && parent->Recalculate()) parent->Update(false, true);
+  }
   if (cascadeFailed) {
     // The record's own row is written and its fields committed; the error is the cascade's, in
     // the record and in the shared error text alike.
@@ -306,10 +348,8 @@ bool TDBRecord::UpdateForeignKeys(const Entity& related, const Relationship& rel
 
 // ---------------------------------------------------------------- dependents
 
-namespace {
-
 // The parent that `master` refers to through `relationship`, as a record of its own, or null.
-std::unique_ptr<TDBRecord> LoadParent(const Relationship& relationship, TDBRecord& master) {
+std::unique_ptr<TDBRecord> LoadRecalculationParent(const Relationship& relationship, TDBRecord& master) {
   if (!relationship.withEntity) return nullptr;
   TDBRecList list(*relationship.withEntity);
   list.SetRecordLimit(1);
@@ -319,10 +359,44 @@ std::unique_ptr<TDBRecord> LoadParent(const Relationship& relationship, TDBRecor
   return first ? std::make_unique<TDBRecord>(*first) : nullptr;
 }
 
+// The values the load of the parent reads it by (as TDBRecList::LoadRelated takes them), each
+// with its length.
+std::string RecalculationParentKey(const Relationship& relationship, const TDBRecord& master) {
+  std::string key;
+  auto add = [&](const std::string& value) { key += std::to_string(value.size()) + ':' + value; };
+  const Entity* parent = relationship.withEntity;
+  if (!parent) return key;
+  const Entity& masterEntity = *master.GetEntity();
+  const bool self = relationship.primaryEntity == relationship.foreignEntity;
+  const bool children = self ? relationship.showOnForeignSide : parent == relationship.foreignEntity;
+  if (children) {
+    for (const Attribute& a : parent->attributes) {
+      if (a.foreignRelationship && a.foreignRelationship == relationship.reverse) {
+        add(a.primaryAttribute ? master.CurrentOf(*a.primaryAttribute) : std::string());
+      }
+    }
+  } else {
+    for (const Attribute& fk : masterEntity.attributes) {
+      if (fk.foreignRelationship == &relationship && fk.primaryAttribute &&
+          FindAttribute(*parent, fk.primaryAttribute->name)) {
+        add(master.CurrentOf(fk));
+      }
+    }
+  }
+  return key;
+}
+
+namespace {
+std::unique_ptr<TDBRecord> LoadParent(const Relationship& relationship, TDBRecord& master) {
+  return LoadRecalculationParent(relationship, master);
+}
 }  // namespace
 
 bool TDBRecord::RecalculateDependents() {
+  StoreBatch* batch = StoreBatch::Current();
   for (Relationship* r : entity_->recalcRelationships) {
+    // In a store batch the parent is recalculated once for the batch.
+    if (batch && batch->NoteParent(*r, *this)) continue;
     std::unique_ptr<TDBRecord> parent = LoadParent(*r, *this);
     if (!parent) continue;
     // The parent's own failures do not change this record's outcome.
@@ -371,6 +445,31 @@ void TDBRecord::LoadChangedParents(bool keyChanged, DependentArray& out) {
     }
     if (std::unique_ptr<TDBRecord> parent = LoadParent(*r, *before)) out.push_back(std::move(parent));
   }
+}
+
+TDBRecord::ParentMasters TDBRecord::ChangedParentMasters(bool keyChanged) {
+  ParentMasters out;
+  if (entity_->recalcRelationships.empty()) return out;
+  auto before = [&]() {
+    auto copy = std::make_unique<TDBRecord>(*this);
+    for (FieldValue& f : copy->fields_) {
+      if (f.flags & FieldValue::kLinked) continue;
+      f.changed.clear();
+      f.flags &= ~FieldValue::kHasNewValue;
+    }
+    return copy;
+  };
+  for (Relationship* r : entity_->recalcRelationships) {
+    bool moved = keyChanged;
+    for (size_t i = 0; i < entity_->attributes.size() && !moved; ++i) {
+      if (entity_->attributes[i].foreignRelationship != r) continue;
+      const FieldValue& f = Slot(static_cast<int>(i));
+      moved = (f.flags & FieldValue::kHasValue) && (f.flags & FieldValue::kHasNewValue) &&
+              !NamesEqual(f.saved, f.changed);
+    }
+    if (moved) out.emplace_back(r, before());
+  }
+  return out;
 }
 
 void TDBRecord::RecalculateAndStoreDependents(DependentArray& parents) {

@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "records/record.h"
 #include "records/sql_text.h"
+#include "records/store_batch.h"
 
 namespace varo {
 
@@ -44,6 +45,8 @@ int32_t NextChildNumber(TDBRecord& record, std::string_view relationshipName,
   const Entity& parent = *rel->withEntity;
   const Attribute* counter = FindAttribute(parent, counterName);
   if (!counter) return -1;
+  // The counter may be a calculated field a store batch has still to recalculate.
+  if (StoreBatch* batch = StoreBatch::Current()) batch->BeforeRead(&parent);
   AttributeList parentColumns, foreignKeys;
   for (const Attribute& a : entity.attributes) {
     if (a.foreignRelationship == rel && a.primaryAttribute) {

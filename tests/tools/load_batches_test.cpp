@@ -70,61 +70,64 @@ class SUITE_NAME(VARO_TEST_SUITE_PREFIX, LoadBatchesTest) : public DbTest {
 
 #define BATCH_TEST(name) TEST_F(SUITE_NAME(VARO_TEST_SUITE_PREFIX, LoadBatchesTest), name)
 
-// 600 records in three batches (file line = record + 2):
+// Three batches of B = kLoadBatchLines records, the last one of 100 (file line = record + 2):
 //  batch 1: keys 1 to 50 are stored already ("old"); record 10 writes its number as "010" (the
 //           same key to the database), record 20 its code as "K20" (another key: codes compare
-//           with letter case), so 49 are found and 201 inserted;
-//  batch 2: record 260 repeats record 255's key as "0255", record 280 is (279, "K279"): the first
-//           is found (inserted a moment before in the same batch), the second is new;
-//  batch 3: record 510 breaks the table's CHECK (listed with its line, the batch's others stored),
-//           record 520 repeats the stored key (1, "k1"), record 530 is refused before the database.
+//           with letter case), so 49 are found and B - 49 inserted;
+//  batch 2: record B+10 repeats record B+5's key as "0<B+5>", record B+30 is (B+29, "K<B+29>"):
+//           the first is found (inserted a moment before in the same batch), the second is new;
+//  batch 3: record 2B+10 breaks the table's CHECK (listed with its line, the batch's others
+//           stored), record 2B+20 repeats the stored key (1, "k1"), record 2B+30 is refused before
+//           the database.
 BATCH_TEST(LoadInBatchesGivesWhatALoadLineByLineGives) {
+  const long b = kLoadBatchLines, records = 2 * b + 100;
   for (int i = 1; i <= 50; ++i) {
     Exec("INSERT INTO " + Table("part") + " (PartNo, Code, Text, Price) VALUES (" + std::to_string(i) + ", 'k" +
          std::to_string(i) + "', 'old', 1.50)");
   }
   std::string text = name_ + "\tquoted\r\nPartNo\tCode\tText\tPrice\r\n";
-  for (int r = 1; r <= 600; ++r) {
+  for (long r = 1; r <= records; ++r) {
     std::string number = std::to_string(r), code = "k" + number, value = "new";
     if (r == 10) number = "010";
     if (r == 20) code = "K20";
-    if (r == 260) number = "0255", code = "k255";
-    if (r == 280) number = "279", code = "K279";
-    if (r == 510) value = "refused";
-    if (r == 520) number = "1", code = "k1";
-    if (r == 530) number = "x";
+    if (r == b + 10) number = "0" + std::to_string(b + 5), code = "k" + std::to_string(b + 5);
+    if (r == b + 30) number = std::to_string(b + 29), code = "K" + std::to_string(b + 29);
+    if (r == 2 * b + 10) value = "refused";
+    if (r == 2 * b + 20) number = "1", code = "k1";
+    if (r == 2 * b + 30) number = "x";
     text += number + "\t" + code + "\t" + value + "\t" + std::to_string(r % 90) + ".25\r\n";
   }
-  ASSERT_GT(600, 2 * kLoadBatchLines);  // three batches
   const std::string file = dir_.File("parts.dmp");
   std::ofstream(file, std::ios::binary) << text;
 
+  const long inserted = (b - 49) + (b - 1) + 97;
   const LoadResult r = LoadTableFile(name_, file);
-  EXPECT_EQ(r.inserted, 201 + 249 + 97);
+  EXPECT_EQ(r.inserted, inserted);
   EXPECT_EQ(r.present, 49 + 1 + 1);
   EXPECT_EQ(r.failed, 2);
   EXPECT_FALSE(r.complete);
   EXPECT_TRUE(r.problem.empty()) << r.problem;
   ASSERT_EQ(r.failures.size(), 2u);
   // Refusals before the database are listed as they are read, the database's at its batch's end.
-  EXPECT_EQ(r.failures[0], "line 532: PartNo: \"x\" is not a number");
-  EXPECT_EQ(r.failures[1].rfind("line 512: ", 0), 0u) << r.failures[1];
+  EXPECT_EQ(r.failures[0], "line " + std::to_string(2 * b + 32) + ": PartNo: \"x\" is not a number");
+  EXPECT_EQ(r.failures[1].rfind("line " + std::to_string(2 * b + 12) + ": ", 0), 0u) << r.failures[1];
 
-  EXPECT_EQ(Count("1 = 1"), std::to_string(50 + 201 + 249 + 97));
+  const auto n = [](long v) { return std::to_string(v); };
+  EXPECT_EQ(Count("1 = 1"), n(50 + inserted));
   EXPECT_EQ(Count("Text = 'old'"), "50");  // a stored key keeps its record
   EXPECT_EQ(Count("PartNo = 10"), "1");
   EXPECT_EQ(Count("PartNo = 20"), "2");  // k20 and K20
-  EXPECT_EQ(Count("PartNo = 255"), "1");
-  EXPECT_EQ(Count("PartNo = 279"), "2");
-  EXPECT_EQ(Count("PartNo = 510"), "0");
-  EXPECT_EQ(Count("PartNo = 511 AND Text = 'new' AND Price = 61.25"), "1");
+  EXPECT_EQ(Count("PartNo = " + n(b + 5)), "1");
+  EXPECT_EQ(Count("PartNo = " + n(b + 29)), "2");
+  EXPECT_EQ(Count("PartNo = " + n(2 * b + 10)), "0");
+  EXPECT_EQ(Count("PartNo = " + n(2 * b + 11) + " AND Text = 'new' AND Price = " + n((2 * b + 11) % 90) + ".25"), "1");
 
-  // Loaded again, every line is found stored (record 510 is refused again) and nothing changes.
+  // Loaded again, every line is found stored (record 2B+10 is refused again) and nothing changes.
   const LoadResult again = LoadTableFile(name_, file);
   EXPECT_EQ(again.inserted, 0);
-  EXPECT_EQ(again.present, 598);
+  EXPECT_EQ(again.present, records - 2);
   EXPECT_EQ(again.failed, 2);
-  EXPECT_EQ(Count("1 = 1"), std::to_string(50 + 201 + 249 + 97));
+  EXPECT_EQ(Count("1 = 1"), n(50 + inserted));
 }
 
 }  // namespace

@@ -141,12 +141,32 @@ DumpResult DumpTableFile(const std::string& table, const std::string& file, cons
   }
   std::vector<std::string> values(columns.size());
   int32_t rc = 0;
-  while (out.Ok() && SqlSucceeded(rc = st.Fetch())) {
-    if (observer.pump) observer.pump();
-    for (size_t i = 0; i < columns.size(); ++i) st.ReadText(static_cast<int>(i), values[i]);
-    line.clear();
-    AppendDumpRecord(values, line);
-    if (out.Write(line)) ++count;
+  if (st.BindTextBlock(kDumpFetchRows)) {
+    // Many rows a fetch, the values read from buffers bound once.
+    size_t rows = 0;
+    bool fitted = true;
+    while (out.Ok() && fitted && SqlSucceeded(rc = st.FetchBlock(rows))) {
+      for (size_t row = 0; row < rows && fitted && out.Ok(); ++row) {
+        if (observer.pump) observer.pump();
+        for (size_t i = 0; i < columns.size() && fitted; ++i) fitted = st.BlockText(row, static_cast<int>(i), values[i]);
+        if (!fitted) break;
+        line.clear();
+        AppendDumpRecord(values, line);
+        if (out.Write(line)) ++count;
+      }
+    }
+    if (!fitted) {
+      r.problem = "The records of " + e->name + " could not be read: a value is longer than its column says.";
+      return r;
+    }
+  } else {
+    while (out.Ok() && SqlSucceeded(rc = st.Fetch())) {
+      if (observer.pump) observer.pump();
+      for (size_t i = 0; i < columns.size(); ++i) st.ReadText(static_cast<int>(i), values[i]);
+      line.clear();
+      AppendDumpRecord(values, line);
+      if (out.Write(line)) ++count;
+    }
   }
   // The loop ends at the last row (SQL_NO_DATA), or at a failed fetch or write.
   if (out.Ok() && rc != SQL_NO_DATA) {

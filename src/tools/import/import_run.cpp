@@ -4,7 +4,9 @@
 #include "tools/import/import_run.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "config/connection_settings.h"
@@ -14,6 +16,7 @@
 #include "model/model.h"
 #include "records/record.h"
 #include "records/record_error.h"
+#include "records/store_batch.h"
 #include "db/work_connection.h"
 #include "sys/text_compare.h"
 #include "tools/import/import_convert.h"
@@ -41,10 +44,12 @@ std::string ResolveImportPath(const std::string& folder, const std::string& path
 
 namespace {
 long g_batchLines = kImportBatchLines;
+bool g_lineByLine = false;
 }  // namespace
 
 void SetImportBatchLines(long lines) { g_batchLines = lines < 1 ? kImportBatchLines : lines; }
 long ImportBatchLines() { return g_batchLines; }
+void SetImportLineByLine(bool on) { g_lineByLine = on; }
 
 namespace {
 
@@ -154,6 +159,12 @@ class Batches {
   }
   TSqlConnection& Connection() { return *connection_; }
 
+  // Careful (the default): a savepoint around every line, so that a failing line is undone alone.
+  // Otherwise lines run without one (two round trips less a line on PostgreSQL), and a line that
+  // fails has the caller roll the transaction back and run its lines again carefully.
+  void SetCareful(bool on) { careful_ = on; }
+  bool Careful() const { return careful_; }
+
   // Starts the line: a transaction when none is open, then the line's savepoint.
   bool BeginLine(std::string& problem) {
     if (!open_) {
@@ -169,12 +180,13 @@ class Batches {
         if (rc != SQL_NO_DATA && !SqlSucceeded(rc)) return Problem(problem, statement_.get());
       }
     }
-    return Exec("SAVEPOINT varo_import_line", problem);
+    return !careful_ || Exec("SAVEPOINT varo_import_line", problem);
   }
   // Keeps the line's work (true) or undoes it (false). The savepoint is released either way:
   // savepoints left open nest, and every write then pays for each level (measured: batches ran
   // twice as long).
   bool EndLine(bool keep, std::string& problem) {
+    if (!careful_) return true;
     if (!keep && !Exec("ROLLBACK TO SAVEPOINT varo_import_line", problem)) return false;
     return Exec("RELEASE SAVEPOINT varo_import_line", problem);
   }
@@ -188,6 +200,19 @@ class Batches {
     return false;
   }
   bool InTransaction() const { return open_; }
+  // Undoes the open transaction, if any.
+  void Rollback() {
+    if (!open_) return;
+    open_ = false;
+    connection_->Rollback();
+  }
+  // Runs `work` inside a savepoint of its own, undone when it fails (a parent's recalculation).
+  void Guarded(const std::function<bool()>& work) {
+    std::string ignored;
+    if (!Exec("SAVEPOINT varo_import_parent", ignored)) return;
+    if (!work()) Exec("ROLLBACK TO SAVEPOINT varo_import_parent", ignored);
+    Exec("RELEASE SAVEPOINT varo_import_parent", ignored);
+  }
 
   ~Batches() {
     if (open_ && connection_) connection_->Rollback();
@@ -208,6 +233,7 @@ class Batches {
   std::unique_ptr<TSqlStatement> statement_;
   std::string table_;
   bool open_ = false;
+  bool careful_ = true;
 };
 
 }  // namespace
@@ -257,8 +283,31 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
   std::vector<std::string> fields;
   long batchLines = 0, batchInserted = 0, batchUpdated = 0;
   long batchFirstLine = 0, batchLastLine = 0;  // the file's line numbers of the open batch
+  // The stores of a batch check a related record once and recalculate each parent they touch
+  // once, before the commit (records/store_batch.h).
+  std::unique_ptr<StoreBatch> storeBatch;
+  if (!g_lineByLine) {
+    storeBatch = std::make_unique<StoreBatch>();
+    storeBatch->SetGuard([&](const std::function<bool()>& work) { batches.Guarded(work); });
+  }
+  // A batch runs without a savepoint a line until a line fails; it is then rolled back and its
+  // lines run again, each in its savepoint, so that only the failing ones are left out. The lines
+  // of the open batch are kept for that; a batch that needed it is followed by a careful one.
+  std::vector<std::pair<long, std::string>> batchText;
+  bool batchRedone = false;
+  batches.SetCareful(g_lineByLine);
   auto commit = [&]() {
-    if (batches.Commit(problem)) {
+    if (storeBatch && batches.InTransaction()) {
+      TransactionScope scope(batches.Connection());
+      StoreBatchScope inForce(storeBatch.get());
+      storeBatch->RecalculateParents();
+    }
+    const bool committed = batches.Commit(problem);
+    if (storeBatch) storeBatch->Forget();  // a new transaction asks again
+    batchText.clear();
+    batches.SetCareful(g_lineByLine || batchRedone);
+    batchRedone = false;
+    if (committed) {
       batchLines = batchInserted = batchUpdated = 0;
       return true;
     }
@@ -270,31 +319,39 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
     batchLines = batchInserted = batchUpdated = 0;
     return false;
   };
-
-  while (reader.Next(line)) {
-    ++lineNumber;
-    if (line.empty()) continue;  // a blank line (often the last) holds no record
-    if (o.inputPending && batches.InTransaction() && o.inputPending()) commit();
-    if (o.pump) o.pump();
-    SplitLine(line, t.fieldSeparator, t.stripQuotes, fields);
-    LineRecord::Outcome outcome = LineRecord::Outcome::Failed;
-    if (!batches.InTransaction()) batchFirstLine = lineNumber;
+  // Stores one line; false (listed) when the connection takes no more lines.
+  auto storeLine = [&](const std::vector<std::string>& lineFields, long number, LineRecord::Outcome& outcome) {
+    outcome = LineRecord::Outcome::Failed;
+    if (!batches.InTransaction()) batchFirstLine = number;
     if (!batches.BeginLine(problem)) {
-      list(Format("Line %ld: ", lineNumber) + problem);
+      list(Format("Line %ld: ", number) + problem);
       totals.stopped = true;
-      break;  // the connection is unusable: stop rather than list every line
+      return false;  // the connection is unusable: stop rather than list every line
     }
     {
       TransactionScope scope(batches.Connection());
-      outcome = record.Store(fields, t.validateRelatedRecords, problem);
+      StoreBatchScope inForce(storeBatch.get());
+      if (storeBatch) storeBatch->LineBegins();
+      outcome = record.Store(lineFields, t.validateRelatedRecords, problem);
     }
     const bool stored = outcome != LineRecord::Outcome::Failed;
     std::string endProblem;
-    if (!batches.EndLine(stored, endProblem)) {
-      list(Format("Line %ld: ", lineNumber) + endProblem);
-      totals.stopped = true;
-      break;
+    const bool ended = batches.EndLine(stored, endProblem);
+    if (storeBatch) {
+      if (stored) {
+        storeBatch->LineEnds();
+      } else {
+        storeBatch->LineUndone();
+      }
     }
+    if (!ended) {
+      list(Format("Line %ld: ", number) + endProblem);
+      totals.stopped = true;
+      return false;
+    }
+    return true;
+  };
+  auto count = [&](LineRecord::Outcome outcome, long number) {
     if (outcome == LineRecord::Outcome::Inserted) {
       ++totals.inserted;
       ++batchInserted;
@@ -303,8 +360,42 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
       ++batchUpdated;
     } else {
       ++totals.failed;
-      list(Format("Line %ld: ", lineNumber) + problem);
+      list(Format("Line %ld: ", number) + problem);
     }
+  };
+
+  std::vector<std::string> again;
+  while (reader.Next(line)) {
+    ++lineNumber;
+    if (line.empty()) continue;  // a blank line (often the last) holds no record
+    if (o.inputPending && batches.InTransaction() && o.inputPending()) commit();
+    if (o.pump) o.pump();
+    SplitLine(line, t.fieldSeparator, t.stripQuotes, fields);
+    LineRecord::Outcome outcome = LineRecord::Outcome::Failed;
+    if (!storeLine(fields, lineNumber, outcome)) break;
+    if (outcome == LineRecord::Outcome::Failed && !batches.Careful()) {
+      // Undone with the batch; its lines run again carefully, this one last.
+      batches.Rollback();
+      if (storeBatch) storeBatch->Forget();
+      totals.inserted -= batchInserted;
+      totals.updated -= batchUpdated;
+      batchInserted = batchUpdated = 0;
+      batches.SetCareful(true);
+      batchRedone = true;
+      bool stopped = false;
+      for (const auto& [number, text] : batchText) {
+        SplitLine(text, t.fieldSeparator, t.stripQuotes, again);
+        LineRecord::Outcome redone = LineRecord::Outcome::Failed;
+        if (!storeLine(again, number, redone)) {
+          stopped = true;
+          break;
+        }
+        count(redone, number);
+      }
+      if (stopped || !storeLine(fields, lineNumber, outcome)) break;
+    }
+    count(outcome, lineNumber);
+    if (!batches.Careful()) batchText.emplace_back(lineNumber, line);
     if (totals.lines % 100 == 0) progress(totals.lines, false);
     ++totals.lines;
     batchLastLine = lineNumber;

@@ -3,8 +3,12 @@
 // given the line's values again, then stored), through the
 // record engine (defaults, validations, related-record checks and parent recalculation included).
 //
-// Lines run in transactions of a few hundred lines on one connection, each line inside a savepoint:
-// a line that fails is rolled back alone and listed while the others are committed. Before the
+// Lines run in transactions of a few hundred lines on one connection. A batch runs without a
+// savepoint a line until a line fails; it is then rolled back and its lines run again, each inside
+// a savepoint: a line that fails is rolled back alone and listed while the others are committed. Within a
+// batch, a related record is checked once and each parent whose totals the lines change is
+// recalculated once, before the commit (and before any line reads it), as records/store_batch.h
+// says; the stored records and totals are those of a run line by line. Before the
 // observer's pump hands the thread to the rest of the interface while input is waiting, the open
 // transaction is committed, so that another window's store never waits for a lock this loop holds.
 //
@@ -46,6 +50,11 @@ struct ImportTotals {
 inline constexpr long kImportBatchLines = 250;
 void SetImportBatchLines(long lines);  // below 1: the default
 long ImportBatchLines();
+// On: every line is stored as the record engine stores one record on its own (its related records
+// checked and its parents recalculated with it), the reference a batched run must equal. Off (the
+// default): a batch checks each related record once and recalculates each parent it touched once,
+// before it commits, with the same outcome.
+void SetImportLineByLine(bool on);
 
 // Runs the import of `t`. A relative input file name is taken from `folder` (the application
 // folder; empty: the current directory). Needs the process's database environment.
