@@ -3,7 +3,7 @@
 // A dump is written to a temporary file renamed over the dump file once every write and the close
 // succeeded: a failing query, a lost connection or a full disk leaves the old file as it was.
 // A dump writes the entity's first attribute and every further attribute that is not a shadow.
-// A load inserts the records whose key is not stored yet, in transactions of a thousand lines:
+// A load inserts the records whose key is not stored yet, in transactions of a few hundred lines:
 // one query finds which keys of the batch are stored already, and the other lines go in with a few
 // inserts of many rows each (values bound). A batch whose keys that query cannot tell apart
 // exactly (two lines the database might take as the same key, a null key value) tests and inserts
@@ -29,7 +29,7 @@ struct DumpObserver {
 };
 
 // Lines per transaction of a load (a batch that fails is run again line by line).
-inline constexpr long kLoadBatchLines = 1000;
+inline constexpr long kLoadBatchLines = 250;
 
 // What a dump did. `complete` is set only when every record was written and the file is in place;
 // otherwise `problem` says why and the file that was there before is untouched.
