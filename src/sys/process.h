@@ -45,39 +45,40 @@ struct ProcessResult {
 // A program that is not waited for is reaped in the background when it ends. `environment`
 // ("NAME=value" each) is added to that child's environment only, replacing variables of the same
 // name; this process's own environment is not changed.
-ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
-                           const std::vector<std::string>& environment = {});
-ProcessResult StartProcess(std::string_view program, const std::vector<std::string>& arguments,
-                           WaitMode wait, const std::vector<std::string>& environment = {});
+[[nodiscard]] ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
+                                         const std::vector<std::string>& environment = {});
+[[nodiscard]] ProcessResult StartProcess(std::string_view program,
+                                         const std::vector<std::string>& arguments, WaitMode wait,
+                                         const std::vector<std::string>& environment = {});
 
 // Starts a program detached from this program's streams (standard input, output and error on
 // /dev/null), not waited for; like every child here it gets a clean signal state and none of this
 // program's other descriptors. True when it started.
-bool StartDetached(std::string_view program, const std::vector<std::string>& arguments);
+[[nodiscard]] bool StartDetached(std::string_view program, const std::vector<std::string>& arguments);
 
 // Starts the program at `path` (no lookup) for a caller that waits for it itself (waitpid on the
 // returned process id): standard input and output on /dev/null, standard error this program's,
 // `environment` added as for StartProcess. -1 (and *error) when it could not be started.
-int StartChild(const std::string& path, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, int* error = nullptr);
+[[nodiscard]] int StartChild(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, int* error = nullptr);
 
 // Runs a program and collects its standard output (standard input and error on /dev/null, at most
 // 1 MB kept), waiting at most `timeout` (then it is killed). True when it ran and exited with 0.
-bool CaptureOutput(std::string_view program, const std::vector<std::string>& arguments,
-                   std::chrono::milliseconds timeout, std::string* output);
+[[nodiscard]] bool CaptureOutput(std::string_view program, const std::vector<std::string>& arguments,
+                                 std::chrono::milliseconds timeout, std::string* output);
 
 // Opens a file (found with the case-tolerant lookup) or an address ("https://...", "mailto:...")
 // with the desktop's associated program (xdg-open). A file goes to the installed file opener first
 // (SetFileOpener: the browser display shows it to the person using the program); xdg-open only
 // when there is none or it declines. False when the file does not exist, xdg-open is missing or
 // reports failure.
-bool OpenWithAssociatedProgram(std::string_view target);
+[[nodiscard]] bool OpenWithAssociatedProgram(std::string_view target);
 // The file opener: given an existing file's absolute path, true when it showed the file.
 void SetFileOpener(std::function<bool(const std::string& absolutePath)> opener);
 
 // Hands a file to the system's print queue (lp). False when there is no print queue program, the
 // file does not exist, or lp refuses it.
 bool PrintQueueAvailable();
-bool PrintFile(std::string_view file);
+[[nodiscard]] bool PrintFile(std::string_view file);
 
 }  // namespace varo::sys

@@ -17,12 +17,12 @@ std::string UserConfigFolder();
 // Creates `path` (its parent must exist) owner-only (0700), or checks the folder that is there: a
 // real folder (not a link) owned by the user; a folder of the user's that others may use is made
 // owner-only. False with `problem` (may be null) saying why otherwise.
-bool MakeOwnerOnlyFolder(const std::string& path, std::string* problem);
+[[nodiscard]] bool MakeOwnerOnlyFolder(const std::string& path, std::string* problem);
 
 // Creates `path` with its missing parents (new ones owner-only), or checks the folder that is
 // there: owned by the user (a link to such a folder is fine) and not writable by group or others.
 // Used for the configuration folder, where files holding secrets are written.
-bool MakePrivateFolder(const std::string& path, std::string* problem);
+[[nodiscard]] bool MakePrivateFolder(const std::string& path, std::string* problem);
 
 // The per-user runtime folder for short-lived files: $XDG_RUNTIME_DIR when it is an absolute path
 // to an owner-only folder of the user's, else /tmp/varo-<uid> (made and checked as above);

@@ -61,7 +61,8 @@ win::INT_PTR TBaseDlg::OnCancel(win::HWND hwnd, win::UINT, win::WPARAM, win::LPA
 
 // There is no compiled help viewer here: the help file opens in the desktop's program for it.
 win::INT_PTR TBaseDlg::OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
-  if (!g_helpFile.empty()) sys::OpenWithAssociatedProgram(g_helpFile);
+  // A help file that cannot be opened leaves the form as it is: there is nothing else to show.
+  if (!g_helpFile.empty()) (void)sys::OpenWithAssociatedProgram(g_helpFile);
   return 1;
 }
 
