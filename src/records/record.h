@@ -193,9 +193,10 @@ class TDBRecord : public TDBObject {
     std::vector<std::vector<std::string>> values;
     std::vector<bool> found;
   };
-  // Asks in one read what ExistsByKey and the related-record checks would ask in several: false
-  // when it cannot (a locking read, a database of another dialect, a failed read), and the
-  // insert then asks one by one as usual.
+  // Asks in one read what ExistsByKey and the related-record checks would ask in several, for an
+  // insert of a store batch (records/store_batch.h): false when it cannot (no batch in force, a
+  // locking read, a database of another dialect, a failed read), and the insert then asks one by
+  // one as usual.
   bool ProbeInsert(bool checkRelated, InsertProbe& probe);
   // Check related exists for every relationship this entity refers to; false on the first failure.
   // With a probe, a relationship whose foreign-key values are still those it asked with takes its

@@ -128,7 +128,9 @@ int TDBRecord::ExistsByKey() {
 }
 
 bool TDBRecord::ProbeInsert(bool checkRelated, InsertProbe& probe) {
-  if (forUpdate_) return false;
+  // Only for the stores of a batch (the import): a record stored on its own keeps the statements
+  // its store is described with.
+  if (forUpdate_ || !StoreBatch::Current()) return false;
   WorkConnection connection = WorkConnection::Open();
   if (!connection.ok() || connection->GetDialect() == Dialect::Unknown) return false;
   // SELECT CASE WHEN EXISTS (key read) THEN 1 ELSE 0 END, CASE WHEN EXISTS (related read) ...
