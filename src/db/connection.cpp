@@ -66,6 +66,9 @@ TSqlConnection::~TSqlConnection() {
   // Whether it is closed or reset for the pool, an open transaction ends in a rollback.
   NotifyParticipants(false);
   if (handle_ == SQL_NULL_HANDLE) return;
+  // A write transaction begun by statement (SQLite) is rolled back the same way; a link whose
+  // rollback failed is not given to anyone else.
+  if (sqliteWriteOpen_ && !SqlSucceeded(EndSqliteWrite(false))) broken_ = true;
   if (!poolKey_.empty() && connected_ && !broken_ && openStatements_ == 0 && ResetForReuse()) {
     environment_->Pool().Give(poolKey_, {handle_, dialect_, std::move(statements_)});
     return;
@@ -165,6 +168,7 @@ int32_t TSqlConnection::EndTransaction(SQLSMALLINT completion) {
 
 bool TSqlConnection::InTransaction() const {
   if (handle_ == SQL_NULL_HANDLE || !connected_) return false;
+  if (sqliteWriteOpen_) return true;
   SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
   if (!SqlSucceeded(SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr))) {
     return false;
@@ -197,9 +201,77 @@ int TSqlConnection::SetCursorFetchRows(int rows) {
   return static_cast<int>(before);
 }
 
+int32_t TSqlConnection::ExecControl(const char* text) {
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, handle_, &statement);
+  if (!SqlSucceeded(rc)) return Record(rc, DiagnosticsWhen::OnFailure);
+  rc = SQLExecDirect(statement, (SQLCHAR*)text, SQL_NTS);
+  if (SqlSucceeded(rc)) {
+    ClearDiagnostics();
+    returnCode_ = rc;
+  } else {
+    SQLCHAR state[6] = {}, message[kMessageSize] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SqlSucceeded(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message,
+                                    sizeof message, &length))) {
+      state[0] = 0;
+      message[0] = 0;
+    }
+    RecordOwn(rc, reinterpret_cast<const char*>(state), reinterpret_cast<const char*>(message));
+    nativeError_ = native;
+    NoteResult(sqlState_);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return returnCode_;
+}
+
+int32_t TSqlConnection::StartSqliteWrite() {
+  // The driver in auto-commit mode passes the transaction's statements through as they are.
+  SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
+  SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr);
+  if (autoCommit == SQL_AUTOCOMMIT_OFF) {
+    SQLRETURN set = SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_ON), 0);
+    if (!SqlSucceeded(set)) return Record(set, DiagnosticsWhen::OnFailure);
+    sqliteWriteOwnsAutoCommit_ = true;
+  }
+  const int32_t rc = ExecControl("BEGIN IMMEDIATE");
+  if (SqlSucceeded(rc)) {
+    sqliteWriteOpen_ = true;
+  } else if (sqliteWriteOwnsAutoCommit_) {
+    SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0);
+    sqliteWriteOwnsAutoCommit_ = false;
+  }
+  return rc;
+}
+
+int32_t TSqlConnection::EndSqliteWrite(bool commit) {
+  const int32_t rc = ExecControl(commit ? "COMMIT" : "ROLLBACK");
+  // A failed commit leaves the transaction open for the caller's rollback; after a rollback,
+  // failed or not (SQLite may have rolled back by itself already), nothing is left to end.
+  if (commit && !SqlSucceeded(rc)) return rc;
+  sqliteWriteOpen_ = false;
+  if (sqliteWriteOwnsAutoCommit_) {
+    SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0);
+    sqliteWriteOwnsAutoCommit_ = false;
+  }
+  NotifyParticipants(commit && SqlSucceeded(rc));
+  return rc;
+}
+
 int32_t TSqlConnection::StartTransaction() {
   if (SqlSpyOn) SqlSpyLog("Start transaction\n");
+  if (sqliteWriteOpen_) {
+    const int32_t ended = EndSqliteWrite(true);
+    if (!SqlSucceeded(ended)) return ended;
+  }
   int32_t rc = EndTransaction(SQL_COMMIT);
+  if (!SqlSucceeded(rc)) return rc;
+  // SQLite: the transaction takes the write lock as it begins, waiting for it up to the busy
+  // time-out. Begun as a reader (the driver's own BEGIN), it would be refused at once, without
+  // waiting, when its first write found another connection holding the lock or having written
+  // since it read.
+  if (dialect_ == Dialect::SQLite) return StartSqliteWrite();
   if (!SqlSucceeded(rc)) return rc;
   SQLULEN autoCommit = SQL_AUTOCOMMIT_OFF;
   SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr);
@@ -216,6 +288,7 @@ int32_t TSqlConnection::StartTransaction() {
 
 int32_t TSqlConnection::Commit() {
   if (SqlSpyOn) SqlSpyLog("Commit\n");
+  if (sqliteWriteOpen_) return EndSqliteWrite(true);
   int32_t rc = EndTransaction(SQL_COMMIT);
   if (transactionOwnsAutoCommit_ && SqlSucceeded(rc)) {
     SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_ON), 0);
@@ -226,6 +299,7 @@ int32_t TSqlConnection::Commit() {
 
 int32_t TSqlConnection::Rollback() {
   if (SqlSpyOn) SqlSpyLog("Rollback\n");
+  if (sqliteWriteOpen_) return EndSqliteWrite(false);
   int32_t rc = EndTransaction(SQL_ROLLBACK);
   if (transactionOwnsAutoCommit_ && SqlSucceeded(rc)) {
     SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_ON), 0);

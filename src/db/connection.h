@@ -52,7 +52,11 @@ class TSqlConnection : public TSqlHandle {
   int32_t Disconnect();
 
   // Commits pending work and begins a transaction: auto-commit is switched off until the commit or
-  // rollback that ends it, so that the statements in between are one unit.
+  // rollback that ends it, so that the statements in between are one unit. On SQLite the
+  // transaction is begun by statement instead ("BEGIN IMMEDIATE", the driver left in auto-commit
+  // mode meanwhile): it takes the write lock as it begins, waiting for it up to the busy time-out,
+  // where one begun as a reader fails at once at its first write when another connection holds the
+  // lock.
   int32_t StartTransaction();
   // Commit or roll back, then give the connection its auto-commit mode back when StartTransaction
   // took it away. Each is written to the statement log when it is on.
@@ -99,6 +103,11 @@ class TSqlConnection : public TSqlHandle {
 
   void ReadDialect();
   int32_t EndTransaction(SQLSMALLINT completion);
+  // Executes a transaction-control text directly; its diagnostics become the connection's.
+  int32_t ExecControl(const char* text);
+  // SQLite's write transaction begun by statement (see StartTransaction), and its end.
+  int32_t StartSqliteWrite();
+  int32_t EndSqliteWrite(bool commit);
   void NotifyParticipants(bool committed);
   // Rolls back and restores auto-commit so the link can serve the next unit of work.
   bool ResetForReuse();
@@ -109,6 +118,8 @@ class TSqlConnection : public TSqlHandle {
   bool broken_ = false;
   bool reused_ = false;
   bool transactionOwnsAutoCommit_ = false;
+  bool sqliteWriteOpen_ = false;            // a "BEGIN IMMEDIATE" not yet ended
+  bool sqliteWriteOwnsAutoCommit_ = false;  // auto-commit was off before it and goes back off
   int openStatements_ = 0;
   std::string poolKey_;  // set on work connections that may go back to the pool
   std::vector<std::weak_ptr<TransactionParticipant>> participants_;

@@ -14,6 +14,7 @@ import ssl
 import stat
 import subprocess
 import sys
+import threading
 import traceback
 
 from serve_client import Browser, Example, Server, display_request, process_gone, wait_until
@@ -69,9 +70,9 @@ def window(browser, title):
     return None, None
 
 
-def store_customer(b, number, name):
-    """What a person does: Customers, Customer..., the number and the name typed, Save; waits for the
-    form's message and returns it."""
+def fill_customer(b, number, name):
+    """What a person does before storing: Customers, Customer..., the number and the name typed.
+    Returns the Save button's handle."""
     main, w = window(b, 'VARO Orders')
     status, _, body = b.input([{'type': 'menuchoose', 'hwnd': main, 'id': menu_item(w['menu'], 'Customer...')}])
     assert status == 200, body
@@ -79,8 +80,14 @@ def store_customer(b, number, name):
     form, w = window(b, 'Customer')
     number_box, name_box, save = (find_control(w['controls'], i)['hwnd'] for i in (3000, 3001, 100))
     status, _, body = b.input([{'type': 'focus', 'hwnd': number_box}, {'type': 'text', 'hwnd': number_box, 'text': str(number)},
-                               {'type': 'focus', 'hwnd': name_box}, {'type': 'text', 'hwnd': name_box, 'text': name},
-                               {'type': 'click', 'hwnd': save}])
+                               {'type': 'focus', 'hwnd': name_box}, {'type': 'text', 'hwnd': name_box, 'text': name}])
+    assert status == 200, body
+    return save
+
+
+def click_save(b, save):
+    """Save clicked; waits for the form's message and returns it."""
+    status, _, body = b.input([{'type': 'click', 'hwnd': save}])
     assert status == 200, body
     message = lambda: find_control(window(b, 'Customer')[1]['controls'], 140)['text']
     wait_until(lambda: message() not in ('', None), 60, 'the store')
@@ -302,12 +309,17 @@ def forty_sessions(example):
             assert status == 200, (i, body)
         for i, b in enumerate(browsers):
             assert b.state()[1]['ui']['screen'] == [800 + i, 600], 'a session saw another one\'s input'
-        # Every session stores a customer of its own, all at once on PostgreSQL. On SQLite one after
-        # another: there a store that meets another process's write is refused at once with "database
-        # is locked" instead of waiting for its busy time-out (its transaction reads before it writes).
-        with concurrent.futures.ThreadPoolExecutor(8 if example.schema else 1) as pool:
-            messages = list(pool.map(lambda ib: store_customer(ib[1], 5000 + ib[0], 'Serve customer %02d' % ib[0]),
-                                     enumerate(browsers)))
+        # Every session stores a customer of its own, the forty Saves clicked at the same moment: on
+        # SQLite (one file, one writer at a time) each store waits for the others' instead of failing.
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            saves = list(pool.map(lambda ib: fill_customer(ib[1], 5000 + ib[0], 'Serve customer %02d' % ib[0]),
+                                  enumerate(browsers)))
+        start = threading.Barrier(len(browsers))
+        def save(i):
+            start.wait(60)
+            return click_save(browsers[i], saves[i])
+        with concurrent.futures.ThreadPoolExecutor(len(browsers)) as pool:
+            messages = list(pool.map(save, range(len(browsers))))
         assert all(m == 'Record successfully stored' for m in messages), messages
         rows = example.sql("SELECT CustomerNo, Name FROM Customers WHERE Name LIKE 'Serve customer %' ORDER BY CustomerNo")
         assert rows == ['%d|Serve customer %02d' % (5000 + i, i) for i in range(40)], rows
