@@ -58,9 +58,8 @@ class Example:
             db = os.path.join(self.dir, 'orders.db')
             for script in ('varo.sql', 'utables.sql'):
                 with open(os.path.join(self.dir, script), 'rb') as f:
-                    # (the variant with logins creates its users table in both scripts)
-                    subprocess.run(['sqlite3', db], stdin=f, check=not logins, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL if logins else None)
+                    # (sqlite3 -bail: a failing statement fails the example's scripts)
+                    subprocess.run(['sqlite3', '-bail', db], stdin=f, check=True, stdout=subprocess.DEVNULL)
         self.accounts = os.path.join(self.dir, 'accounts')
         for person in people:
             self.passwd(person, person + '-password')

@@ -1,30 +1,7 @@
--- The users, rights and other tables of VARO for the example with logins.
-CREATE TABLE UserIds (
-  User_Id VARCHAR(30) NOT NULL PRIMARY KEY,
-  NPassword VARCHAR(30) NOT NULL,
-  Staff_Name VARCHAR(60),
-  Start_up_File VARCHAR(200),
-  User_Status VARCHAR(20),
-  INI_File VARCHAR(200),
-  on_exit_run VARCHAR(200)
-);
-CREATE TABLE URIGHTS (
-  USER_ID VARCHAR(30) NOT NULL,
-  TABLE_NAME VARCHAR(64) NOT NULL,
-  USTORE VARCHAR(3),
-  UDELETE VARCHAR(3),
-  PRIMARY KEY (USER_ID, TABLE_NAME)
-);
-CREATE TABLE User_Preferences (
-  USER_ID VARCHAR(30) NOT NULL,
-  Pref_Name VARCHAR(40) NOT NULL,
-  Pref_Setting VARCHAR(40),
-  PRIMARY KEY (USER_ID, Pref_Name)
-);
-CREATE TABLE SEQNUM (
-  TABLENAME VARCHAR(40) NOT NULL PRIMARY KEY,
-  NEXTID INTEGER
-);
+-- The rows of the users, rights and sequence tables for the example with logins. Run after
+-- varo.sql, which creates those tables (generated from model.yaml by varo-model sql) when VARO
+-- creates the database; log: utables.log. Passwords are stored upper-cased, as the login dialog
+-- compares them.
 INSERT INTO SEQNUM (TABLENAME, NEXTID) VALUES ('Customers', 1004);
 INSERT INTO SEQNUM (TABLENAME, NEXTID) VALUES ('Orders', 5003);
 INSERT INTO UserIds VALUES ('ADMIN', 'ADMIN', 'Administrator', '', 'Allowed', '', '');
