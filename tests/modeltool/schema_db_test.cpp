@@ -27,6 +27,8 @@
 #include "support/global_model.h"
 #include "support/model_yaml.h"
 #include "support/temp_dir.h"
+#include "tools/import/import_run.h"
+#include "tools/import/import_template.h"
 
 namespace varo::testing {
 namespace {
@@ -239,6 +241,69 @@ TEST_F(ExampleOnGeneratedSchema, StoreFindAndCascade) {
     EXPECT_EQ(db_->Scalar("SELECT COUNT(*) FROM Orders"), "0");
   }
 
+}
+
+// Import: order lines read from a file into the example's sample rows (utables.sql), batched and
+// line by line. A line left without a number takes the next one from its order's counter and its
+// price from the product; a line with the number of a stored line updates it; the orders' totals
+// and counters follow. A line of an unknown product or a quantity the validation refuses is listed
+// with its line number while the others are stored.
+TEST_F(ExampleOnGeneratedSchema, ImportOfOrderLines) {
+  std::vector<std::string> failures;
+  db_->Run(dir_, ReadSource("utables.sql"), &failures);
+  ASSERT_TRUE(failures.empty()) << failures.front();
+  dir_.Write("lines.csv",
+             "Order,Line,Product,Quantity\n"
+             "5001,,FLOUR25,2\n"
+             "5002,,YEAST1,10\n"
+             "5001,,NOPE,1\n"
+             "5001,,YEAST1,0\n"
+             "5001,1,FLOUR25,5\n"
+             "5001,,OVEN-M,1\n");
+  std::string tpl = "<WizardTemplate>\nName=\"Order lines\"\nInputFilename=\"lines.csv\"\nOutputTable=\"Order Line\"\n"
+                    "FieldSeperator=,\nFieldNames=1\nValidateRelatedRecords=1\n";
+  for (const char* column : {"Order No", "Line", "Product", "Quantity"})
+    tpl += std::string("<WizardField>\nName=\"") + column + "\"\nMappedTo=\"" + column + "\"\n</WF>\n";
+  dir_.Write("lines.tpl", tpl + "</WT>\n");
+  ImportTemplate t;
+  ASSERT_TRUE(ReadTemplateFile(dir_.File("lines.tpl"), t));
+
+  for (const bool lineByLine : {false, true}) {
+    SCOPED_TRACE(lineByLine ? "line by line" : "batched");
+    if (lineByLine) {
+      // Back to the sample rows.
+      db_->Exec("DELETE FROM OrderLines WHERE LineNo > 2 OR (OrderNo = 5002 AND LineNo > 1)");
+      db_->Exec("UPDATE OrderLines SET Quantity = 4, Amount = 74 WHERE OrderNo = 5001 AND LineNo = 1");
+      db_->Exec("UPDATE Orders SET Total = 101, LastLineNo = 2 WHERE OrderNo = 5001");
+      db_->Exec("UPDATE Orders SET Total = 4850, LastLineNo = 1 WHERE OrderNo = 5002");
+    }
+    SetImportLineByLine(lineByLine);
+    std::vector<std::string> list;
+    ImportObserver observer;
+    observer.addLine = [&list](const std::string& text) { list.push_back(text); };
+    TheEnvironment = db_->env.get();
+    const ImportTotals totals = RunImport(t, dir_.path(), observer);
+    SetImportLineByLine(false);
+    const std::string shown = ::testing::PrintToString(list);
+    EXPECT_TRUE(totals.started) << shown;
+    EXPECT_FALSE(totals.stopped) << shown;
+    EXPECT_EQ(totals.inserted, 3) << shown;
+    EXPECT_EQ(totals.updated, 1) << shown;
+    EXPECT_EQ(totals.failed, 2) << shown;
+    ASSERT_GE(list.size(), 4u) << shown;
+    EXPECT_EQ(list[2].rfind("Line 4: No related record for relationship: ", 0), 0u) << shown;
+    EXPECT_EQ(list[3].rfind("Line 5: Invalid value entered for field ", 0), 0u) << shown;
+
+    EXPECT_EQ(db_->Scalar("SELECT COUNT(*) FROM OrderLines"), "6");
+    EXPECT_EQ(db_->Scalar("SELECT ProductCode FROM OrderLines WHERE OrderNo = 5001 AND LineNo = 3"), "FLOUR25");
+    EXPECT_EQ(db_->Scalar("SELECT ProductCode FROM OrderLines WHERE OrderNo = 5001 AND LineNo = 4"), "OVEN-M");
+    EXPECT_EQ(std::stod(db_->Scalar("SELECT Amount FROM OrderLines WHERE OrderNo = 5001 AND LineNo = 1")), 92.5);
+    EXPECT_EQ(std::stod(db_->Scalar("SELECT Amount FROM OrderLines WHERE OrderNo = 5002 AND LineNo = 2")), 42.5);
+    EXPECT_EQ(std::stod(db_->Scalar("SELECT Total FROM Orders WHERE OrderNo = 5001")), 92.5 + 27.0 + 37.0 + 4850.0);
+    EXPECT_EQ(std::stod(db_->Scalar("SELECT Total FROM Orders WHERE OrderNo = 5002")), 4892.5);
+    EXPECT_EQ(db_->Scalar("SELECT LastLineNo FROM Orders WHERE OrderNo = 5001"), "4");
+    EXPECT_EQ(db_->Scalar("SELECT LastLineNo FROM Orders WHERE OrderNo = 5002"), "2");
+  }
 }
 
 // ---- migrations --------------------------------------------------------------------------------
