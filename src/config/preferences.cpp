@@ -110,4 +110,12 @@ uint32_t WindowBackgroundColour(const Preferences& prefs, uint32_t systemWindowC
   return 0xC0C0C0;
 }
 
+MandatoryColouring MandatoryColouringOf(const Preferences& prefs) {
+  MandatoryColouring c;
+  c.labels = prefs.mandatoryFieldsColoring != 0;
+  c.bold = prefs.mandatoryFieldsColoring == 2;
+  c.fields = prefs.mandatoryFieldsColoring == 3;
+  return c;
+}
+
 }  // namespace varo

@@ -70,4 +70,14 @@ void ReadPreferencesFromProfile(std::string_view configPath, Preferences& prefs)
 // colour (given), 1 white, anything else light grey.
 uint32_t WindowBackgroundColour(const Preferences& prefs, uint32_t systemWindowColour);
 
+// What "Mandatory_Fields_Coloring" colours, as the colours dialog offers it: 0 nothing, 1 the
+// labels of mandatory fields, 2 those labels in bold as well, 3 the labels and the fields' own
+// text. Any other non-zero value (from a hand-edited file) colours the labels, as 1 does.
+struct MandatoryColouring {
+  bool labels = false;  // labels drawn in "Special_Fields_Color"
+  bool bold = false;    // labels drawn bold
+  bool fields = false;  // value controls' text drawn in "Special_Fields_Color"
+};
+MandatoryColouring MandatoryColouringOf(const Preferences& prefs);
+
 }  // namespace varo

@@ -2,6 +2,9 @@
 // status bar.
 #include "forms/dialogs/base_dlg.h"
 
+#include <map>
+
+#include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
 #include "forms/dialogs/window_manager.h"
@@ -137,9 +140,24 @@ namespace {
 bool IsReadOnly(win::HWND control) {
   return (win::GetWindowLongA(control, win::GWL_STYLE) & win::ES_READONLY) != 0;
 }
+win::INT_PTR FaceOr(win::HBRUSH background) {
+  return static_cast<win::INT_PTR>(background ? background : win::GetSysColorBrush(win::COLOR_3DFACE));
+}
 }  // namespace
 
-win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control) {
+win::COLORREF GeneratedWindowColour() {
+  return WindowBackgroundColour(UserPreferences(), win::GetSysColor(win::COLOR_WINDOW));
+}
+
+win::HBRUSH GeneratedWindowBrush() {
+  static std::map<win::COLORREF, win::HBRUSH> brushes;
+  const win::COLORREF colour = GeneratedWindowColour();
+  win::HBRUSH& brush = brushes[colour];
+  if (!brush) brush = win::CreateSolidBrush(colour);
+  return brush;
+}
+
+win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control, win::HBRUSH background) {
   using namespace win;
   SetBkMode(dc, TRANSPARENT);
   if (GetDlgCtrlID(control) == 140) {
@@ -150,10 +168,10 @@ win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control) {
   } else {
     SetTextColor(dc, kLabelColour);
   }
-  return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+  return FaceOr(background);
 }
 
-win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control) {
+win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control, win::HBRUSH background) {
   using namespace win;
   const int id = GetDlgCtrlID(control);
   COLORREF text;
@@ -169,7 +187,7 @@ win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control) {
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, text);
-  return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+  return FaceOr(background);
 }
 
 // ---- Status bar ------------------------------------------------------------------------------

@@ -110,11 +110,17 @@ inline constexpr win::COLORREF kLabelColour = 0x800000;         // RGB(0, 0, 128
 // The brush of read-only fields ("Special_Fields_Color" preference; pale yellow by default).
 void SetSpecialFieldsBrush(win::HBRUSH brush);
 win::HBRUSH SpecialFieldsBrush();
-// The base dialog's rule: message line red, read-only fields on yellow, other statics navy.
-win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control);
+// The background of the generated windows (edit forms and their pages, view, lookup, find and
+// expand windows): the user's "Window_Background" in force now, so a window painted after the
+// preference changed shows the new colour. The brush is kept for the run (one per colour).
+win::COLORREF GeneratedWindowColour();
+win::HBRUSH GeneratedWindowBrush();
+// The base dialog's rule: message line red, read-only fields on yellow, other statics navy; the
+// statics stand on `background` (the system's 3D face colour when none is given).
+win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control, win::HBRUSH background = 0);
 // The rule resource dialogs share: as above, plus ids 2201-2209 and 2211-2219 in their own
 // colours; any other control that is not read-only is left to the system (0).
-win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control);
+win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control, win::HBRUSH background = 0);
 
 // ---- Status bar ------------------------------------------------------------------------------
 // Creates the main window's status bar: two parts, the first ending at x = 200.

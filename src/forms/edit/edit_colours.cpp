@@ -1,5 +1,7 @@
 // Colouring of the edit form's controls and the status-line hints.
+#include <cstdio>
 #include <map>
+#include <string>
 
 #include "config/preferences.h"
 #include "config/settings.h"
@@ -43,6 +45,14 @@ static win::INT_PTR ColourValue(const Attribute& a, win::HDC dc, win::INT_PTR fa
   return fallback;
 }
 
+// The value control of a mandatory attribute, with "Labels and fields" chosen, is written in the
+// special-fields colour (the attribute's own text colour still wins).
+static bool ColourMandatoryField(const Attribute& a, win::HDC dc) {
+  if (!a.mandatory || !MandatoryColouringOf(UserPreferences()).fields) return false;
+  win::SetTextColor(dc, UserPreferences().specialFieldsColor);
+  return true;
+}
+
 win::INT_PTR TEditDlg::OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM lParam) {
   using namespace win;
   HDC dc = static_cast<HDC>(wParam);
@@ -55,14 +65,21 @@ win::INT_PTR TEditDlg::OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM wParam, 
   const int i = id - formid::kValue;
   if (i < 0 || i >= static_cast<int>(entity_->attributes.size())) return 0;
   const Attribute& a = entity_->attributes[static_cast<size_t>(i)];
-  if (KindOf(a) == AttributeKind::ComboBox && edit::IsDropList(control)) return 0;
+  const bool mandatory = ColourMandatoryField(a, dc);
+  // A drop-list keeps the system's colours unless it is a mandatory field to be coloured.
+  if (KindOf(a) == AttributeKind::ComboBox && edit::IsDropList(control) && !mandatory) return 0;
   return ColourValue(a, dc, static_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW)));
 }
 
-win::INT_PTR TEditDlg::OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+// The form's background: the entity's own colour, else the user's window background.
+win::HBRUSH TEditDlg::BackgroundBrush() const {
   win::COLORREF c;
-  if (Colour(entity_->colour, &c)) return static_cast<win::INT_PTR>(BrushFor(c));
-  return 0;
+  if (Colour(entity_->colour, &c)) return BrushFor(c);
+  return GeneratedWindowBrush();
+}
+
+win::INT_PTR TEditDlg::OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+  return static_cast<win::INT_PTR>(BackgroundBrush());
 }
 
 win::INT_PTR TEditDlg::OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM lParam) {
@@ -70,21 +87,21 @@ win::INT_PTR TEditDlg::OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM wParam
   HDC dc = static_cast<HDC>(wParam);
   win::HWND control = static_cast<win::HWND>(lParam);
   const int id = GetDlgCtrlID(control);
+  // Statics stand on the form's background (labels, check boxes, radio buttons, group boxes).
+  const HBRUSH background = BackgroundBrush();
   if (id == formid::kMessageLine) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, UserPreferences().errorMessagesColor);
-    return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+    return static_cast<INT_PTR>(background);
   }
-  if (const INT_PTR shared = SharedColourStatic(dc, control)) return shared;
+  if (const INT_PTR shared = SharedColourStatic(dc, control, background)) return shared;
   SetBkMode(dc, TRANSPARENT);
-  COLORREF back;
-  INT_PTR brush = Colour(entity_->colour, &back) ? static_cast<INT_PTR>(BrushFor(back))
-                                                 : static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+  INT_PTR brush = static_cast<INT_PTR>(background);
   SetTextColor(dc, kLabelColour);
   const int n = static_cast<int>(entity_->attributes.size());
   if (id >= formid::kLabel && id < formid::kLabel + n) {
     const Attribute& a = entity_->attributes[static_cast<size_t>(id - formid::kLabel)];
-    if (UserPreferences().mandatoryFieldsColoring && a.mandatory)
+    if (a.mandatory && MandatoryColouringOf(UserPreferences()).labels)
       SetTextColor(dc, UserPreferences().specialFieldsColor);
     COLORREF c;
     if (Colour(a.labelTextColour, &c)) SetTextColor(dc, c);
@@ -93,9 +110,61 @@ win::INT_PTR TEditDlg::OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM wParam
       brush = static_cast<INT_PTR>(BrushFor(c));
     }
   } else if (id >= formid::kValue && id < formid::kValue + n) {
-    brush = ColourValue(entity_->attributes[static_cast<size_t>(id - formid::kValue)], dc, brush);
+    const Attribute& a = entity_->attributes[static_cast<size_t>(id - formid::kValue)];
+    ColourMandatoryField(a, dc);
+    brush = ColourValue(a, dc, brush);
+  } else if (id >= formid::kRadioBase) {
+    // The buttons of a radio group are the field itself.
+    const int i = (id - formid::kRadioBase) / formid::kRadioStep;
+    if (i < n && KindOf(entity_->attributes[static_cast<size_t>(i)]) == AttributeKind::RadioGroup)
+      ColourMandatoryField(entity_->attributes[static_cast<size_t>(i)], dc);
   }
   return brush;
+}
+
+namespace {
+
+// A bold font like `font` (the system's dialog font when it describes none), one per look, kept
+// for the run.
+win::HFONT BoldVariant(win::HFONT font) {
+  win::LOGFONTA lf;
+  if (!font || win::GetObjectA(font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) {
+    lf = win::LOGFONTA{};
+    lf.lfHeight = -(8 * 96 / 72);
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "MS Sans Serif");
+  }
+  if (lf.lfWeight >= 700) return font;
+  lf.lfWeight = 700;
+  const std::string look = std::string(lf.lfFaceName) + "/" + std::to_string(lf.lfHeight) + "/" +
+                           std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) +
+                           std::to_string(lf.lfStrikeOut);
+  static std::map<std::string, win::HFONT> fonts;
+  win::HFONT& bold = fonts[look];
+  if (!bold) bold = win::CreateFontIndirectA(&lf);
+  return bold;
+}
+
+}  // namespace
+
+// "Labels, bold": the labels of the mandatory fields on the page shown take a bold font, and go
+// back to their own font under any other choice. Runs when the form is activated, when a page is
+// shown and when the form repaints (after the preferences changed).
+void TEditDlg::ApplyMandatoryLabelFonts() {
+  if (!hwnd_) return;
+  const bool bold = MandatoryColouringOf(UserPreferences()).bold;
+  const win::HFONT formFont = static_cast<win::HFONT>(win::SendMessageA(hwnd_, win::WM_GETFONT, 0, 0));
+  const int shownPage = pages_ ? pages_->Current() : -1;
+  for (size_t i = 0; i < entity_->attributes.size(); ++i) {
+    const Attribute& a = entity_->attributes[i];
+    if (!a.mandatory || a.hidden) continue;
+    if (pages_ && a.page != shownPage) continue;
+    win::HWND label = AttributeControl(static_cast<int>(i), formid::kLabel);
+    if (!label) continue;
+    const win::HFONT own = i < labelFonts_.size() && labelFonts_[i] ? labelFonts_[i] : formFont;
+    const win::HFONT wanted = bold ? BoldVariant(own) : own;
+    if (static_cast<win::HFONT>(win::SendMessageA(label, win::WM_GETFONT, 0, 0)) != wanted)
+      win::SendMessageA(label, win::WM_SETFONT, static_cast<win::WPARAM>(wanted), win::TRUE);
+  }
 }
 
 // ---- Status-line hints -----------------------------------------------------------------------

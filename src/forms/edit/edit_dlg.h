@@ -184,6 +184,9 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   void MarkOpenerPosition();
   void AfterStoreOrDelete(const char* message);
   void ApplyFonts();
+  void ApplyMandatoryLabelFonts();
+  // The brush of the form's background (the entity's colour, else the user's window background).
+  win::HBRUSH BackgroundBrush() const;
   void ApplyRights();
   void ApplySaveRule();
   // The value a read of the form would write into attribute i; false when it writes none.

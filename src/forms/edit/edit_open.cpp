@@ -181,6 +181,7 @@ void TEditDlg::ApplyFonts() {
       if (win::HWND c = AttributeControl(static_cast<int>(i), formid::kLabel))
         win::SendMessageA(c, win::WM_SETFONT, labelFonts_[i], win::TRUE);
   }
+  ApplyMandatoryLabelFonts();
 }
 
 // ---- Closing ---------------------------------------------------------------------------------

@@ -98,6 +98,9 @@ win::INT_PTR TEditDlg::Route(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, 
         OnReportMessage();
         return 1;
       }
+      // A repaint (the preferences may have changed) shows the labels' fonts as chosen now; the
+      // painting itself is the system's.
+      if (msg == WM_PAINT) ApplyMandatoryLabelFonts();
       *handled = false;
       return 0;
   }

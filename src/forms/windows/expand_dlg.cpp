@@ -71,6 +71,10 @@ void TExpandDlg::OnCloseButton(HWND hwnd) {
 }
 
 INT_PTR TExpandDlg::ExpandDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The window stands on the user's window background, as the form it belongs to.
+  if (msg == WM_CTLCOLORDLG && WindowManager().ObjectOf(hwnd)) return static_cast<INT_PTR>(GeneratedWindowBrush());
+  if (msg == WM_CTLCOLORSTATIC && WindowManager().ObjectOf(hwnd))
+    return BaseColourStatic(static_cast<HDC>(wParam), static_cast<HWND>(lParam), GeneratedWindowBrush());
   if (msg == WM_COMMAND && LOWORD(wParam) == listwin::kClose && HIWORD(wParam) == BN_CLICKED) {
     if (auto* self = dynamic_cast<TExpandDlg*>(WindowManager().ObjectOf(hwnd))) {
       DispatchScope scope(self);

@@ -215,18 +215,19 @@ void TRecListWindow::Layout(HWND hwnd, int width, int height) {
 }
 
 // The message line in the user's message colour (as on the edit forms); other statics in the
-// window-text colour under the shared rule.
+// window-text colour under the shared rule; all on the user's window background.
 INT_PTR TRecListWindow::OnCtlColorStatic(HWND, UINT, WPARAM wParam, LPARAM lParam) {
   HDC dc = static_cast<HDC>(wParam);
   const HWND control = static_cast<HWND>(lParam);
+  const HBRUSH background = GeneratedWindowBrush();
   if (GetDlgCtrlID(control) == listwin::kMessage) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, UserPreferences().errorMessagesColor);
-    return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+    return static_cast<INT_PTR>(background);
   }
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  if (INT_PTR brush = SharedColourStatic(dc, control)) return brush;
-  return static_cast<INT_PTR>(GetSysColorBrush(COLOR_3DFACE));
+  if (INT_PTR brush = SharedColourStatic(dc, control, background)) return brush;
+  return static_cast<INT_PTR>(background);
 }
 
 INT_PTR TRecListWindow::OnControlFocus(HWND, UINT, WPARAM wParam, LPARAM) {
@@ -258,6 +259,7 @@ INT_PTR TRecListWindow::ListWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) self->Layout(hwnd, LOWORD(lParam), HIWORD(lParam));
       return 1;
+    case WM_CTLCOLORDLG: return static_cast<INT_PTR>(GeneratedWindowBrush());
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (!header || static_cast<int>(header->idFrom) != listwin::kList || !self->box_) break;
