@@ -1,6 +1,8 @@
 // The application frame's state, the session clock and the colour table.
 #include "app/app_state.h"
 
+#include "app/application.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -33,12 +35,12 @@ constexpr NamedColour kNamedColours[] = {
 }  // namespace
 
 AppState& App() {
-  static AppState state;
-  return state;
+  if (Application* current = Application::Current()) return current->State();
+  static AppState between;
+  return between;
 }
 
-void ResetAppState() {
-  AppState& a = App();
+void ReleaseAppState(AppState& a) {
   for (ColourEntry& e : a.colours) {
     if (e.brush) win::DeleteObject(e.brush);
   }
@@ -49,6 +51,10 @@ void ResetAppState() {
   if (a.environment && TheEnvironment == a.environment.get()) TheEnvironment = nullptr;
   a.environment.reset();
   a = AppState{};
+}
+
+void ResetAppState() {
+  ReleaseAppState(App());
   CurrentLogin() = LoginState{};
 }
 

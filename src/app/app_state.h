@@ -1,6 +1,6 @@
-// The application frame's process-wide state: windows, file names, drawing resources, the
-// registered messages, the database session of start-up, the logged-in user and the session
-// clock. One instance, owned by the frame for the life of the process; tests reset it.
+// The application frame's state: windows, file names, drawing resources, the registered
+// messages, the database session of start-up, the logged-in user and the session clock. The
+// running application object (app/application.h) owns it; App() answers for that object.
 #pragma once
 
 #include <ctime>
@@ -78,10 +78,19 @@ struct AppState {
 
   // The report plug-in.
   void* reportLibrary = nullptr;
+
+  // The F1 hook of modal dialogs and menus, and the cursor the wait cursor replaced.
+  win::HHOOK helpHook = 0;
+  win::HCURSOR cursorBeforeWait = 0;
 };
 
+// The state of the current application (Application::Current()). Between runs (and for the
+// window tests that draw without a start, and the team server's sign-in check) it is a blank
+// state of its own, which ResetAppState clears.
 AppState& App();
 // Frees what the state holds (brushes, font, connection, environment) and restores the defaults.
+void ReleaseAppState(AppState& state);
+// The same for App(), and nobody logged in.
 void ResetAppState();
 
 // The local time as the session sees it; tests replace the clock.

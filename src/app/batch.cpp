@@ -13,6 +13,7 @@
 
 #include "app/app_paths.h"
 #include "app/app_state.h"
+#include "app/application.h"
 #include "app/configuration.h"
 #include "app/connect.h"
 #include "app/login.h"
@@ -73,12 +74,87 @@ void Usage(std::ostream& err) {
 
 }  // namespace
 
-void EndBatch() {
-  App().connection.reset();
-  ResetModel(GlobalModel());
-  record_cache::Free();
-  ResetAppState();
-  ResetUiHooks();
+namespace {
+
+// A batch run's part of start-up: boxes on standard error, no questions, the application
+// directory without entering it, the login of --user with its password from the environment or
+// the terminal.
+class BatchFront final : public ApplicationFront {
+ public:
+  BatchFront(std::string command, std::ostream& err) : command_(std::move(command)), err_(err) {}
+
+  bool Batch() const override { return true; }
+
+  // Boxes become lines on standard error; questions are answered No.
+  void InstallHooks(UiHooks& hooks) override {
+    std::ostream* err = &err_;
+    hooks.messageBox = [err](std::string_view text, std::string_view caption, unsigned flags) {
+      std::string t(text);
+      for (char& c : t) {
+        if (c == '\n') c = ' ';
+      }
+      *err << caption << ": " << t << "\n";
+      return (flags & 0xF) == mb::kYesNo || (flags & 0xF) == mb::kYesNoCancel ? mb::kIdNo : mb::kIdOk;
+    };
+    hooks.statusText = [](int, std::string_view) {};
+  }
+
+  // The current directory stays, so that the subcommand's own file arguments mean what the
+  // caller typed.
+  Step EnterDirectory(Application& app, const std::string& folder) override {
+    app.State().appDirectory = AbsoluteAppDirectory(folder);
+    return std::nullopt;
+  }
+
+  Step AfterConfiguration(Application& app) override {
+    if (GlobalSettings().odbcLogin && app.Options().user.empty()) {
+      err_ << "varo " << command_ << ": this model asks for logins: give --user NAME\n";
+      return 2;
+    }
+    return std::nullopt;
+  }
+
+  int ConnectionFailedCode() const override { return 1; }
+
+  Step LogIn(Application& app) override {
+    AppState& a = app.State();
+    const std::string& user = app.Options().user;
+    std::string password;
+    if (const char* env = std::getenv("VARO_PASSWORD")) {
+      password = env;
+    } else if (!PromptPassword(user, &password)) {
+      err_ << "varo " << command_ << ": no password: set VARO_PASSWORD or run on a terminal\n";
+      return 1;
+    }
+    if (!CheckLogin(a.user, Upper(user), Upper(password))) {
+      err_ << "Login Unsuccessful: Invalid Username or Password!\n";
+      return 1;
+    }
+    if (!sys::EqualsNoCase(a.user.status, "Allowed")) {
+      err_ << "Login Unsuccessful: the user's status is " << (a.user.status.empty() ? "not set" : a.user.status)
+           << "\n";
+      return 1;
+    }
+    SetLoggedIn(true);
+    return std::nullopt;
+  }
+
+  // The preferences of the logged-in user (without logins, of the operating-system user).
+  Step AfterLogin(Application& app) override {
+    ReadPreferences(app.State().configPath, PreferencesUser());
+    return std::nullopt;
+  }
+
+ private:
+  std::string command_;
+  std::ostream& err_;
+};
+
+}  // namespace
+
+std::unique_ptr<Application> BuildBatchApplication(const std::string& command, const ApplicationOptions& options,
+                                                   std::ostream& err) {
+  return BuildApplication(options, std::make_unique<BatchFront>(command, err));
 }
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -95,7 +171,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   BatchSession session;
   session.out = &out;
   session.err = &err;
-  std::string connect, user;
+  ApplicationOptions options;
+  options.dmdFile.clear();
   std::vector<std::string> rest;
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--connect" || args[i] == "--user") {
@@ -105,103 +182,31 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       }
       // The option is looked at before its value is taken (the right side of an assignment is
       // evaluated first, so the two may not share one expression).
-      std::string& target = args[i] == "--connect" ? connect : user;
+      std::string& target = args[i] == "--connect" ? options.connect : options.user;
       target = args[++i];
-    } else if (session.dmdFile.empty()) {
-      session.dmdFile = args[i];
+    } else if (options.dmdFile.empty()) {
+      options.dmdFile = args[i];
     } else {
       rest.push_back(args[i]);
     }
   }
-  if (session.dmdFile.empty()) {
+  if (options.dmdFile.empty()) {
     err << "usage: varo " << command->name << " FILE.dmd " << command->usage << "\n";
     return 2;
   }
   // A password on the command line shows in ps to every local user: the string may come from the
   // environment instead. --connect wins when both are given.
-  if (connect.empty()) {
-    if (const char* env = std::getenv("VARO_CONNECT")) connect = env;
+  if (options.connect.empty()) {
+    if (const char* env = std::getenv("VARO_CONNECT")) options.connect = env;
   }
+  session.dmdFile = options.dmdFile;
 
-  ResetSettings();
-  ResetPreferences();
-  ResetConnectionSettings();
-  AppState& a = App();
-  a.batch = true;
-  a.connectOverride = connect;
-  // Boxes become lines on standard error; questions are answered No.
-  Hooks().messageBox = [&err](std::string_view text, std::string_view caption, unsigned flags) {
-    std::string t(text);
-    for (char& c : t) {
-      if (c == '\n') c = ' ';
-    }
-    err << caption << ": " << t << "\n";
-    return (flags & 0xF) == mb::kYesNo || (flags & 0xF) == mb::kYesNoCancel ? mb::kIdNo : mb::kIdOk;
-  };
-  Hooks().statusText = [](int, std::string_view) {};
-
-  DataModel& model = GlobalModel();
-  ResetModel(model);
-  if (!LoadModel(model, session.dmdFile.c_str())) {
-    err << "VARO: Unable to load DMD file\n";
-    EndBatch();
-    return 1;
-  }
-  ApplyModelOptions(model, GlobalSettings());
-  // The application directory is the model file's folder; the current directory stays, so that
-  // the subcommand's own file arguments mean what the caller typed.
-  const AppPaths paths = DeriveAppPaths(session.dmdFile, model.name);
-  std::error_code ec;
-  a.dmdFile = session.dmdFile;
-  a.appDirectory = std::filesystem::absolute(
-      paths.directory.empty() ? "." : sys::FindExistingPath(paths.directory).value_or(paths.directory), ec)
-                       .lexically_normal()
-                       .string();
-  if (!a.appDirectory.empty() && a.appDirectory.size() > 1 && a.appDirectory.back() == '/') a.appDirectory.pop_back();
-  a.configPath = JoinAppPath(a.appDirectory, model.name + ".INI");
-  ReadConfiguration(a.configPath, GlobalSettings());
-  record_cache::Allocate(GlobalSettings().recListCacheSize);
-
-  if (GlobalSettings().odbcLogin && user.empty()) {
-    err << "varo " << command->name << ": this model asks for logins: give --user NAME\n";
-    EndBatch();
-    return 2;
-  }
-  if (!ConnectDatabase(0) || !SelectDatabase(0)) {
-    EndBatch();
-    return 1;
-  }
-  if (GlobalSettings().odbcLogin) {
-    std::string password;
-    if (const char* env = std::getenv("VARO_PASSWORD")) {
-      password = env;
-    } else if (!PromptPassword(user, &password)) {
-      err << "varo " << command->name << ": no password: set VARO_PASSWORD or run on a terminal\n";
-      EndBatch();
-      return 1;
-    }
-    if (!CheckLogin(a.user, Upper(user), Upper(password))) {
-      err << "Login Unsuccessful: Invalid Username or Password!\n";
-      EndBatch();
-      return 1;
-    }
-    if (!sys::EqualsNoCase(a.user.status, "Allowed")) {
-      err << "Login Unsuccessful: the user's status is " << (a.user.status.empty() ? "not set" : a.user.status)
-          << "\n";
-      EndBatch();
-      return 1;
-    }
-    SetLoggedIn(true);
-    session.userId = a.user.userId;
-    ReadPreferences(a.configPath, a.user.userId);
-  } else {
-    ReadPreferences(a.configPath, PreferencesUser());
-  }
-  // The same services as the dialogs: the user's rights, the data tools, mail for SENDMAIL.
-  InstallAppServices();
-  const int status = command->function(session, rest, out, err);
-  EndBatch();
-  return status;
+  // The application ends (connection closed, model and settings released, hooks restored) when
+  // `app` goes, after the subcommand whatever it returns.
+  const std::unique_ptr<Application> app = BuildBatchApplication(command->name, options, err);
+  if (!app->Running()) return app->ExitCode();
+  session.userId = app->LoggedIn() ? app->User().userId : std::string();
+  return command->function(session, rest, out, err);
 }
 
 int BatchScript(BatchSession&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -8,10 +8,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace varo {
+
+class Application;
+struct ApplicationOptions;
 
 struct BatchSession {
   std::string dmdFile;
@@ -37,8 +41,10 @@ const BatchCommand* FindBatchCommand(const std::string& name);
 // Runs `varo NAME ARGS...` (args[0] is the subcommand's name); the exit status.
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The end of a batch run: database, model and settings released (also used by tests).
-void EndBatch();
+// The application of a batch run of the subcommand `command` (its name, for messages), built as
+// RunBatch builds it: boxes on `err`, no window, the --user login. Destroying it ends the run.
+std::unique_ptr<Application> BuildBatchApplication(const std::string& command, const ApplicationOptions& options,
+                                                   std::ostream& err);
 
 // The subcommands of this folder.
 int BatchScript(BatchSession& session, const std::vector<std::string>& args, std::ostream& out,

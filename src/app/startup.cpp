@@ -8,6 +8,7 @@
 #include "app/app_paths.h"
 #include "app/app_resources.h"
 #include "app/app_state.h"
+#include "app/application.h"
 #include "app/command_runner.h"
 #include "app/configuration.h"
 #include "app/connect.h"
@@ -59,8 +60,6 @@ bool LoginAs(const std::string& name, const std::string& password) {
   return true;
 }
 
-HHOOK g_hook = 0;
-
 // F1 inside a modal dialog or menu asks the main window for the current help topic.
 LRESULT HelpHook(int code, WPARAM wParam, LPARAM lParam) {
   const MSG* msg = reinterpret_cast<const MSG*>(lParam);
@@ -68,7 +67,7 @@ LRESULT HelpHook(int code, WPARAM wParam, LPARAM lParam) {
       (code == MSGF_DIALOGBOX || code == MSGF_MENU)) {
     PostMessageA(App().mainWindow, kMsgShowHelp, 0, 0);
   }
-  return CallNextHookEx(g_hook, code, wParam, lParam);
+  return CallNextHookEx(App().helpHook, code, wParam, lParam);
 }
 
 int Fail(const char* text) {
@@ -118,121 +117,185 @@ void InstallUiHooks() {
     }
   };
   h.waitCursor = [](bool on) {
-    static HCURSOR previous = 0;
+    HCURSOR& previous = App().cursorBeforeWait;
     if (on) previous = SetCursor(App().waitCursor);
     else SetCursor(previous ? previous : LoadCursorA(0, MAKEINTRESOURCEA(IDC_ARROW)));
   };
 }
 
-StartResult StartApplication(const StartOptions& options, int* exitCode) {
-  *exitCode = 0;
-  ResetSettings();
-  ResetPreferences();
-  ResetConnectionSettings();
-  AppState& a = App();
-  a.connectOverride = options.connect;
-  InstallUiHooks();
-  InstallAppServices();
+namespace {
 
-  // Window classes and registered messages.
-  if (!RegisterAppWindowClasses() || !RegisterFormClasses()) {
-    *exitCode = 1;
-    return StartResult::Ended;
+// The windowed program's part of start-up and end: windows, drawing resources, dialogs.
+class WindowFront final : public ApplicationFront {
+ public:
+  explicit WindowFront(int show) : show_(show) {}
+
+  bool Batch() const override { return false; }
+  void InstallHooks(UiHooks&) override { InstallUiHooks(); }
+
+  // Window classes, registered messages, splash, drawing resources, the main window.
+  Step BeforeModel(Application& app) override {
+    AppState& a = app.State();
+    if (!RegisterAppWindowClasses() || !RegisterFormClasses()) return 1;
+    a.msgCommdlgHelp = RegisterWindowMessageA("commdlg_help");
+    a.msgVellumRun = RegisterWindowMessageA("VELLUM_RUN");
+    a.msgVellumIsBusy = RegisterWindowMessageA("VELLUM_ISBUSY");
+    a.msgVellumAck = RegisterWindowMessageA("VELLUM_ACK");
+    if (!a.msgCommdlgHelp || !a.msgVellumRun || !a.msgVellumIsBusy || !a.msgVellumAck) {
+      return Fail("Could not register application-specific messages");
+    }
+    CreateSplashWindow();
+    a.dialogFont = CreateFontA(-8, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, "Helv");
+    a.windowTextColour = GetSysColor(COLOR_WINDOWTEXT);
+    a.backgroundColour = GetSysColor(COLOR_WINDOW);
+    a.paleYellowBrush = CreateSolidBrush(0x80FFFF);
+    a.waitCursor = LoadCursorA(0, MAKEINTRESOURCEA(IDC_WAIT));
+    a.helpCursor = LoadCursorA(0, MAKEINTRESOURCEA(IDC_HELP));
+    if (!CreateMainWindow(show_)) return Fail("Could not open main window");
+    SetStatusText("%s", "Initialising...");
+    SetCapture(a.mainWindow);
+    ShowWaitCursor(true);
+    return std::nullopt;
   }
-  a.msgCommdlgHelp = RegisterWindowMessageA("commdlg_help");
-  a.msgVellumRun = RegisterWindowMessageA("VELLUM_RUN");
-  a.msgVellumIsBusy = RegisterWindowMessageA("VELLUM_ISBUSY");
-  a.msgVellumAck = RegisterWindowMessageA("VELLUM_ACK");
-  if (!a.msgCommdlgHelp || !a.msgVellumRun || !a.msgVellumIsBusy || !a.msgVellumAck) {
-    *exitCode = Fail("Could not register application-specific messages");
-    return StartResult::Ended;
-  }
-  a.dmdFile = options.dmdFile;
-  CreateSplashWindow();
 
-  // Drawing resources.
-  a.dialogFont = CreateFontA(-8, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, "Helv");
-  a.windowTextColour = GetSysColor(COLOR_WINDOWTEXT);
-  a.backgroundColour = GetSysColor(COLOR_WINDOW);
-  a.paleYellowBrush = CreateSolidBrush(0x80FFFF);
-  a.waitCursor = LoadCursorA(0, MAKEINTRESOURCEA(IDC_WAIT));
-  a.helpCursor = LoadCursorA(0, MAKEINTRESOURCEA(IDC_HELP));
-
-  if (!CreateMainWindow(options.show)) {
-    *exitCode = Fail("Could not open main window");
-    return StartResult::Ended;
-  }
-  SetStatusText("%s", "Initialising...");
-  SetCapture(a.mainWindow);
-  ShowWaitCursor(true);
-
-  // The model.
-  DataModel& model = GlobalModel();
-  ResetModel(model);
-  if (!LoadModel(model, a.dmdFile.c_str())) {
+  void LeaveBusy() override {
     ShowWaitCursor(false);
     ReleaseCapture();
-    *exitCode = Fail("Unable to load DMD file");
-    return StartResult::Ended;
   }
-  ApplyModelOptions(model, GlobalSettings());
 
-  // Directories: the model file's folder becomes current and is the application directory.
-  const AppPaths paths = DeriveAppPaths(a.dmdFile, model.name);
-  if (!paths.directory.empty()) {
-    const std::string dir = sys::FindExistingPath(paths.directory).value_or(paths.directory);
-    if (::chdir(dir.c_str()) != 0) {
-      ShowWaitCursor(false);
-      ReleaseCapture();
-      *exitCode = Fail("Unable to load DMD file");
-      return StartResult::Ended;
+  // The model file's folder becomes the current directory.
+  Step EnterDirectory(Application& app, const std::string& folder) override {
+    if (!folder.empty()) {
+      const std::string dir = sys::FindExistingPath(folder).value_or(folder);
+      if (::chdir(dir.c_str()) != 0) {
+        LeaveBusy();
+        return Fail("Unable to load DMD file");
+      }
     }
+    std::error_code ec;
+    app.State().appDirectory = std::filesystem::current_path(ec).string();
+    return std::nullopt;
   }
-  std::error_code ec;
-  a.appDirectory = std::filesystem::current_path(ec).string();
-  a.configPath = JoinAppPath(a.appDirectory, model.name + ".INI");
-  a.helpFile = paths.helpFile;
-  if (auto help = sys::FindExistingPath(JoinAppPath(a.appDirectory, model.name + ".help"))) a.helpFolder = *help;
-  SetHelpFile(a.helpFolder.empty() ? std::string() : JoinAppPath(a.helpFolder, "index.html"));
-  PublishHelpFolder();
 
-  // Configuration, record cache, background, colours, templates.
-  ReadConfiguration(a.configPath, GlobalSettings());
-  record_cache::Allocate(GlobalSettings().recListCacheSize);
-  a.backgroundBrush =
-      CreateSolidBrush(WindowBackgroundColour(UserPreferences(), GetSysColor(COLOR_WINDOW)));
-  FillColourTable(model);
-  BuildFormCatalogue(model);
-  RegisterAppResources();
+  Step AfterDirectory(Application& app) override {
+    AppState& a = app.State();
+    if (auto help = sys::FindExistingPath(JoinAppPath(a.appDirectory, app.Model().name + ".help"))) {
+      a.helpFolder = *help;
+    }
+    SetHelpFile(a.helpFolder.empty() ? std::string() : JoinAppPath(a.helpFolder, "index.html"));
+    PublishHelpFolder();
+    return std::nullopt;
+  }
 
-  // Database.
-  if (!ConnectDatabase(a.mainWindow) || !SelectDatabase(a.mainWindow)) return StartResult::Ended;
-  UpgradeReportLibrary(sys::GetProfileString("LANTERN", "InstallPath", ""), a.appDirectory);
-  const ConnectionSettings& cs = GlobalConnectionSettings();
-  SetStatusTextPart(0, "Connected to: %s-%s", cs.serverName.c_str(), cs.databaseName.c_str());
-  SetWindowTextA(a.mainWindow, model.title.empty() ? "VARO" : model.title.c_str());
-  InvalidateRect(a.mainWindow, nullptr, TRUE);
-  if (GlobalSettings().show != 0) ShowWindow(a.mainWindow, GlobalSettings().show);
-  SetStatusText("%s", "");
+  // Background, colours, form templates, dialog resources.
+  Step AfterConfiguration(Application& app) override {
+    app.State().backgroundBrush =
+        CreateSolidBrush(WindowBackgroundColour(UserPreferences(), GetSysColor(COLOR_WINDOW)));
+    FillColourTable(app.Model());
+    BuildFormCatalogue(app.Model());
+    RegisterAppResources();
+    return std::nullopt;
+  }
 
-  // Login.
-  if (GlobalSettings().odbcLogin && !LoginAs(options.user, options.password) && LoginDialog(a.mainWindow, "") == 0)
-    return StartResult::Ended;
+  HWND Owner() const override { return App().mainWindow; }
+  // A refused connection or a declined creation ends the program in order.
+  int ConnectionFailedCode() const override { return 0; }
+
+  Step AfterConnect(Application& app) override {
+    AppState& a = app.State();
+    UpgradeReportLibrary(sys::GetProfileString("LANTERN", "InstallPath", ""), a.appDirectory);
+    const ConnectionSettings& cs = GlobalConnectionSettings();
+    SetStatusTextPart(0, "Connected to: %s-%s", cs.serverName.c_str(), cs.databaseName.c_str());
+    const std::string& title = app.Model().title;
+    SetWindowTextA(a.mainWindow, title.empty() ? "VARO" : title.c_str());
+    InvalidateRect(a.mainWindow, nullptr, TRUE);
+    if (GlobalSettings().show != 0) ShowWindow(a.mainWindow, GlobalSettings().show);
+    SetStatusText("%s", "");
+    return std::nullopt;
+  }
+
+  // The user named at start, else the login dialog; an abandoned login ends the program in order.
+  Step LogIn(Application& app) override {
+    if (!LoginAs(app.Options().user, app.Options().password) && LoginDialog(app.State().mainWindow, "") == 0) {
+      return 0;
+    }
+    return std::nullopt;
+  }
 
   // Menus, preferences, report library, idle timer, help hook.
-  ShowWaitCursor(true);
-  LoadMenus(a.mainWindow);
-  ApplyBackgroundPreference();
-  LoadReportLibrary(a.mainWindow, a.appDirectory, a.configPath, sys::GetProfileString("LANTERN", "InstallPath", ""));
-  if (GlobalSettings().odbcLogin) {
+  Step AfterLogin(Application& app) override {
+    AppState& a = app.State();
+    ShowWaitCursor(true);
+    LoadMenus(a.mainWindow);
+    ApplyBackgroundPreference();
+    LoadReportLibrary(a.mainWindow, a.appDirectory, a.configPath, sys::GetProfileString("LANTERN", "InstallPath", ""));
+    if (GlobalSettings().odbcLogin) {
+      NoteActivity();
+      SetTimer(a.mainWindow, kIdleTimerId, kIdleTimerPeriod, nullptr);
+      a.idleTimerRunning = true;
+    }
+    a.helpHook = SetWindowsHookExA(WH_MSGFILTER, &HelpHook, a.instance, GetCurrentThreadId());
+    ShowWaitCursor(false);
     NoteActivity();
-    SetTimer(a.mainWindow, kIdleTimerId, kIdleTimerPeriod, nullptr);
-    a.idleTimerRunning = true;
+    return std::nullopt;
   }
-  g_hook = SetWindowsHookExA(WH_MSGFILTER, &HelpHook, a.instance, GetCurrentThreadId());
-  ShowWaitCursor(false);
-  NoteActivity();
-  return StartResult::Running;
+
+  // The exit script, the help hook, the report library, every window.
+  void End(Application& app, bool) override {
+    AppState& a = app.State();
+    // The exit script of the last user who logged in, also after a LOGOUT or time-out whose new
+    // login was cancelled.
+    if (GlobalSettings().odbcLogin && !a.exitScript.empty()) {
+      SetStatusText("%s", "Running your Login Exist Script...");
+      if (!RunCommand(a.mainWindow, a.exitScript)) {
+        ShowMessageBox(a.exitScript, "Cannot run command", mb::kOk | mb::kIconExclamation);
+      }
+    }
+    if (a.helpHook) UnhookWindowsHookEx(a.helpHook);
+    a.helpHook = 0;
+    FreeReportLibrary();
+    while (HWND h = WindowManager().FirstWindow()) {
+      if (IsWindow(h)) DestroyWindow(h);
+      else WindowManager().ReleaseWindow(h);
+    }
+    if (IsWindow(a.splash)) DestroyWindow(a.splash);
+    if (IsWindow(a.mainWindow)) {
+      HMENU bar = GetMenu(a.mainWindow);
+      DestroyWindow(a.mainWindow);
+      if (bar) DestroyMenu(bar);
+    }
+    SetMainWindow(0);
+    // Destroying the main window posts the quit message again; it must not end the modal loops
+    // of a later start in the same process (tests).
+    MSG pending;
+    while (PeekMessageA(&pending, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    SetHelpFile(std::string());
+  }
+
+ private:
+  int show_;
+};
+
+// The windowed program's application between StartApplication and EndApplication.
+std::unique_ptr<Application> g_application;
+
+ApplicationOptions OptionsOf(const StartOptions& options) {
+  ApplicationOptions o;
+  o.dmdFile = options.dmdFile;
+  o.connect = options.connect;
+  o.user = options.user;
+  o.password = options.password;
+  return o;
+}
+
+}  // namespace
+
+StartResult StartApplication(const StartOptions& options, int* exitCode) {
+  g_application.reset();  // a start over a running one ends that one first
+  g_application = BuildApplication(OptionsOf(options), std::make_unique<WindowFront>(options.show));
+  *exitCode = g_application->Running() ? 0 : g_application->ExitCode();
+  return g_application->Running() ? StartResult::Running : StartResult::Ended;
 }
 
 int RunMessageLoop() {
@@ -248,41 +311,7 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-void EndApplication() {
-  AppState& a = App();
-  // The exit script of the last user who logged in, also after a LOGOUT or time-out whose new
-  // login was cancelled.
-  if (GlobalSettings().odbcLogin && !a.exitScript.empty()) {
-    SetStatusText("%s", "Running your Login Exist Script...");
-    if (!RunCommand(a.mainWindow, a.exitScript)) {
-      ShowMessageBox(a.exitScript, "Cannot run command", mb::kOk | mb::kIconExclamation);
-    }
-  }
-  if (g_hook) UnhookWindowsHookEx(g_hook);
-  g_hook = 0;
-  FreeReportLibrary();
-  while (HWND h = WindowManager().FirstWindow()) {
-    if (IsWindow(h)) DestroyWindow(h);
-    else WindowManager().ReleaseWindow(h);
-  }
-  if (IsWindow(a.splash)) DestroyWindow(a.splash);
-  if (IsWindow(a.mainWindow)) {
-    HMENU bar = GetMenu(a.mainWindow);
-    DestroyWindow(a.mainWindow);
-    if (bar) DestroyMenu(bar);
-  }
-  SetMainWindow(0);
-  // Destroying the main window posts the quit message again; it must not end the modal loops
-  // of a later start in the same process (tests).
-  MSG pending;
-  while (PeekMessageA(&pending, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-  ResetModel(GlobalModel());
-  record_cache::Free();
-  ClearFormCatalogue();
-  ResetAppState();
-  ResetUiHooks();
-}
+void EndApplication() { g_application.reset(); }
 
 int RunApplication(const StartOptions& options) {
   int code = 0;

@@ -8,6 +8,8 @@
 //   EndApplication    exit script, hook, report library, database, model, resources
 // Fatal failures show their box and end the process with exit code 1 (FatalError); a missing
 // connection, a declined creation or an abandoned login end the program in order.
+// StartApplication builds the application object (app/application.h) with the windowed front and
+// keeps it until EndApplication, whose work is that object's end.
 #pragma once
 
 #include <string>
@@ -26,7 +28,7 @@ struct StartOptions {
 enum class StartResult { Running, Ended };
 
 // Steps up to the message loop. Ended: the program ends now with *exitCode (after
-// EndApplication).
+// EndApplication). A start while an application runs ends that one first.
 StartResult StartApplication(const StartOptions& options, int* exitCode);
 // The message loop; returns the quit message's code.
 int RunMessageLoop();
