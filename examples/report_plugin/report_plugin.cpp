@@ -2,8 +2,8 @@
 // RunReport with that name; this plug-in looks the name up in the section [Reports] of the
 // application's configuration file ("CustomerReport=Customers"), reads every row of that table
 // over ODBC and writes them as a table into a PDF, reports/<name>.pdf in the application folder,
-// which it then opens with the desktop's viewer when there is a desktop (the program's terminal
-// is told where the file is either way).
+// which it then hands to the program to show to the person (in the browser the program is drawn
+// in); the program's terminal is told where the file is either way.
 //
 // It connects the way the application does by default: the [Network] keys of the configuration
 // file (an SQLite database <Database>.db beside it, or a server by Driver, Server Name, Port,
@@ -11,16 +11,13 @@
 // VARO_REPORT_CONNECT, when set, is used as the connection string instead (for an application
 // started with --connect).
 //
-// Entry points (C linkage, looked up with dlsym): InitLibrary(window, configurationPath) once at
-// start-up, RunReport(window, name) for each command; both return 0 on success.
+// Entry points (C linkage, looked up with dlsym): SetReportFileOpener(openFile) before anything
+// else, with the program's way of showing a file; InitLibrary(window, configurationPath) once at
+// start-up; RunReport(window, name) for each command; the last two return 0 on success.
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,14 +28,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 std::string g_configPath;
+// The program's way of showing a file to the person; null with a program that offers none.
+int (*g_openFile)(const char* path) = nullptr;
 
 bool SameText(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
@@ -262,16 +258,9 @@ bool WritePdf(const std::string& path, const std::string& title, const Table& t)
   return ok;
 }
 
-// Shows the file in the desktop's viewer (no shell); the child is reaped off the caller's thread.
-void OpenOnDesktop(const std::string& path) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-  pid_t pid = 0;
-  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path.c_str()), nullptr};
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-}
-
 }  // namespace
+
+extern "C" void SetReportFileOpener(int (*openFile)(const char* path)) { g_openFile = openFile; }
 
 extern "C" int InitLibrary(std::uint32_t /*window*/, const char* configurationPath) {
   g_configPath = configurationPath ? configurationPath : "";
@@ -302,6 +291,8 @@ extern "C" int RunReport(std::uint32_t /*window*/, const char* name) {
     return 4;
   }
   std::fprintf(stderr, "report plug-in: %s written to %s\n", report.c_str(), path.c_str());
-  OpenOnDesktop(path);
+  // The program shows it (a browser tab or a download); a plug-in starts no viewer of its own.
+  if (g_openFile && !g_openFile(path.c_str()))
+    std::fprintf(stderr, "report plug-in: the program could not show %s\n", path.c_str());
   return 0;
 }

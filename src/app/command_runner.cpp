@@ -47,13 +47,30 @@ std::string Trim(std::string s) {
   return s;
 }
 
+// A started program's show state, for its environment (VARO_SHOW_STATE): there is no window
+// system here through which this program could tell another how to show itself, so the child is
+// told and decides (the report program starts minimised or without a window). The numbers are
+// the classic show commands of the configuration's "Show" keys.
+std::string ShowStateVariable(int show) {
+  const char* state = "normal";
+  switch (show) {
+    case 0: state = "hidden"; break;                                  // hide
+    case 2: case 6: case 7: case 11: state = "minimized"; break;     // (show) minimised, (not activated), forced
+    case 3: state = "maximized"; break;                               // show maximised
+    default: break;                                                   // normal, show, restore, default
+  }
+  return std::string("VARO_SHOW_STATE=") + state;
+}
+
 CommandLaunchers RealLaunchers() {
   CommandLaunchers l;
-  l.startProgram = [](const std::string& line, int) {
-    return sys::StartProgram(line, sys::WaitMode::NoWait).started;
+  l.startProgram = [](const std::string& line, int show) {
+    return sys::StartProgram(line, sys::WaitMode::NoWait, {ShowStateVariable(show)}).started;
   };
-  l.startReportProgram = [](const std::string& line, int, const std::vector<std::string>& environment) {
-    return sys::StartProgram(line, sys::WaitMode::NoWait, environment).started;
+  l.startReportProgram = [](const std::string& line, int show, const std::vector<std::string>& environment) {
+    std::vector<std::string> all = environment;
+    all.push_back(ShowStateVariable(show));
+    return sys::StartProgram(line, sys::WaitMode::NoWait, all).started;
   };
   l.openFile = [](const std::string& file) { return sys::OpenWithAssociatedProgram(file); };
   l.openEditForm = &OpenEntityEditForm;

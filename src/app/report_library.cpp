@@ -16,12 +16,27 @@
 #include "app/app_state.h"
 #include "config/ui_hooks.h"
 #include "sys/file_lookup.h"
+#include "sys/process.h"
 
 namespace varo {
 namespace {
 
 using InitLibraryFn = int (*)(win::HWND, const char*);
 using RunReportFn = int (*)(win::HWND, const char*);
+using OpenFileFn = int (*)(const char* path);
+using SetFileOpenerFn = void (*)(OpenFileFn);
+
+// What a plug-in calls to show a file it wrote to the person: the program's own way of opening
+// files (the browser display's one-time link, xdg-open only without a display client).
+// Only files: the absolute name of an existing file is never taken for an address.
+int OpenFileForPlugin(const char* path) {
+  if (!path || !*path) return 0;
+  const auto file = sys::FindExistingPath(path);
+  if (!file) return 0;
+  std::error_code ec;
+  const std::string absolute = std::filesystem::absolute(*file, ec).string();
+  return !ec && sys::OpenWithAssociatedProgram(absolute) ? 1 : 0;
+}
 
 bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
 
@@ -113,6 +128,10 @@ bool LoadReportLibrary(win::HWND mainWindow, const std::string& appDirectory, co
     SetStatusText("%s", "Warning: Could not find reporting library!");
     return false;
   }
+  // A plug-in that shows files it writes gets the program's opener first (the entry point is
+  // optional: plug-ins without it work as before).
+  if (auto set = reinterpret_cast<SetFileOpenerFn>(::dlsym(a.reportLibrary, kReportFileOpenerEntry)))
+    set(&OpenFileForPlugin);
   if (auto init = reinterpret_cast<InitLibraryFn>(::dlsym(a.reportLibrary, "InitLibrary"))) {
     // The plug-in opens the file itself: give it the name the file has here ("orders.INI" is
     // found as "orders.ini"), not the name the configuration is looked up by.

@@ -1,7 +1,10 @@
 // The report plug-in: report.so of the installation folder (the user profile's "LANTERN" /
 // "InstallPath", when set), else report.so or report/report.so of the application directory, with
 // the entry points InitLibrary(HWND, const char* configurationPath) and RunReport(HWND, const char*
-// name), both returning int. A newer library delivered as "report_new.zq" replaces the old one at
+// name), both returning int, and optionally SetReportFileOpener(int (*openFile)(const char* path)),
+// called before InitLibrary with the program's way of showing a file to the person (the browser
+// display), which the plug-in uses for the files it writes instead of starting a viewer itself.
+// A newer library delivered as "report_new.zq" replaces the old one at
 // start-up (the old one kept as "report.old").
 //
 // A plug-in runs with all the rights of the program, so it is loaded only when nobody else can have
@@ -19,6 +22,7 @@ namespace varo {
 inline constexpr const char* kReportLibrary = "report.so";
 inline constexpr const char* kReportLibraryOld = "report.old";
 inline constexpr const char* kReportLibraryNew = "report_new.zq";
+inline constexpr const char* kReportFileOpenerEntry = "SetReportFileOpener";
 
 // The upgrade by renaming in `installDirectory` (the user profile's "LANTERN"/"InstallPath"),
 // else in `currentDirectory`. Shows the two information boxes as it goes.

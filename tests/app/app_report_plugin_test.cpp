@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/report_library.h"
+#include "sys/process.h"
 #include "db/connection.h"
 #include "db/environment.h"
 #include "db/statement.h"
@@ -31,26 +33,72 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A configuration naming a table of 60 customers in an SQLite database beside it.
+void WriteShop(test::TempDir& dir) {
+  dir.Write("shop.ini",
+            "[Network]\nDriver=SQLite3\nDatabase=shop\n\n[Reports]\n"
+            "CustomerReport=Customers\nEvilReport=Customers; DROP TABLE Customers\n");
+  TSqlEnvironment env;
+  TSqlConnection c(env);
+  ASSERT_TRUE(SqlSucceeded(c.ConnectDriver("DRIVER={SQLite3};DATABASE=" + dir.File("shop.db"), 1))) << c.Message();
+  TSqlStatement s(c);
+  ASSERT_TRUE(SqlSucceeded(s.ExecDirect("CREATE TABLE Customers (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(40))")));
+  std::string rows = "INSERT INTO Customers VALUES ";
+  for (int i = 1; i <= 60; ++i) rows += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ",'Customer " + std::to_string(i) + "')";
+  TSqlStatement insert(c);
+  ASSERT_TRUE(SqlSucceeded(insert.ExecDirect(rows))) << insert.Message();
+}
+
+// The written PDF reaches the person through the program's file opener (the browser display),
+// never through a desktop viewer the plug-in starts itself, even where a desktop is announced.
+TEST(ReportPlugin, HandsTheWrittenPdfToTheProgramsFileOpener) {
+  unsetenv("VARO_REPORT_CONNECT");
+  test::TempDir dir;
+  std::filesystem::copy_file(REPORT_PLUGIN, dir.File("report.so"));
+  WriteShop(dir);
+  if (HasFatalFailure()) return;
+  // A desktop is announced, with a stand-in viewer (so that nothing real is started should the
+  // plug-in try one).
+  const std::string bin = dir.File("bin");
+  std::filesystem::create_directory(bin);
+  dir.Write("bin/xdg-open", "#!/bin/sh\necho \"$@\" > " + dir.File("xdg-open-ran") + "\n");
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  setenv("DISPLAY", ":97", 1);
+  std::vector<std::string> opened;
+  sys::SetFileOpener([&opened](const std::string& file) {
+    opened.push_back(file);
+    return true;
+  });
+  struct Restore {
+    std::string path;
+    ~Restore() {
+      FreeReportLibrary();
+      sys::SetFileOpener(nullptr);
+      setenv("PATH", path.c_str(), 1);
+      unsetenv("DISPLAY");
+    }
+  } restore{path};
+
+  ASSERT_TRUE(LoadReportLibrary(0, dir.path(), dir.File("shop.INI")));
+  EXPECT_TRUE(CallRunReport(0, "CustomerReport"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::canonical(opened[0]), std::filesystem::canonical(dir.File("reports/CustomerReport.pdf")));
+  EXPECT_EQ(ReadAll(opened[0]).substr(0, 5), "%PDF-");
+  // A report that writes nothing opens nothing.
+  EXPECT_TRUE(CallRunReport(0, "NoSuchReport"));
+  EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST(ReportPlugin, WritesTheNamedTableAsAPdfAndRefusesNamesThatCouldLeaveTheirPlace) {
   unsetenv("DISPLAY");  // no viewer started here
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("VARO_REPORT_CONNECT");
   test::TempDir dir;
   std::filesystem::copy_file(REPORT_PLUGIN, dir.File("report.so"));
-  dir.Write("shop.ini",
-                                       "[Network]\nDriver=SQLite3\nDatabase=shop\n\n[Reports]\n"
-                                       "CustomerReport=Customers\nEvilReport=Customers; DROP TABLE Customers\n");
-  {
-    TSqlEnvironment env;
-    TSqlConnection c(env);
-    ASSERT_TRUE(SqlSucceeded(c.ConnectDriver("DRIVER={SQLite3};DATABASE=" + dir.File("shop.db"), 1))) << c.Message();
-    TSqlStatement s(c);
-    ASSERT_TRUE(SqlSucceeded(s.ExecDirect("CREATE TABLE Customers (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(40))")));
-    std::string rows = "INSERT INTO Customers VALUES ";
-    for (int i = 1; i <= 60; ++i) rows += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ",'Customer " + std::to_string(i) + "')";
-    TSqlStatement insert(c);
-    ASSERT_TRUE(SqlSucceeded(insert.ExecDirect(rows))) << insert.Message();
-  }
+  WriteShop(dir);
+  if (HasFatalFailure()) return;
 
   // The application names its configuration "<model>.INI"; the plug-in gets the file as it is.
   ASSERT_TRUE(LoadReportLibrary(0, dir.path(), dir.File("shop.INI")));

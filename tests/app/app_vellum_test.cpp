@@ -2,7 +2,8 @@
 // socket in a scratch runtime folder: not running, not found, not answering (silent or trickling),
 // busy, a failed run, the wait while it is busy, the windows working during a wait, malformed
 // lines, the acknowledgement reaching the window that asked, and what the started program is
-// handed (database argument, password in its environment only).
+// handed (database argument, password in its environment only, show state); the show state of a
+// RUN command's program.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -330,12 +331,14 @@ TEST_F(VellumTest, MalformedLinesAreDropped) {
 }
 
 // The program started for a report gets the database on its command line and the password in its
-// own environment only, never on the command line (and this process's environment is untouched).
+// own environment only, never on the command line (and this process's environment is untouched);
+// the configured show state ("VELLUM"/"Show", 7: minimised, not activated) in its environment.
 TEST_F(VellumTest, StartedProgramGetsTheDatabaseAndThePassword) {
   ResetLaunchers();
   const std::string log = runtimeDir.path() + "/started.log";
   GlobalSettings().vellumFilename = VELLUM_PEER;
   GlobalSettings().vellumOptions = "--program " + log;
+  GlobalSettings().vellumShow = 7;
   GlobalConnectionSettings().userName = "clerk";
   GlobalConnectionSettings().password = "s3cret pass";
   // Not running: started, and waited for until it listens and is free.
@@ -346,10 +349,35 @@ TEST_F(VellumTest, StartedProgramGetsTheDatabaseAndThePassword) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "arguments: /D " + GlobalConnectionSettings().databaseName +
-                            " /U clerk sales.tpt\npassword: s3cret pass\n");
+                            " /U clerk sales.tpt\npassword: s3cret pass\nshow: minimized\n");
   EXPECT_FALSE(GlobalConnectionSettings().databaseName.empty());
   EXPECT_EQ(std::getenv("VELLUM_PASSWORD"), nullptr);
+  EXPECT_EQ(std::getenv("VARO_SHOW_STATE"), nullptr);
   EXPECT_EQ(ReportCommandLine("sales.tpt").find("s3cret"), std::string::npos);
+}
+
+// A RUN command's program is told the "Run"/"Show" state in its environment, each classic show
+// command as the state it means.
+TEST_F(VellumTest, RunProgramIsToldItsShowState) {
+  ResetLaunchers();
+  const struct {
+    int show;
+    const char* state;
+  } cases[] = {{1, "normal"}, {0, "hidden"}, {2, "minimized"}, {6, "minimized"}, {3, "maximized"}, {10, "normal"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.show);
+    GlobalSettings().runShow = c.show;
+    const std::string out = runtimeDir.path() + "/show" + std::to_string(c.show);
+    ASSERT_TRUE(RunCommand(App().mainWindow, "RUN /bin/sh -c \"echo $VARO_SHOW_STATE > " + out + ".part && mv " +
+                                                 out + ".part " + out + "\""));
+    // The program runs on its own: wait (generously) until it has written its answer.
+    for (int i = 0; i < 2000 && ::access(out.c_str(), F_OK) != 0; ++i) ::usleep(10000);
+    std::ifstream in(out);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, c.state);
+  }
+  EXPECT_EQ(std::getenv("VARO_SHOW_STATE"), nullptr);
 }
 
 // A socket folder that someone else made (without a runtime folder of the user's, it lies in the

@@ -13,8 +13,9 @@
 // standard output, then every line it received.
 //
 // "--program" is the form the application starts as its report program: the socket is the one of
-// $XDG_RUNTIME_DIR, it answers as with 0 busy answers and result 0, and writes its arguments and
-// the password it was handed in its environment into the log file.
+// $XDG_RUNTIME_DIR, it answers as with 0 busy answers and result 0, and writes its arguments, the
+// password it was handed in its environment and the show state it was asked for (VARO_SHOW_STATE)
+// into the log file.
 //
 // It ends on its own after 30 seconds whatever happens, so that a failing test cannot leave it
 // behind.
@@ -72,7 +73,9 @@ int main(int argc, char** argv) {
     std::string args;
     for (int i = 3; i < argc; ++i) args += (i > 3 ? " " : "") + std::string(argv[i]);
     const char* password = std::getenv("VELLUM_PASSWORD");
-    std::fprintf(log, "arguments: %s\npassword: %s\n", args.c_str(), password ? password : "(none)");
+    const char* show = std::getenv("VARO_SHOW_STATE");
+    std::fprintf(log, "arguments: %s\npassword: %s\nshow: %s\n", args.c_str(), password ? password : "(none)",
+                 show ? show : "(none)");
     std::fclose(log);
   } else if (argc >= 4) {
     path = argv[1];
