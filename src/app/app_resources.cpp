@@ -13,7 +13,7 @@ namespace {
 using namespace win;
 using win::HWND;
 
-constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83;
+using win::atom::kButton, win::atom::kEdit, win::atom::kStatic, win::atom::kListBox;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 constexpr DWORD kTab = WS_TABSTOP, kEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP, kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;

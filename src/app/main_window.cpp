@@ -23,6 +23,7 @@
 #include "sys/file_lookup.h"
 #include "sys/process.h"
 #include "sys/text_compare.h"
+#include "win/metrics.h"
 #include "win/win.h"
 
 namespace varo {
@@ -415,14 +416,16 @@ void OnMenuSelect(HWND main, UINT item, UINT flags, HMENU menu) {
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   AppState& a = App();
   if (msg != 0 && (msg == a.msgCommdlgHelp || msg == kMsgShowHelp)) {
-    ShowHelpTopic(a.helpContext);
+    // The topic of what the person is in now: the window last activated or the menu item last
+    // pointed at, whichever came later (each sets the one current help context).
+    ShowHelpTopic(HelpContext());
     return 0;
   }
   switch (msg) {
     case WM_SIZE:
       // The status bar keeps to the bottom of the client area, the whole width.
       if (IsWindow(a.statusBar)) {
-        constexpr int kStatusHeight = 20;
+        constexpr int kStatusHeight = win::metrics::kStatusBarHeight;
         MoveWindow(a.statusBar, 0, HIWORD(lParam) - kStatusHeight, LOWORD(lParam), kStatusHeight, TRUE);
         SendMessageA(a.statusBar, WM_SIZE, wParam, lParam);
       }

@@ -10,8 +10,11 @@
 namespace varo {
 namespace {
 
+// The predefined button class of dialog templates (the core names it without the window layer).
+constexpr unsigned kButtonAtom = 0x80;
+
 bool IsStandardButton(const ControlClass& c) {
-  if (const unsigned* atom = std::get_if<unsigned>(&c)) return *atom == 0x80;
+  if (const unsigned* atom = std::get_if<unsigned>(&c)) return *atom == kButtonAtom;
   return NamesEqual(std::get<std::string>(c), "BUTTON");
 }
 

@@ -15,9 +15,5 @@ void ShowToolStatus(win::HWND dialog, int id, const std::string& text);
 // Moves the dialog's progress bar `id` to `percent` and repaints it.
 void ShowToolProgress(win::HWND dialog, int id, int percent);
 
-// Handles every waiting message (the dialog's keys first, then those of the forms' modeless
-// windows), then lets the displays draw. A WM_QUIT is posted again for the main loop and ends the
-// round: false then, so that the caller can stop its work.
-bool PumpToolMessages(win::HWND dialog);
 
 }  // namespace varo

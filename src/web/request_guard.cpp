@@ -8,14 +8,12 @@
 #include <cstdio>
 #include <random>
 
+#include "sys/text_compare.h"
+
 namespace web {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return varo::sys::LowerAscii(s); }
 
 std::string WithPort(const std::string& host, int port) {
   bool v6 = host.find(':') != std::string::npos;

@@ -2,6 +2,7 @@
 #include "web/state_hub.h"
 
 #include "web/state_json.h"
+#include "win/metrics.h"
 
 namespace web {
 namespace {
@@ -11,6 +12,15 @@ constexpr size_t kKeptDiffs = 64;
 std::string Dump(const nlohmann::json& j) {
   // Window texts are the program's bytes: invalid UTF-8 is replaced, never thrown over.
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The layer's frame and list sizes, which the page draws with (sent with every whole state).
+std::string MetricsJson() {
+  using namespace win::metrics;
+  return nlohmann::json{{"caption", kCaptionHeight},     {"menuBar", kMenuBarHeight},
+                        {"frame", kFrameWidth},          {"listRow", kListRowHeight},
+                        {"listHeader", kListHeaderHeight}, {"statusBar", kStatusBarHeight}}
+      .dump();
 }
 
 }  // namespace
@@ -62,7 +72,9 @@ void StateHub::OpenInNewTab(const std::string& path) {
 std::string StateHub::Compose(bool full, const std::map<std::uint32_t, std::string>* changed) const {
   const auto& wins = full ? windows_ : *changed;
   std::string out = "{\"seq\":" + std::to_string(seq_) + ",\"batch\":" + std::to_string(batch_) +
-                    ",\"full\":" + (full ? "true" : "false") + ",\"ui\":" + ui_ + ",\"order\":[";
+                    ",\"full\":" + (full ? "true" : "false") + ",\"ui\":" + ui_;
+  if (full) out += ",\"metrics\":" + MetricsJson();
+  out += ",\"order\":[";
   for (size_t i = 0; i < order_.size(); ++i) out += (i ? "," : "") + std::to_string(order_[i]);
   out += "],\"windows\":{";
   bool first = true;

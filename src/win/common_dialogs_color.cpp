@@ -153,26 +153,26 @@ INT_PTR ColorDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 std::vector<std::uint8_t> BuildTemplate(const ColorDialog& d) {
   DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE, 0, 0,
                          d.full ? kFullWidth : kCompactWidth, kHeight, "Color");
-  t.AddItem(0x82, "&Basic colors:", -1, 6, 4, 140, 9, SS_LEFT);
+  t.AddItem(atom::kStatic, "&Basic colors:", -1, 6, 4, 140, 9, SS_LEFT);
   for (int i = 0; i < 16; ++i)
-    t.AddItem(0x82, "", kColorBasicFirst + i, 6 + 18 * (i % 8), 14 + 14 * (i / 8), 14, 11, SS_NOTIFY | SS_LEFT);
-  t.AddItem(0x82, "&Custom colors:", -1, 6, 46, 140, 9, SS_LEFT);
+    t.AddItem(atom::kStatic, "", kColorBasicFirst + i, 6 + 18 * (i % 8), 14 + 14 * (i / 8), 14, 11, SS_NOTIFY | SS_LEFT);
+  t.AddItem(atom::kStatic, "&Custom colors:", -1, 6, 46, 140, 9, SS_LEFT);
   for (int i = 0; i < 16; ++i)
-    t.AddItem(0x82, "", kColorCustomFirst + i, 6 + 18 * (i % 8), 56 + 14 * (i / 8), 14, 11, SS_NOTIFY | SS_LEFT);
-  t.AddItem(0x80, "&Define Custom Colors >>", kColorDefineButton, 6, 88, 144, 14, WS_TABSTOP | WS_GROUP);
-  t.AddItem(0x82, "", kColorSample, 6, 108, 40, 20, SS_LEFT | SS_SUNKEN);
-  t.AddItem(0x82, "", kColorText, 50, 114, 100, 9, SS_LEFT | SS_NOPREFIX);
-  t.AddItem(0x80, "OK", IDOK, 6, 134, 44, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
-  t.AddItem(0x80, "Cancel", IDCANCEL, 54, 134, 44, 14, WS_TABSTOP | WS_GROUP);
-  if (d.cc->Flags & CC_SHOWHELP) t.AddItem(0x80, "&Help", pshHelp, 102, 134, 44, 14, WS_TABSTOP | WS_GROUP);
+    t.AddItem(atom::kStatic, "", kColorCustomFirst + i, 6 + 18 * (i % 8), 56 + 14 * (i / 8), 14, 11, SS_NOTIFY | SS_LEFT);
+  t.AddItem(atom::kButton, "&Define Custom Colors >>", kColorDefineButton, 6, 88, 144, 14, WS_TABSTOP | WS_GROUP);
+  t.AddItem(atom::kStatic, "", kColorSample, 6, 108, 40, 20, SS_LEFT | SS_SUNKEN);
+  t.AddItem(atom::kStatic, "", kColorText, 50, 114, 100, 9, SS_LEFT | SS_NOPREFIX);
+  t.AddItem(atom::kButton, "OK", IDOK, 6, 134, 44, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
+  t.AddItem(atom::kButton, "Cancel", IDCANCEL, 54, 134, 44, 14, WS_TABSTOP | WS_GROUP);
+  if (d.cc->Flags & CC_SHOWHELP) t.AddItem(atom::kButton, "&Help", pshHelp, 102, 134, 44, 14, WS_TABSTOP | WS_GROUP);
   // The definition part (hidden until opened). Labels use the edit id + 0x40.
   const char* labels[3] = {"&Red:", "&Green:", "Bl&ue:"};
   const int edits[3] = {kColorRedEdit, kColorGreenEdit, kColorBlueEdit};
   for (int i = 0; i < 3; ++i) {
-    t.AddItem(0x82, labels[i], edits[i] + 0x40, 160, 16 + 18 * i, 30, 9, SS_LEFT);
-    t.AddItem(0x81, "", edits[i], 192, 14 + 18 * i, 30, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
+    t.AddItem(atom::kStatic, labels[i], edits[i] + 0x40, 160, 16 + 18 * i, 30, 9, SS_LEFT);
+    t.AddItem(atom::kEdit, "", edits[i], 192, 14 + 18 * i, 30, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
   }
-  t.AddItem(0x80, "&Add to Custom Colors", kColorAddButton, 160, 72, 104, 14, WS_TABSTOP | WS_GROUP);
+  t.AddItem(atom::kButton, "&Add to Custom Colors", kColorAddButton, 160, 72, 104, 14, WS_TABSTOP | WS_GROUP);
   return t.Bytes();
 }
 

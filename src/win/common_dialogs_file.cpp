@@ -298,19 +298,19 @@ std::vector<std::uint8_t> BuildTemplate(const FileDialog& d) {
   DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE, 0, 0,
                          276, 140, d.title);
   const DWORD list = WS_TABSTOP | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-  t.AddItem(0x82, "File &name:", -1, 6, 6, 90, 9, SS_LEFT);
-  t.AddItem(0x81, "", edt1, 6, 16, 90, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_AUTOHSCROLL);
-  t.AddItem(0x83, "", lst1, 6, 32, 90, 68, list);
-  t.AddItem(0x82, "&Folders:", -1, 102, 6, 110, 9, SS_LEFT);
-  t.AddItem(0x82, "", stc1, 102, 18, 110, 9, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
-  t.AddItem(0x83, "", lst2, 102, 32, 110, 68, list);
-  t.AddItem(0x82, d.save ? "Save file as &type:" : "List files of &type:", -1, 6, 104, 90, 9, SS_LEFT);
-  t.AddItem(0x85, "", cmb1, 6, 114, 90, 60, WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST);
+  t.AddItem(atom::kStatic, "File &name:", -1, 6, 6, 90, 9, SS_LEFT);
+  t.AddItem(atom::kEdit, "", edt1, 6, 16, 90, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_AUTOHSCROLL);
+  t.AddItem(atom::kListBox, "", lst1, 6, 32, 90, 68, list);
+  t.AddItem(atom::kStatic, "&Folders:", -1, 102, 6, 110, 9, SS_LEFT);
+  t.AddItem(atom::kStatic, "", stc1, 102, 18, 110, 9, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
+  t.AddItem(atom::kListBox, "", lst2, 102, 32, 110, 68, list);
+  t.AddItem(atom::kStatic, d.save ? "Save file as &type:" : "List files of &type:", -1, 6, 104, 90, 9, SS_LEFT);
+  t.AddItem(atom::kComboBox, "", cmb1, 6, 114, 90, 60, WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST);
   if (!(flags & OFN_HIDEREADONLY))
-    t.AddItem(0x80, "&Read only", chx1, 102, 114, 60, 12, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
-  t.AddItem(0x80, d.save ? "&Save" : "&Open", IDOK, 220, 6, 50, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
-  t.AddItem(0x80, "Cancel", IDCANCEL, 220, 24, 50, 14, WS_TABSTOP | WS_GROUP);
-  if (flags & OFN_SHOWHELP) t.AddItem(0x80, "&Help", pshHelp, 220, 42, 50, 14, WS_TABSTOP | WS_GROUP);
+    t.AddItem(atom::kButton, "&Read only", chx1, 102, 114, 60, 12, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
+  t.AddItem(atom::kButton, d.save ? "&Save" : "&Open", IDOK, 220, 6, 50, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
+  t.AddItem(atom::kButton, "Cancel", IDCANCEL, 220, 24, 50, 14, WS_TABSTOP | WS_GROUP);
+  if (flags & OFN_SHOWHELP) t.AddItem(atom::kButton, "&Help", pshHelp, 220, 42, 50, 14, WS_TABSTOP | WS_GROUP);
   return t.Bytes();
 }
 

@@ -285,36 +285,36 @@ std::vector<std::uint8_t> BuildTemplate(const PrintDialog& d) {
   DWORD f = d.pd->Flags;
   const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE;
   DialogTemplateWriter t(frame, 0, 0, 230, d.setup ? 112 : 136, d.setup ? "Print Setup" : "Print");
-  t.AddItem(0x82, "&Name:", -1, 8, 10, 30, 9, SS_LEFT);
-  t.AddItem(0x85, "", cmb4, 40, 8, 180, 80, WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST);
+  t.AddItem(atom::kStatic, "&Name:", -1, 8, 10, 30, 9, SS_LEFT);
+  t.AddItem(atom::kComboBox, "", cmb4, 40, 8, 180, 80, WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST);
   int y;
   if (d.setup) {
-    t.AddItem(0x80, "Paper", -1, 8, 28, 104, 52, BS_GROUPBOX);
-    t.AddItem(0x82, "Si&ze:", -1, 14, 44, 22, 9, SS_LEFT);
-    t.AddItem(0x85, "", cmb2, 38, 42, 68, 80, WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST);
-    t.AddItem(0x80, "Orientation", -1, 118, 28, 102, 52, BS_GROUPBOX);
-    t.AddItem(0x80, "P&ortrait", rad1, 126, 42, 80, 10, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON);
-    t.AddItem(0x80, "L&andscape", rad2, 126, 58, 80, 10, BS_AUTORADIOBUTTON);
+    t.AddItem(atom::kButton, "Paper", -1, 8, 28, 104, 52, BS_GROUPBOX);
+    t.AddItem(atom::kStatic, "Si&ze:", -1, 14, 44, 22, 9, SS_LEFT);
+    t.AddItem(atom::kComboBox, "", cmb2, 38, 42, 68, 80, WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST);
+    t.AddItem(atom::kButton, "Orientation", -1, 118, 28, 102, 52, BS_GROUPBOX);
+    t.AddItem(atom::kButton, "P&ortrait", rad1, 126, 42, 80, 10, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON);
+    t.AddItem(atom::kButton, "L&andscape", rad2, 126, 58, 80, 10, BS_AUTORADIOBUTTON);
     y = 90;
   } else {
-    t.AddItem(0x80, "Print range", -1, 8, 28, 120, 70, BS_GROUPBOX);
-    t.AddItem(0x80, "&All", rad1, 14, 40, 60, 10, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON);
-    t.AddItem(0x80, "S&election", rad2, 14, 54, 60, 10, BS_AUTORADIOBUTTON);
-    t.AddItem(0x80, "&Pages", rad3, 14, 68, 40, 10, BS_AUTORADIOBUTTON);
-    t.AddItem(0x82, "&from:", -1, 14, 84, 20, 9, SS_LEFT);
-    t.AddItem(0x81, "", edt1, 36, 82, 28, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
-    t.AddItem(0x82, "&to:", -1, 70, 84, 14, 9, SS_LEFT);
-    t.AddItem(0x81, "", edt2, 86, 82, 28, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
-    t.AddItem(0x82, "Number of &copies:", -1, 136, 32, 62, 9, SS_LEFT);
-    t.AddItem(0x81, "", edt3, 196, 30, 24, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
-    t.AddItem(0x80, "C&ollate", chx2, 136, 50, 84, 10, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
+    t.AddItem(atom::kButton, "Print range", -1, 8, 28, 120, 70, BS_GROUPBOX);
+    t.AddItem(atom::kButton, "&All", rad1, 14, 40, 60, 10, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON);
+    t.AddItem(atom::kButton, "S&election", rad2, 14, 54, 60, 10, BS_AUTORADIOBUTTON);
+    t.AddItem(atom::kButton, "&Pages", rad3, 14, 68, 40, 10, BS_AUTORADIOBUTTON);
+    t.AddItem(atom::kStatic, "&from:", -1, 14, 84, 20, 9, SS_LEFT);
+    t.AddItem(atom::kEdit, "", edt1, 36, 82, 28, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
+    t.AddItem(atom::kStatic, "&to:", -1, 70, 84, 14, 9, SS_LEFT);
+    t.AddItem(atom::kEdit, "", edt2, 86, 82, 28, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
+    t.AddItem(atom::kStatic, "Number of &copies:", -1, 136, 32, 62, 9, SS_LEFT);
+    t.AddItem(atom::kEdit, "", edt3, 196, 30, 24, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_NUMBER);
+    t.AddItem(atom::kButton, "C&ollate", chx2, 136, 50, 84, 10, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
     if (!(f & PD_HIDEPRINTTOFILE))
-      t.AddItem(0x80, "Print to fi&le", chx1, 136, 66, 84, 10, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
+      t.AddItem(atom::kButton, "Print to fi&le", chx1, 136, 66, 84, 10, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
     y = 114;
   }
-  t.AddItem(0x80, "OK", IDOK, 62, y, 50, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
-  t.AddItem(0x80, "Cancel", IDCANCEL, 116, y, 50, 14, WS_TABSTOP | WS_GROUP);
-  if (f & PD_SHOWHELP) t.AddItem(0x80, "&Help", pshHelp, 170, y, 50, 14, WS_TABSTOP | WS_GROUP);
+  t.AddItem(atom::kButton, "OK", IDOK, 62, y, 50, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
+  t.AddItem(atom::kButton, "Cancel", IDCANCEL, 116, y, 50, 14, WS_TABSTOP | WS_GROUP);
+  if (f & PD_SHOWHELP) t.AddItem(atom::kButton, "&Help", pshHelp, 170, y, 50, 14, WS_TABSTOP | WS_GROUP);
   return t.Bytes();
 }
 

@@ -76,12 +76,12 @@ class Reader {
 
 const char* PredefinedClassName(WORD atom) {
   switch (atom) {
-    case 0x80: return "Button";
-    case 0x81: return "Edit";
-    case 0x82: return "Static";
-    case 0x83: return "ListBox";
-    case 0x84: return "ScrollBar";
-    case 0x85: return "ComboBox";
+    case atom::kButton: return "Button";
+    case atom::kEdit: return "Edit";
+    case atom::kStatic: return "Static";
+    case atom::kListBox: return "ListBox";
+    case atom::kScrollBar: return "ScrollBar";
+    case atom::kComboBox: return "ComboBox";
   }
   return nullptr;
 }

@@ -52,7 +52,14 @@ bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate* out
 // the program gave before creating it (the property sheet turns pages into child dialogs).
 std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t);
 
-// Name of a predefined class atom (0x80 "Button" ... 0x85 "ComboBox"); nullptr for others.
+// The predefined class atoms a template item names its class by.
+namespace atom {
+inline constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kScrollBar = 0x84,
+                      kComboBox = 0x85;
+}  // namespace atom
+
+// Name of a predefined class atom (atom::kButton "Button" ... atom::kComboBox "ComboBox"); nullptr
+// for others.
 const char* PredefinedClassName(WORD atom);
 
 // The one writer of classic templates (the dialogs of this layer, the form builder, the
@@ -62,7 +69,7 @@ const char* PredefinedClassName(WORD atom);
 class DialogTemplateWriter {
  public:
   static constexpr std::size_t kMaxSize = 0xFFFF;
-  static constexpr WORD kLastPredefinedAtom = 0x85;  // "ComboBox"
+  static constexpr WORD kLastPredefinedAtom = atom::kComboBox;
   // A face that is not empty adds DS_SETFONT; the font is written only with DS_SETFONT.
   DialogTemplateWriter(DWORD style, int x, int y, int cx, int cy, const std::string& title,
                        const std::string& className = "", const std::string& face = "MS Sans Serif",

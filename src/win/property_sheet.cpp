@@ -443,7 +443,7 @@ std::vector<std::uint8_t> BuildFrame(Sheet& s) {
   DialogTemplateWriter t(style, 0, 0, width, height, caption, "", face, points);
   if (!s.wizard) t.AddItem(0, WC_TABCONTROL, "", ID_PSTABCONTROL, 4, 4, w + 8, h + 20, WS_TABSTOP | WS_GROUP);
   int y = pagesBottom + 8;
-  if (s.wizard) t.AddItem(0x82, "", -1, 0, pagesBottom + 3, width, 1, SS_ETCHEDHORZ);
+  if (s.wizard) t.AddItem(atom::kStatic, "", -1, 0, pagesBottom + 3, width, 1, SS_ETCHEDHORZ);
   int x = width - margin - bw;
   std::vector<std::pair<int, const char*>> row;  // right to left
   if (help) row.push_back({IDHELP, "&Help"});
@@ -469,9 +469,9 @@ std::vector<std::uint8_t> BuildFrame(Sheet& s) {
     for (auto& [id, px] : placed)
       if (id == it->first) bx = px;
     DWORD bs = WS_TABSTOP | WS_GROUP | (it->first == ID_WIZNEXT || it->first == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    t.AddItem(0x80, it->second, it->first, bx, y, bw, bh, bs);
+    t.AddItem(atom::kButton, it->second, it->first, bx, y, bw, bh, bs);
     if (s.wizard && !s.hasFinish && it->first == ID_WIZNEXT)  // Finish shares Next's place, hidden
-      t.AddItem(0x80, "Finish", ID_WIZFINISH, bx, y, bw, bh, WS_TABSTOP | WS_GROUP);
+      t.AddItem(atom::kButton, "Finish", ID_WIZFINISH, bx, y, bw, bh, WS_TABSTOP | WS_GROUP);
   }
   return t.Bytes();
 }

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "sys/text_compare.h"
 #include "win/control_defs.h"
 #include "win/message_queue.h"
+#include "win/metrics.h"
 #include "win/window.h"
 #include "win/window_internal.h"
 
@@ -36,10 +38,7 @@ Window* Find(HWND hwnd) {
   return w->handle == hwnd ? w : nullptr;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Lower(std::string s) { return varo::sys::LowerAscii(s); }
 
 std::shared_ptr<WindowClass> FindClass(const std::string& name) {
   auto it = T().classes.find(Lower(name));
@@ -79,13 +78,13 @@ RECT FrameInsets(const Window& w) {
   RECT r;
   int f = 0;
   if ((w.style & WS_CAPTION) == WS_CAPTION || (w.style & WS_DLGFRAME) || (w.style & WS_THICKFRAME))
-    f = 3;
+    f = metrics::kFrameWidth;
   else if (w.style & WS_BORDER)
     f = 1;
   if (w.exStyle & WS_EX_CLIENTEDGE) f += 2;
   r.left = r.right = r.bottom = r.top = f;
-  if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += 19;
-  if (!(w.style & WS_CHILD) && w.menu) r.top += 19;
+  if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += metrics::kCaptionHeight;
+  if (!(w.style & WS_CHILD) && w.menu) r.top += metrics::kMenuBarHeight;
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/menu_file.h"
 #include "app_fixture.h"
+#include "forms/dialogs/window_manager.h"
 #include "model/model.h"
 #include "win/win.h"
 
@@ -290,6 +291,38 @@ TEST_F(SessionTest, EndingTheProgramAsksAboutAFormsUnsavedEdits) {
   driver.RunUntilIdle();
   EXPECT_FALSE(IsWindow(main));
   EXPECT_TRUE(driver.QuitPosted());
+}
+
+
+// F1 in an edit form shows the form's topic, not the topic of the menu item pointed at before it.
+TEST_F(HelpModeTest, F1InAnEditFormShowsTheFormsTopicNotTheLastMenuItems) {
+  WriteApplication(false);
+  std::filesystem::create_directories(app.File("apptest.help"));
+  for (const char* page : {"index.html", "50.html", "200.html"}) app.Write(std::string("apptest.help/") + page, "<p>x</p>");
+  std::vector<std::string> shown;
+  SetHelpViewer(HelpViewer{{}, [&shown](const std::string& page) { shown.push_back(page); }});
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  const HWND main = App().mainWindow;
+
+  // Pointing at the first menu title makes its topic (50) current...
+  SendMessageA(main, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), static_cast<LPARAM>(GetMenu(main)));
+  SendMessageA(main, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);  // the menu closes
+
+  // ...until the Customer form opens: F1 in it shows the form's topic (200, its EDIT command's).
+  ASSERT_TRUE(RunCommand(main, "EDIT Customers"));
+  driver.RunUntilIdle();
+  const HWND form = GetActiveWindow();
+  ASSERT_NE(form, main);
+  // F1 as the window loop routes it to a modeless form (the message filter first).
+  MSG key{};
+  key.hwnd = GetFocus() ? GetFocus() : form;
+  key.message = WM_KEYDOWN;
+  key.wParam = VK_F1;
+  WindowManager().RouteDialogMessage(&key);
+  driver.RunUntilIdle();
+  EXPECT_EQ(shown, (std::vector<std::string>{"200.html"}));
 }
 
 }  // namespace

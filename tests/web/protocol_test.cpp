@@ -9,6 +9,7 @@
 #include "web/state_hub.h"
 #include "win/control_defs.h"
 #include "win/menu.h"
+#include "win/metrics.h"
 
 using namespace web;
 
@@ -272,6 +273,9 @@ TEST(StateHub, StreamsGetDiffsInOrderAndLateComersTheWholeState) {
   EXPECT_TRUE(first["full"].get<bool>());
   EXPECT_EQ(first["order"], json::array({10, 20}));
   EXPECT_EQ(first["windows"].size(), 2u);
+  // The page draws frames and lists with the layer's sizes, sent with each whole state only.
+  EXPECT_EQ(first["metrics"]["caption"], win::metrics::kCaptionHeight);
+  EXPECT_EQ(first["metrics"]["listRow"], win::metrics::kListRowHeight);
 
   hub.Publish(s);  // nothing changed: no message
   EXPECT_EQ(hub.Next(&a, std::chrono::milliseconds(0)), "");
@@ -280,6 +284,7 @@ TEST(StateHub, StreamsGetDiffsInOrderAndLateComersTheWholeState) {
   hub.Publish(s);
   json diff = json::parse(hub.Next(&a, std::chrono::milliseconds(0)));
   EXPECT_FALSE(diff["full"].get<bool>());
+  EXPECT_FALSE(diff.contains("metrics"));
   ASSERT_EQ(diff["windows"].size(), 1u);
   EXPECT_EQ(diff["windows"]["10"]["title"], "changed");
 

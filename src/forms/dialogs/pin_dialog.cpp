@@ -78,18 +78,18 @@ void RegisterPinDialogResource() {
   DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0,
                          132, 148, "Enter Security Pin Code", "", GlobalSettings().fontName,
                          GlobalSettings().fontSize);
-  t.AddItem(0x82, "Enter your security PIN code", pinid::kPrompt, 6, 6, 120, 12, SS_CENTER | WS_GROUP);
-  t.AddItem(0x81, "", pinid::kEdit, 36, 22, 60, 12,
+  t.AddItem(atom::kStatic, "Enter your security PIN code", pinid::kPrompt, 6, 6, 120, 12, SS_CENTER | WS_GROUP);
+  t.AddItem(atom::kEdit, "", pinid::kEdit, 36, 22, 60, 12,
             WS_BORDER | WS_TABSTOP | WS_GROUP | ES_CENTER | ES_PASSWORD | ES_NUMBER | ES_AUTOHSCROLL);
   // Keypad: 1-9 in three rows, 0 below the middle column.
   for (int d = 1; d <= 9; ++d) {
     const int row = (d - 1) / 3, col = (d - 1) % 3;
-    t.AddItem(0x80, std::to_string(d), pinid::kFirstDigit + d, 30 + col * 26, 40 + row * 18, 22, 14,
+    t.AddItem(atom::kButton, std::to_string(d), pinid::kFirstDigit + d, 30 + col * 26, 40 + row * 18, 22, 14,
               WS_TABSTOP | (d == 1 ? WS_GROUP : 0));
   }
-  t.AddItem(0x80, "0", pinid::kFirstDigit, 56, 94, 22, 14, WS_TABSTOP);
-  t.AddItem(0x80, "OK", IDOK, 20, 124, 40, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
-  t.AddItem(0x80, "Cancel", IDCANCEL, 72, 124, 40, 14, WS_TABSTOP | WS_GROUP);
+  t.AddItem(atom::kButton, "0", pinid::kFirstDigit, 56, 94, 22, 14, WS_TABSTOP);
+  t.AddItem(atom::kButton, "OK", IDOK, 20, 124, 40, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON);
+  t.AddItem(atom::kButton, "Cancel", IDCANCEL, 72, 124, 40, 14, WS_TABSTOP | WS_GROUP);
   RegisterDialogResource(kPinDialogName, t.Data(), t.Size());
 }
 

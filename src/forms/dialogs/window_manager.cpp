@@ -6,6 +6,7 @@
 
 #include "config/ui_hooks.h"
 #include "win/dialog.h"
+#include "win/observe.h"
 #include "win/message_queue.h"
 #include "win/window.h"
 
@@ -169,6 +170,24 @@ void TWindowManager::RestoreFocus(win::HWND hwnd) {
   } else if (g_mainWindow && win::IsWindow(g_mainWindow)) {
     win::SetFocus(g_mainWindow);
   }
+}
+
+bool PumpPendingMessages(win::HWND dialog) {
+  win::MSG msg;
+  bool running = true;
+  while (win::PeekMessageA(&msg, 0, 0, 0, win::PM_REMOVE)) {
+    if (msg.message == win::WM_QUIT) {
+      win::PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop, after this work
+      running = false;
+      break;
+    }
+    if (dialog && win::IsWindow(dialog) && win::IsDialogMessageA(dialog, &msg)) continue;
+    if (WindowManager().RouteDialogMessage(&msg)) continue;
+    win::TranslateMessage(&msg);
+    win::DispatchMessageA(&msg);
+  }
+  win::PumpDisplays();
+  return running;
 }
 
 bool TWindowManager::RouteDialogMessage(win::MSG* msg) {

@@ -73,4 +73,10 @@ class TWindowManager {
 // The one window manager of the process.
 TWindowManager& WindowManager();
 
+// Handles every waiting message as the main loop does (a managed modeless dialog's keys go to it;
+// `dialog`, a window of the caller's own such as a progress window, gets its keys first), then lets
+// the displays draw. False when the program was asked to end: the quit message is posted again for
+// the main loop, and the caller ends its work.
+bool PumpPendingMessages(win::HWND dialog = 0);
+
 }  // namespace varo

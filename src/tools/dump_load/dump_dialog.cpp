@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "forms/dialogs/window_manager.h"
 #include "model/model.h"
 #include "tools/dump_load/dump_command.h"
 #include "tools/dump_load/dump_table.h"
@@ -50,7 +51,7 @@ void Process(HWND h, const State& s) {
   if (checked.empty()) return;
   long total = 0;
   DumpObserver o;
-  o.pump = [h] { PumpToolMessages(h); };
+  o.pump = [h] { PumpPendingMessages(h); };
   for (size_t n = 0; n < checked.size(); ++n) {
     const Entity& e = entities[checked[n]];
     const std::string status = (s.dump ? "Dumping records from table " : "Loading records from table ") + e.title;
@@ -93,10 +94,10 @@ INT_PTR Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 std::vector<std::uint8_t> Template() {
   DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 30, 20, 320, 60, "Dump Database Tables");
-  t.AddItem(0x82, "", kText, 13, 8, 200, 10, SS_LEFT);
+  t.AddItem(atom::kStatic, "", kText, 13, 8, 200, 10, SS_LEFT);
   t.AddItem(0, PROGRESS_CLASS, "", kProgress, 13, 22, 248, 9, WS_BORDER);
-  t.AddItem(0x80, "OK", IDOK, 268, 6, 45, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
-  t.AddItem(0x80, "Cancel", IDCANCEL, 268, 24, 45, 14, WS_TABSTOP);
+  t.AddItem(atom::kButton, "OK", IDOK, 268, 6, 45, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
+  t.AddItem(atom::kButton, "Cancel", IDCANCEL, 268, 24, 45, 14, WS_TABSTOP);
   return t.Bytes();
 }
 

@@ -143,21 +143,21 @@ INT_PTR Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 std::vector<std::uint8_t> Template() {
   DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 30, 20, 260, 170, "Output Records");
-  t.AddItem(0x82, "File name:", -1, 7, 9, 40, 10, SS_LEFT);
-  t.AddItem(0x81, "", kName, 50, 7, 150, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL);
-  t.AddItem(0x80, "&Browse", kBrowse, 205, 6, 48, 14, WS_TABSTOP);
-  t.AddItem(0x82, "Format:", -1, 7, 27, 40, 10, SS_LEFT);
-  t.AddItem(0x85, "", kFormat, 50, 25, 150, 60, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
-  t.AddItem(0x80, "Include Column  Headings", kHeadings, 50, 43, 150, 10, WS_TABSTOP | BS_AUTOCHECKBOX);
-  t.AddItem(0x80, "Output ALL fields", kAllFields, 50, 56, 150, 10, WS_TABSTOP | BS_AUTOCHECKBOX);
-  t.AddItem(0x80, "Action Required:", -1, 7, 70, 193, 48, BS_GROUPBOX);
-  t.AddItem(0x80, "Create", kCreate, 15, 82, 150, 10, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON);
-  t.AddItem(0x80, "Open and view file", kOpen, 15, 93, 150, 10, BS_AUTORADIOBUTTON);
-  t.AddItem(0x80, "Print file", kPrint, 15, 104, 150, 10, BS_AUTORADIOBUTTON);
+  t.AddItem(atom::kStatic, "File name:", -1, 7, 9, 40, 10, SS_LEFT);
+  t.AddItem(atom::kEdit, "", kName, 50, 7, 150, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL);
+  t.AddItem(atom::kButton, "&Browse", kBrowse, 205, 6, 48, 14, WS_TABSTOP);
+  t.AddItem(atom::kStatic, "Format:", -1, 7, 27, 40, 10, SS_LEFT);
+  t.AddItem(atom::kComboBox, "", kFormat, 50, 25, 150, 60, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
+  t.AddItem(atom::kButton, "Include Column  Headings", kHeadings, 50, 43, 150, 10, WS_TABSTOP | BS_AUTOCHECKBOX);
+  t.AddItem(atom::kButton, "Output ALL fields", kAllFields, 50, 56, 150, 10, WS_TABSTOP | BS_AUTOCHECKBOX);
+  t.AddItem(atom::kButton, "Action Required:", -1, 7, 70, 193, 48, BS_GROUPBOX);
+  t.AddItem(atom::kButton, "Create", kCreate, 15, 82, 150, 10, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON);
+  t.AddItem(atom::kButton, "Open and view file", kOpen, 15, 93, 150, 10, BS_AUTORADIOBUTTON);
+  t.AddItem(atom::kButton, "Print file", kPrint, 15, 104, 150, 10, BS_AUTORADIOBUTTON);
   t.AddItem(0, PROGRESS_CLASS, "", kProgress, 7, 124, 246, 9, WS_BORDER);
-  t.AddItem(0x82, "", kStatus, 7, 138, 246, 10, SS_LEFT | SS_NOPREFIX);
-  t.AddItem(0x80, "&Process", IDOK, 150, 152, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
-  t.AddItem(0x80, "&Close", IDCANCEL, 205, 152, 48, 14, WS_TABSTOP);
+  t.AddItem(atom::kStatic, "", kStatus, 7, 138, 246, 10, SS_LEFT | SS_NOPREFIX);
+  t.AddItem(atom::kButton, "&Process", IDOK, 150, 152, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
+  t.AddItem(atom::kButton, "&Close", IDCANCEL, 205, 152, 48, 14, WS_TABSTOP);
   return t.Bytes();
 }
 

@@ -27,6 +27,7 @@ onSettled(() => renderDesktop());
 
 function apply(msg) {
   applyMessage(msg);
+  if (msg.metrics) applyMetrics(msg.metrics);
   inputStateArrived();
   stateArrived();
   document.body.classList.toggle('wait', state.ui.cursor === 'wait');
@@ -37,6 +38,14 @@ function apply(msg) {
   openRequestedTab(state.ui.openUrl);
   window.__varoDrawn = { seq: state.seq, batch: state.batch, at: performance.now(), beeps: beepCount };
   document.dispatchEvent(new CustomEvent('varo-drawn', { detail: window.__varoDrawn }));
+}
+
+// The layer's sizes as CSS variables (style.css draws menu bars and lists with them).
+function applyMetrics(m) {
+  const root = document.documentElement.style;
+  root.setProperty('--menubar-h', m.menuBar + 'px');
+  root.setProperty('--list-row-h', m.listRow + 'px');
+  root.setProperty('--list-head-h', m.listHeader + 'px');
 }
 
 // ---- Beeps ----------------------------------------------------------------------------------------

@@ -10,9 +10,6 @@ import { element } from './util.js';
 import { attachTyping } from './typing.js';
 import * as dates from './date-format.js';
 
-const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
-                'October', 'November', 'December'];
-
 export function shape() { return 'datetime'; }
 
 export function create(c) {
@@ -207,7 +204,7 @@ function drawCalendar(el, c, panel, force) {
   prev.dataset.act = 'prev';
   prev.textContent = '\u25C0';
   const title = element('span', 'month', head);
-  title.textContent = `${MONTHS[cal.month - 1]} ${cal.year}`;
+  title.textContent = `${dates.MONTHS[cal.month - 1]} ${cal.year}`;
   const next = element('span', 'nav', head);
   next.dataset.act = 'next';
   next.textContent = '\u25B6';

@@ -4,8 +4,11 @@
 // long). Column dividers in the header can be dragged; the program gets the new width.
 import { send } from './input.js';
 import { element } from './util.js';
+import { state } from './state.js';
 
-const ROW = 17, HEAD = 20;  // the layer's row and header heights
+// The layer's row and header heights (win/metrics.h), sent with the state.
+const rowHeight = () => state.metrics.listRow;
+const headHeight = () => state.metrics.listHeader;
 const GRIP = 4;             // pixels either side of a divider that start a resize
 let resizingEl = null;      // the list view whose column divider is being dragged
 
@@ -22,7 +25,7 @@ export function create(c) {
   el.lv = { head, body, spacer, cache: new Map(), count: -1, postedTop: null, rows: new Map(), widths: null, resizing: null };
   body.addEventListener('scroll', () => {
     head.style.left = -body.scrollLeft + 'px';
-    const top = Math.floor(body.scrollTop / ROW);
+    const top = Math.floor(body.scrollTop / rowHeight());
     drawRows(el);
     if (top !== el.lv.postedTop) {
       el.lv.postedTop = top;
@@ -107,8 +110,8 @@ function layoutColumns(el) {
 function drawRows(el) {
   const lv = el.lv, c = el.control;
   if (!c) return;
-  const first = Math.floor(lv.body.scrollTop / ROW);
-  const visible = Math.ceil(lv.body.clientHeight / ROW) + 1;
+  const first = Math.floor(lv.body.scrollTop / rowHeight());
+  const visible = Math.ceil(lv.body.clientHeight / rowHeight()) + 1;
   const last = Math.min(lv.count - 1, first + visible);
   const selected = new Set(c.selection || []);
   const cols = columnsOf(el);
@@ -122,7 +125,7 @@ function drawRows(el) {
       row = element('div', 'row', lv.spacer);
       row.dataset.i = i;
       row.setAttribute('role', 'row');
-      row.style.top = i * ROW + 'px';
+      row.style.top = i * rowHeight() + 'px';
       lv.rows.set(i, row);
     }
     const sig = (data ? data.cells.join('\u0001') : '\u0002') + '|' + widths + '|' + selected.has(i) + (c.selected === i);
@@ -154,8 +157,8 @@ export function update(el, c) {
   // The program's widths win once a drag has ended.
   if (!lv.resizing) lv.widths = (c.columns || []).map(col => col.width);
   lv.head.hidden = !c.header;
-  lv.body.style.top = (c.header ? HEAD : 0) + 'px';
-  lv.spacer.style.height = c.count * ROW + 'px';
+  lv.body.style.top = (c.header ? headHeight() : 0) + 'px';
+  lv.spacer.style.height = c.count * rowHeight() + 'px';
   const sig = JSON.stringify((c.columns || []).map(col => [col.text, col.align]));
   if (lv.headSig !== sig) {
     lv.headSig = sig;
@@ -172,9 +175,9 @@ export function update(el, c) {
   el.classList.toggle('grid', !!c.gridLines);
   // The program moved the view (keyboard, ensure-visible): follow it unless the user is scrolling.
   const userScrolling = lv.scrolling && performance.now() - lv.scrolling < 400;
-  const shownTop = Math.floor(lv.body.scrollTop / ROW);
+  const shownTop = Math.floor(lv.body.scrollTop / rowHeight());
   if (!userScrolling && c.top !== shownTop && c.top !== lv.postedTop) {
-    lv.body.scrollTop = c.top * ROW;
+    lv.body.scrollTop = c.top * rowHeight();
     lv.postedTop = c.top;
   }
   drawRows(el);

@@ -2,7 +2,7 @@
 // format letters d dd ddd dddd M MM MMM MMMM y yy yyyy h hh H HH m mm s ss t tt and 'quoted'
 // literal text, as the program formats them. No format: yyyy-MM-dd (time pickers: HH:mm:ss).
 
-const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+export const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
                 'October', 'November', 'December'];
 const DAYS = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
 const LETTERS = 'dMyhHmst';

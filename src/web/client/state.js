@@ -7,6 +7,7 @@ export const state = {
   order: [],              // top-level windows, topmost first
   windows: new Map(),     // hwnd -> window
   controls: new Map(),    // hwnd -> { control, window } for every control of every window
+  metrics: null,          // the layer's frame and list sizes (win/metrics.h), from whole states
 };
 
 // Applies one message of the stream. Returns the windows that changed (all of them when full).
@@ -14,6 +15,7 @@ export function applyMessage(msg) {
   state.seq = msg.seq;
   state.batch = msg.batch;
   state.ui = msg.ui;
+  if (msg.metrics) state.metrics = msg.metrics;
   if (msg.full) state.windows = new Map();
   for (const [h, w] of Object.entries(msg.windows)) state.windows.set(Number(h), w);
   const keep = new Set(msg.order);

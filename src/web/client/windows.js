@@ -213,7 +213,7 @@ function drawPanel(p, w, z) {
   const [cx, cy, cw, ch] = w.client;
   // The frame on every side, the caption band, then the menu bar down to the client area.
   const frame = Math.max(0, cx - x);
-  const capH = w.caption ? Math.min(19, Math.max(0, cy - y - frame)) : 0;
+  const capH = w.caption ? Math.min(state.metrics.caption, Math.max(0, cy - y - frame)) : 0;
   const menuH = Math.max(0, cy - y - frame - capH);
   p.frame = frame;
   p.caption.hidden = capH === 0;

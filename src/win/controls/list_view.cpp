@@ -6,11 +6,12 @@
 #include <set>
 
 #include "win/controls/control_base.h"
+#include "win/metrics.h"
 
 namespace win::detail {
 namespace {
 
-constexpr int kRowHeight = 17, kHeaderHeight = 20;
+constexpr int kRowHeight = metrics::kListRowHeight, kHeaderHeight = metrics::kListHeaderHeight;
 
 struct LvItem {
   std::vector<std::string> cells;

@@ -1,11 +1,12 @@
 // Two small common controls: the status bar (parts with their right edges and texts, simple mode;
 // it sits at the bottom of its parent) and the progress bar (range, position, step).
 #include "win/controls/control_base.h"
+#include "win/metrics.h"
 
 namespace win::detail {
 namespace {
 
-constexpr int kStatusHeight = 20;
+constexpr int kStatusHeight = metrics::kStatusBarHeight;
 
 struct StatusState : ControlState {
   std::vector<int> edges{-1};
