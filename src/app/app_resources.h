@@ -26,11 +26,19 @@ inline constexpr int kPrefCloseNever = 161, kPrefCloseList = 162, kPrefCloseAlwa
                      kPrefAutoFind = 173, kPrefAutoRecalc = 174, kPrefCascadeUpdates = 178,
                      kPrefPromptUpdate = 180, kPrefPromptDelete = 181, kPrefColours = 182,
                      kPrefSkipFind = 183, kPrefSkipView = 184, kPrefSave = 185, kPrefHelp = 106;
+// The cascaded deletes' check box: the dialog has none (no delete flow cascades), but its hint is
+// kept under its id.
+inline constexpr int kPrefCascadeDeletes = 179;
 // ChangeColorsDlg
 inline constexpr int kColBackSystem = 187, kColBackWhite = 188, kColBackGrey = 189,
                      kColMandOff = 191, kColMand1 = 192, kColMand2 = 193, kColMand3 = 194,
                      kColList = 196, kColChange = 197, kColSample = 198, kColHelp = 106;
 }  // namespace resid
+
+// Topics of the help file the application's own dialogs open.
+namespace helptopic {
+inline constexpr int kErrors = 102, kPreferences = 105, kColours = 155;
+}  // namespace helptopic
 
 // Registers every resource once (the plain and the "S" names of the named dialogs alike).
 void RegisterAppResources();

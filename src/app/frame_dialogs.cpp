@@ -5,6 +5,7 @@
 
 #include "app/app_resources.h"
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
@@ -58,7 +59,7 @@ class TErrorsDlg : public TBaseDlg {
     return 1;
   }
   INT_PTR OnActivate(HWND, UINT, WPARAM wParam, LPARAM) override {
-    if (LOWORD(wParam) != WA_INACTIVE) SetHelpContext(102);
+    if (LOWORD(wParam) != WA_INACTIVE) SetHelpContext(helptopic::kErrors);
     return 1;
   }
   INT_PTR OnDestroy(HWND h, UINT m, WPARAM w, LPARAM l) override {
@@ -98,7 +99,7 @@ class TErrorsDlg : public TBaseDlg {
       switch (LOWORD(wParam)) {
         case resid::kErrRecalc: Fill(hwnd); return 1;
         case resid::kErrClose: DestroyWindow(hwnd); return 1;
-        case resid::kErrHelp: SetHelpContext(102); PostMessageA(MainWindow(), 1034, 0, 0); return 1;
+        case resid::kErrHelp: SetHelpContext(helptopic::kErrors); PostMessageA(MainWindow(), kMsgShowHelp, 0, 0); return 1;
         default: break;
       }
     }

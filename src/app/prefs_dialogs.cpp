@@ -1,11 +1,13 @@
 // The preferences dialog (TPreferencesDlg) and the colours dialog (TChangeColorsDlg). Both work on
 // copies: nothing changes until the preferences dialog ends with OK or Save.
+#include <cstddef>
 #include <string>
 
 #include "app/app_resources.h"
 #include "app/app_state.h"
 #include "app/login.h"
 #include "app/frame_dialogs.h"
+#include "app/main_window.h"
 #include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
@@ -36,6 +38,47 @@ constexpr FlagControl kFlags[] = {
     {resid::kPrefSkipView, &Preferences::skipListBoxIfSingleView},
 };
 
+// The radio buttons of a mode preference and the mode each stands for.
+template <class Mode>
+struct ModeRadio {
+  int id;
+  Mode mode;
+};
+constexpr ModeRadio<AutoCloseMode> kCloseRadios[] = {{resid::kPrefCloseNever, AutoCloseMode::kNever},
+                                                     {resid::kPrefCloseList, AutoCloseMode::kFromList},
+                                                     {resid::kPrefCloseAlways, AutoCloseMode::kAlways}};
+// Only two of the find warnings have a button: "also unindexed" (set in the file) checks none and
+// is kept.
+constexpr ModeRadio<FindWarning> kWarnRadios[] = {{resid::kPrefWarnNever, FindWarning::kNever},
+                                                  {resid::kPrefWarnBlank, FindWarning::kAllBlank}};
+constexpr ModeRadio<KeysChangedMode> kKeysRadios[] = {{resid::kPrefKeysInsert, KeysChangedMode::kInsert},
+                                                      {resid::kPrefKeysUpdate, KeysChangedMode::kUpdate},
+                                                      {resid::kPrefKeysAskInsert, KeysChangedMode::kAskInsert},
+                                                      {resid::kPrefKeysAskUpdate, KeysChangedMode::kAskUpdate}};
+constexpr ModeRadio<BackgroundMode> kBackgroundRadios[] = {{resid::kColBackSystem, BackgroundMode::kSystem},
+                                                           {resid::kColBackWhite, BackgroundMode::kWhite},
+                                                           {resid::kColBackGrey, BackgroundMode::kLightGrey}};
+constexpr ModeRadio<MandatoryColouringMode> kMandatoryRadios[] = {
+    {resid::kColMandOff, MandatoryColouringMode::kOff},
+    {resid::kColMand1, MandatoryColouringMode::kLabels},
+    {resid::kColMand2, MandatoryColouringMode::kLabelsBold},
+    {resid::kColMand3, MandatoryColouringMode::kLabelsAndFields}};
+
+// Checks the button of `mode`; a mode without a button checks none.
+template <class Mode, std::size_t N>
+void CheckMode(HWND hwnd, const ModeRadio<Mode> (&radios)[N], Mode mode) {
+  for (const ModeRadio<Mode>& r : radios)
+    if (r.mode == mode) CheckDlgButton(hwnd, r.id, BST_CHECKED);
+}
+
+// The value of the checked button; `none` when no button of the group is checked.
+template <class Mode, std::size_t N>
+int CheckedMode(HWND hwnd, const ModeRadio<Mode> (&radios)[N], int none) {
+  for (const ModeRadio<Mode>& r : radios)
+    if (IsDlgButtonChecked(hwnd, r.id) == BST_CHECKED) return PreferenceValue(r.mode);
+  return none;
+}
+
 struct HelpLine {
   int id;
   const char* text;
@@ -53,7 +96,7 @@ constexpr HelpLine kPrefHelp[] = {
     {resid::kPrefAutoFind, "Automatically bring up the record details (if the record) exists after the keys are filled out"},
     {resid::kPrefAutoRecalc, "Automatically recalculate calculation fields as necessary as you move between fields"},
     {resid::kPrefCascadeUpdates, "Allow the cascading of a database update operation (if needed)"},
-    {179, "Allow the cascading of a database delete operation (if needed)"},
+    {resid::kPrefCascadeDeletes, "Allow the cascading of a database delete operation (if needed)"},
     {resid::kPrefPromptUpdate, "Prompt before updating a record (NOTE: cascading operations are always prompted)"},
     {resid::kPrefPromptDelete, "Prompt before deleting a record (NOTE: cascading operations are always prompted)"},
     {resid::kPrefSkipView, "Skip intermediate 'View' window if there is only one (or zero) record(s) to view"},
@@ -75,16 +118,16 @@ class TPreferencesDlg : public TBaseDlg {
     copies_.colours[0] = p.specialFieldsColor;
     copies_.colours[1] = p.errorMessagesColor;
     copies_.colours[2] = p.infoMessagesColor;
-    if (p.autoClose >= 0 && p.autoClose <= 2) CheckDlgButton(hwnd, resid::kPrefCloseNever + p.autoClose, BST_CHECKED);
-    if (p.warnOnFind >= 0 && p.warnOnFind <= 1) CheckDlgButton(hwnd, resid::kPrefWarnNever + p.warnOnFind, BST_CHECKED);
-    if (p.ifKeysAreChanged >= 0 && p.ifKeysAreChanged <= 3) {
-      CheckDlgButton(hwnd, resid::kPrefKeysInsert + p.ifKeysAreChanged, BST_CHECKED);
-    }
+    // The buttons of what the values do: a hand-edited value shows the mode it acts as, so that
+    // OK without a change keeps what the forms do.
+    CheckMode(hwnd, kCloseRadios, AutoCloseOf(p));
+    CheckMode(hwnd, kWarnRadios, FindWarningOf(p));
+    CheckMode(hwnd, kKeysRadios, KeysChangedOf(p));
     for (const FlagControl& f : kFlags) CheckDlgButton(hwnd, f.id, p.*f.flag ? BST_CHECKED : BST_UNCHECKED);
     return 1;
   }
   INT_PTR OnActivate(HWND, UINT, WPARAM wParam, LPARAM) override {
-    if (LOWORD(wParam) != WA_INACTIVE) SetHelpContext(105);
+    if (LOWORD(wParam) != WA_INACTIVE) SetHelpContext(helptopic::kPreferences);
     return 1;
   }
   INT_PTR OnControlFocus(HWND, UINT, WPARAM wParam, LPARAM) override {
@@ -117,13 +160,9 @@ class TPreferencesDlg : public TBaseDlg {
   void Apply(HWND hwnd) {
     Preferences& p = UserPreferences();
     auto checked = [hwnd](int id) { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; };
-    p.autoClose = checked(resid::kPrefCloseNever) ? 0 : checked(resid::kPrefCloseList) ? 1 : 2;
-    if (checked(resid::kPrefWarnNever)) p.warnOnFind = 0;
-    else if (checked(resid::kPrefWarnBlank)) p.warnOnFind = 1;
-    p.ifKeysAreChanged = checked(resid::kPrefKeysInsert)      ? 0
-                         : checked(resid::kPrefKeysUpdate)    ? 1
-                         : checked(resid::kPrefKeysAskInsert) ? 2
-                                                              : 3;
+    p.autoClose = CheckedMode(hwnd, kCloseRadios, PreferenceValue(AutoCloseMode::kAlways));
+    p.warnOnFind = CheckedMode(hwnd, kWarnRadios, p.warnOnFind);
+    p.ifKeysAreChanged = CheckedMode(hwnd, kKeysRadios, PreferenceValue(KeysChangedMode::kAskUpdate));
     for (const FlagControl& f : kFlags) p.*f.flag = checked(f.id) ? 1 : 0;
     p.windowBackground = copies_.windowBackground;
     p.mandatoryFieldsColoring = copies_.mandatoryFieldsColoring;
@@ -152,8 +191,8 @@ class TPreferencesDlg : public TBaseDlg {
         return 1;
       }
       if (LOWORD(wParam) == resid::kPrefHelp) {
-        SetHelpContext(105);
-        PostMessageA(MainWindow(), 1034, 0, 0);
+        SetHelpContext(helptopic::kPreferences);
+        PostMessageA(MainWindow(), kMsgShowHelp, 0, 0);
         return 1;
       }
     }
@@ -176,11 +215,12 @@ class TChangeColorsDlg : public TBaseDlg {
       SendDlgItemMessageA(hwnd, resid::kColList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     }
     SendDlgItemMessageA(hwnd, resid::kColList, LB_SETCURSEL, 0, 0);
-    const long bg = copies_.windowBackground;
-    CheckDlgButton(hwnd, bg == 0 ? resid::kColBackSystem : bg == 1 ? resid::kColBackWhite : resid::kColBackGrey,
-                   BST_CHECKED);
-    const int m = copies_.mandatoryFieldsColoring;
-    CheckDlgButton(hwnd, resid::kColMandOff + (m >= 0 && m <= 3 ? m : 3), BST_CHECKED);
+    // The buttons of what the values do (a hand-edited value shows the mode it acts as).
+    Preferences shown;
+    shown.windowBackground = copies_.windowBackground;
+    shown.mandatoryFieldsColoring = copies_.mandatoryFieldsColoring;
+    CheckMode(hwnd, kBackgroundRadios, WindowBackgroundOf(shown));
+    CheckMode(hwnd, kMandatoryRadios, MandatoryColouringModeOf(shown));
     return 1;
   }
   INT_PTR OnCtlColorStatic(HWND hwnd, UINT m, WPARAM w, LPARAM l) override {
@@ -206,12 +246,9 @@ class TChangeColorsDlg : public TBaseDlg {
     return 1;
   }
   INT_PTR OnOK(HWND hwnd, UINT, WPARAM, LPARAM) override {
-    auto checked = [hwnd](int id) { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; };
-    copies_.windowBackground = checked(resid::kColBackSystem) ? 0 : checked(resid::kColBackWhite) ? 1 : 2;
-    copies_.mandatoryFieldsColoring = checked(resid::kColMandOff) ? 0
-                                      : checked(resid::kColMand1) ? 1
-                                      : checked(resid::kColMand2) ? 2
-                                                                  : 3;
+    copies_.windowBackground = CheckedMode(hwnd, kBackgroundRadios, PreferenceValue(BackgroundMode::kLightGrey));
+    copies_.mandatoryFieldsColoring =
+        CheckedMode(hwnd, kMandatoryRadios, PreferenceValue(MandatoryColouringMode::kLabelsAndFields));
     owner_ = copies_;
     EndDialog(hwnd, 1);
     return 1;
@@ -233,7 +270,7 @@ class TChangeColorsDlg : public TBaseDlg {
     cc.rgbResult = copies_.colours[sel];
     cc.lpCustColors = custom;
     cc.Flags = CC_RGBINIT | CC_SHOWHELP | CC_PREVENTFULLOPEN;
-    SetHelpContext(155);
+    SetHelpContext(helptopic::kColours);
     if (ChooseColorA(&cc)) {
       copies_.colours[sel] = cc.rgbResult;
       InvalidateRect(GetDlgItem(hwnd, resid::kColSample), nullptr, TRUE);

@@ -104,17 +104,61 @@ void ReadPreferencesFromProfile(std::string_view configPath, Preferences& prefs)
   }
 }
 
+AutoCloseMode AutoCloseOf(const Preferences& prefs) {
+  switch (prefs.autoClose) {
+    case PreferenceValue(AutoCloseMode::kFromList): return AutoCloseMode::kFromList;
+    case PreferenceValue(AutoCloseMode::kAlways): return AutoCloseMode::kAlways;
+    default: return AutoCloseMode::kNever;
+  }
+}
+
+FindWarning FindWarningOf(const Preferences& prefs) {
+  switch (prefs.warnOnFind) {
+    case PreferenceValue(FindWarning::kNever): return FindWarning::kNever;
+    case PreferenceValue(FindWarning::kAlsoUnindexed): return FindWarning::kAlsoUnindexed;
+    default: return FindWarning::kAllBlank;
+  }
+}
+
+KeysChangedMode KeysChangedOf(const Preferences& prefs) {
+  switch (prefs.ifKeysAreChanged) {
+    case PreferenceValue(KeysChangedMode::kInsert): return KeysChangedMode::kInsert;
+    case PreferenceValue(KeysChangedMode::kUpdate): return KeysChangedMode::kUpdate;
+    case PreferenceValue(KeysChangedMode::kAskUpdate): return KeysChangedMode::kAskUpdate;
+    default: return KeysChangedMode::kAskInsert;
+  }
+}
+
+BackgroundMode WindowBackgroundOf(const Preferences& prefs) {
+  if (prefs.windowBackground == PreferenceValue(BackgroundMode::kSystem)) return BackgroundMode::kSystem;
+  if (prefs.windowBackground == PreferenceValue(BackgroundMode::kWhite)) return BackgroundMode::kWhite;
+  return BackgroundMode::kLightGrey;
+}
+
+MandatoryColouringMode MandatoryColouringModeOf(const Preferences& prefs) {
+  switch (prefs.mandatoryFieldsColoring) {
+    case PreferenceValue(MandatoryColouringMode::kOff): return MandatoryColouringMode::kOff;
+    case PreferenceValue(MandatoryColouringMode::kLabelsBold): return MandatoryColouringMode::kLabelsBold;
+    case PreferenceValue(MandatoryColouringMode::kLabelsAndFields): return MandatoryColouringMode::kLabelsAndFields;
+    default: return MandatoryColouringMode::kLabels;
+  }
+}
+
 uint32_t WindowBackgroundColour(const Preferences& prefs, uint32_t systemWindowColour) {
-  if (prefs.windowBackground == 0) return systemWindowColour;
-  if (prefs.windowBackground == 1) return 0xFFFFFF;
+  switch (WindowBackgroundOf(prefs)) {
+    case BackgroundMode::kSystem: return systemWindowColour;
+    case BackgroundMode::kWhite: return 0xFFFFFF;
+    case BackgroundMode::kLightGrey: break;
+  }
   return 0xC0C0C0;
 }
 
 MandatoryColouring MandatoryColouringOf(const Preferences& prefs) {
+  const MandatoryColouringMode mode = MandatoryColouringModeOf(prefs);
   MandatoryColouring c;
-  c.labels = prefs.mandatoryFieldsColoring != 0;
-  c.bold = prefs.mandatoryFieldsColoring == 2;
-  c.fields = prefs.mandatoryFieldsColoring == 3;
+  c.labels = mode != MandatoryColouringMode::kOff;
+  c.bold = mode == MandatoryColouringMode::kLabelsBold;
+  c.fields = mode == MandatoryColouringMode::kLabelsAndFields;
   return c;
 }
 

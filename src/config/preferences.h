@@ -66,13 +66,42 @@ void SetPreferenceFromText(const PreferenceKey& key, std::string_view text, Pref
 // current value is its default).
 void ReadPreferencesFromProfile(std::string_view configPath, Preferences& prefs);
 
-// The background colour of generated windows by "Window_Background": 0 is the system window
-// colour (given), 1 white, anything else light grey.
+// ---- What the mode preferences mean ---------------------------------------------------------
+// A mode preference is stored as the number the user chose, and a number no mode stands for (from
+// a hand-edited file or row) is kept and saved back as it was. The functions below say what any
+// stored number means; PreferenceValue is the number a mode is stored as.
+
+enum class AutoCloseMode { kNever = 0, kFromList = 1, kAlways = 2 };
+enum class FindWarning { kNever = 0, kAllBlank = 1, kAlsoUnindexed = 2 };
+enum class KeysChangedMode { kInsert = 0, kUpdate = 1, kAskInsert = 2, kAskUpdate = 3 };
+enum class BackgroundMode { kSystem = 0, kWhite = 1, kLightGrey = 2 };
+enum class MandatoryColouringMode { kOff = 0, kLabels = 1, kLabelsBold = 2, kLabelsAndFields = 3 };
+
+template <class Mode>
+constexpr int PreferenceValue(Mode mode) {
+  return static_cast<int>(mode);
+}
+
+// "Auto_Close": 1 closes a form opened from a list after a store, 2 any form; anything else never.
+AutoCloseMode AutoCloseOf(const Preferences& prefs);
+// "Warn_On_Find": 0 never warns, 2 also when no filled field is indexed; anything else warns only
+// when every field is blank.
+FindWarning FindWarningOf(const Preferences& prefs);
+// "If_Keys_Are_Changed": 0 inserts, 1 updates, 3 asks with Update as the default answer; anything
+// else asks with Insert as the default.
+KeysChangedMode KeysChangedOf(const Preferences& prefs);
+// "Window_Background": 0 the system window colour, 1 white, anything else light grey.
+BackgroundMode WindowBackgroundOf(const Preferences& prefs);
+// "Mandatory_Fields_Coloring": 0 to 3 as the modes; any other value colours the labels, as 1 does.
+MandatoryColouringMode MandatoryColouringModeOf(const Preferences& prefs);
+
+// The background colour of generated windows by "Window_Background" (WindowBackgroundOf), with
+// the system window colour given.
 uint32_t WindowBackgroundColour(const Preferences& prefs, uint32_t systemWindowColour);
 
-// What "Mandatory_Fields_Coloring" colours, as the colours dialog offers it: 0 nothing, 1 the
-// labels of mandatory fields, 2 those labels in bold as well, 3 the labels and the fields' own
-// text. Any other non-zero value (from a hand-edited file) colours the labels, as 1 does.
+// What "Mandatory_Fields_Coloring" colours (MandatoryColouringModeOf), as the colours dialog offers
+// it: nothing, the labels of mandatory fields, those labels in bold as well, or the labels and the
+// fields' own text.
 struct MandatoryColouring {
   bool labels = false;  // labels drawn in "Special_Fields_Color"
   bool bold = false;    // labels drawn bold

@@ -20,7 +20,7 @@ int g_openForms = 0;
 
 TPreviewForm::TPreviewForm(const Entity& entity) : entity_(entity) {
   dlgProc_ = &TPreviewForm::PreviewDlgProc;
-  kind_ = dlgkind::kEdit;
+  kind_ = DialogKind::kEdit;
 }
 
 TPreviewForm::~TPreviewForm() = default;

@@ -12,13 +12,14 @@ namespace {
 
 using nlohmann::json;
 using Type = InputEvent::Type;
+using win::ControlKind;
 
 void AddControls(const std::vector<win::ControlSnapshot>& controls, InputIndex& index) {
   for (const win::ControlSnapshot& c : controls) {
     InputTarget t;
     t.kind = c.kind;
     t.style = c.style;
-    t.count = c.kind == "listview" ? c.itemCount : static_cast<int>(c.items.size());
+    t.count = c.kind == ControlKind::kListView ? c.itemCount : static_cast<int>(c.items.size());
     t.columns = static_cast<int>(c.columns.size());
     index.windows[c.hwnd] = std::move(t);
     AddControls(c.children, index);
@@ -117,9 +118,9 @@ const InputTarget* Window(const json& e, const InputIndex& index, win::HWND* hwn
 }
 
 bool TakesText(const InputTarget& t) {
-  if (t.kind == "edit") return !(t.style & win::ES_READONLY);
-  if (t.kind == "combobox") return (t.style & 0x3) != win::CBS_DROPDOWNLIST;
-  return t.kind == "datetime";
+  if (t.kind == ControlKind::kEdit) return !(t.style & win::ES_READONLY);
+  if (t.kind == ControlKind::kComboBox) return (t.style & 0x3) != win::CBS_DROPDOWNLIST;
+  return t.kind == ControlKind::kDateTime;
 }
 
 bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string* why) {
@@ -152,7 +153,8 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
   if (name == "select") {
     out->type = Type::kSelect;
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
-    if (t->kind != "listbox" && t->kind != "combobox" && t->kind != "listview" && t->kind != "tab") {
+    if (t->kind != ControlKind::kListBox && t->kind != ControlKind::kComboBox && t->kind != ControlKind::kListView &&
+        t->kind != ControlKind::kTab) {
       *why = "this control has no items";
       return false;
     }
@@ -163,7 +165,7 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
   if (name == "scroll") {
     out->type = Type::kScroll;
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
-    if (t->kind != "listview" && t->kind != "listbox") {
+    if (t->kind != ControlKind::kListView && t->kind != ControlKind::kListBox) {
       *why = "this control does not scroll";
       return false;
     }
@@ -285,7 +287,7 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
   if (name == "colwidth") {
     out->type = Type::kColumnWidth;
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
-    if (t->kind != "listview") {
+    if (t->kind != ControlKind::kListView) {
       *why = "this control has no columns";
       return false;
     }
@@ -297,7 +299,7 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
   if (name == "caret") {  // the caret or selection the user placed in an edit (byte offsets)
     out->type = Type::kCaret;
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
-    if (t->kind != "edit") {
+    if (t->kind != ControlKind::kEdit) {
       *why = "this control has no caret";
       return false;
     }
@@ -313,7 +315,7 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
   if (name == "check") {  // a date picker's "none" check box
     out->type = Type::kDateCheck;
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
-    if (t->kind != "datetime") {
+    if (t->kind != ControlKind::kDateTime) {
       *why = "this control has no check box";
       return false;
     }
@@ -328,7 +330,7 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
   }
   if (name == "calendar" || name == "calmonth" || name == "calpick") {
     if (!(t = Window(e, index, &out->hwnd, why))) return false;
-    if (t->kind != "datetime") {
+    if (t->kind != ControlKind::kDateTime) {
       *why = "this control has no calendar";
       return false;
     }
@@ -353,7 +355,7 @@ InputIndex BuildInputIndex(const win::UiSnapshot& s) {
   InputIndex index;
   for (const win::WindowSnapshot& w : s.windows) {
     InputTarget t;
-    t.kind = "window";
+    t.kind = ControlKind::kCustom;
     t.style = w.style;
     t.topLevel = true;
     t.menu = w.menu;

@@ -23,7 +23,7 @@ inline constexpr int kMaxJsonDepth = 8;             // nesting of arrays and obj
 
 // What the checks need to know of a window, taken from a snapshot on the UI thread.
 struct InputTarget {
-  std::string kind;         // "button", "edit", ..., "dialog", "window" (top-level)
+  win::ControlKind kind = win::ControlKind::kCustom;  // a top-level window: kCustom (see topLevel)
   win::DWORD style = 0;
   bool topLevel = false;
   int count = 0;            // items of a list, combo or tab; rows of a list view

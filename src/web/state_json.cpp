@@ -15,6 +15,7 @@ namespace web {
 namespace {
 
 using nlohmann::json;
+using win::ControlKind;
 
 // ---- 1. Helpers ------------------------------------------------------------------------------
 
@@ -129,13 +130,33 @@ json Menu(const std::vector<win::MenuItemSnapshot>& items, ImageIds& images) {
 
 // ---- 4. Controls -------------------------------------------------------------------------------
 
+// The page's name of a kind (its modules are chosen by it); a class of the program's own has none.
+const char* KindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kCustom: return "";
+    case ControlKind::kButton: return "button";
+    case ControlKind::kEdit: return "edit";
+    case ControlKind::kStatic: return "static";
+    case ControlKind::kListBox: return "listbox";
+    case ControlKind::kComboBox: return "combobox";
+    case ControlKind::kScrollBar: return "scrollbar";
+    case ControlKind::kListView: return "listview";
+    case ControlKind::kTab: return "tab";
+    case ControlKind::kDateTime: return "datetime";
+    case ControlKind::kStatusBar: return "statusbar";
+    case ControlKind::kProgress: return "progress";
+    case ControlKind::kDialog: return "dialog";
+  }
+  return "";
+}
+
 // What the page needs of the style bits beyond the layer's own semantic fields.
 void KindFields(const win::ControlSnapshot& c, json& j) {
   using namespace win;
   DWORD st = c.style;
-  if (c.kind == "button") {
+  if (c.kind == ControlKind::kButton) {
     if (st & BS_LEFTTEXT) j["leftText"] = true;
-  } else if (c.kind == "static") {
+  } else if (c.kind == ControlKind::kStatic) {
     DWORD t = st & SS_TYPEMASK;
     static const std::pair<DWORD, const char*> kFrames[] = {
         {SS_ETCHEDHORZ, "etchedHorz"}, {SS_ETCHEDVERT, "etchedVert"}, {SS_ETCHEDFRAME, "etched"},
@@ -146,18 +167,18 @@ void KindFields(const win::ControlSnapshot& c, json& j) {
     if (st & SS_NOPREFIX) j["noPrefix"] = true;
     if (st & SS_NOTIFY) j["notify"] = true;
     if (st & SS_CENTERIMAGE) j["centerImage"] = true;
-  } else if (c.kind == "edit") {
+  } else if (c.kind == ControlKind::kEdit) {
     if (st & ES_WANTRETURN) j["wantReturn"] = true;
-  } else if (c.kind == "listbox") {
+  } else if (c.kind == ControlKind::kListBox) {
     j["selectionMode"] = (st & LBS_EXTENDEDSEL) ? "extended" : (st & LBS_MULTIPLESEL) ? "multiple" : "single";
-  } else if (c.kind == "listview") {
+  } else if (c.kind == ControlKind::kListView) {
     j["header"] = !(st & LVS_NOCOLUMNHEADER);
     if (st & LVS_SINGLESEL) j["singleSel"] = true;
     if (c.extendedStyle & LVS_EX_GRIDLINES) j["gridLines"] = true;
-  } else if (c.kind == "progress") {
+  } else if (c.kind == ControlKind::kProgress) {
     if (st & PBS_SMOOTH) j["smooth"] = true;
     if (st & PBS_VERTICAL) j["vertical"] = true;
-  } else if (c.kind == "datetime") {
+  } else if (c.kind == ControlKind::kDateTime) {
     if (st & DTS_SHOWNONE) j["showNone"] = true;
     if ((st & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) j["time"] = true;
     else if (st & DTS_UPDOWN) j["upDown"] = true;
@@ -172,9 +193,10 @@ json Calendar(const win::CalendarSnapshot& k) {
 }
 
 json Control(const win::ControlSnapshot& c, ImageIds& images) {
-  json j{{"hwnd", c.hwnd}, {"kind", c.kind}, {"id", c.id}, {"rect", Rect(c.rect)}, {"text", c.text},
+  const char* kind = KindName(c.kind);
+  json j{{"hwnd", c.hwnd}, {"kind", kind}, {"id", c.id}, {"rect", Rect(c.rect)}, {"text", c.text},
          {"role", c.role}};
-  if (c.className != c.kind) j["class"] = c.className;
+  if (c.className != kind) j["class"] = c.className;
   if (!c.visible) j["hidden"] = true;
   if (!c.enabled) j["disabled"] = true;
   if (c.focused) j["focused"] = true;
@@ -204,14 +226,14 @@ json Control(const win::ControlSnapshot& c, ImageIds& images) {
   if (c.selected != -1) j["selected"] = c.selected;
   if (!c.selection.empty()) j["selection"] = c.selection;
   if (c.dropped) j["dropped"] = true;
-  if (c.kind == "progress") j["range"] = json::array({c.rangeLow, c.rangeHigh, c.position});
-  if (c.kind == "datetime") {
+  if (c.kind == ControlKind::kProgress) j["range"] = json::array({c.rangeLow, c.rangeHigh, c.position});
+  if (c.kind == ControlKind::kDateTime) {
     j["hasValue"] = c.hasValue;
     j["format"] = c.format;
     j["caretPart"] = c.caretPart;
     j["calendar"] = Calendar(c.calendar);
   }
-  if (c.kind == "listview") {
+  if (c.kind == ControlKind::kListView) {
     json cols = json::array();
     for (const auto& col : c.columns) {
       const char* align = col.format == win::LVCFMT_RIGHT ? "right" : col.format == win::LVCFMT_CENTER ? "center" : "left";

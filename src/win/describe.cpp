@@ -30,11 +30,11 @@ const char* StaticRole(DWORD style) {
 }  // namespace
 
 void DescribeSemantics(const Window& w, ControlSnapshot& out) {
-  const std::string& kind = out.kind;
+  const ControlKind kind = out.kind;
   DWORD st = w.style;
   out.border = (st & WS_BORDER) != 0;
   out.sunken = (w.exStyle & WS_EX_CLIENTEDGE) != 0;
-  if (kind == "button") {
+  if (kind == ControlKind::kButton) {
     out.role = ButtonRole(st);
     DWORD h = st & BS_CENTER;
     bool push = out.role == "push" || out.role == "default" || out.role == "ownerdraw" || (st & BS_PUSHLIKE);
@@ -45,13 +45,13 @@ void DescribeSemantics(const Window& w, ControlSnapshot& out) {
     out.pushLike = (st & BS_PUSHLIKE) != 0;
     out.flat = (st & BS_FLAT) != 0;
     out.imageOnly = (st & (BS_BITMAP | BS_ICON)) != 0;
-  } else if (kind == "static") {
+  } else if (kind == ControlKind::kStatic) {
     out.role = StaticRole(st);
     DWORD t = st & SS_TYPEMASK;
     out.align = t == SS_CENTER ? "center" : t == SS_RIGHT ? "right" : "left";
     out.wordWrap = t == SS_LEFT || t == SS_CENTER || t == SS_RIGHT;
     out.sunken = out.sunken || (st & SS_SUNKEN);
-  } else if (kind == "edit") {
+  } else if (kind == ControlKind::kEdit) {
     out.role = "edit";
     DWORD a = st & (ES_CENTER | ES_RIGHT);
     out.align = a == ES_CENTER ? "center" : a == ES_RIGHT ? "right" : "left";
@@ -61,24 +61,24 @@ void DescribeSemantics(const Window& w, ControlSnapshot& out) {
     out.readOnly = (st & ES_READONLY) != 0;
     out.numberOnly = (st & ES_NUMBER) != 0;
     out.textCase = (st & ES_UPPERCASE) ? "upper" : (st & ES_LOWERCASE) ? "lower" : "";
-  } else if (kind == "combobox") {
+  } else if (kind == ControlKind::kComboBox) {
     DWORD t = st & 0x3;
     out.role = t == CBS_DROPDOWNLIST ? "droplist" : t == CBS_SIMPLE ? "simplecombo" : "combo";
-  } else if (kind == "listbox") {
+  } else if (kind == ControlKind::kListBox) {
     out.role = "listbox";
-  } else if (kind == "listview") {
+  } else if (kind == ControlKind::kListView) {
     out.role = "listview";
-  } else if (kind == "tab") {
+  } else if (kind == ControlKind::kTab) {
     out.role = "tab";
-  } else if (kind == "datetime") {
+  } else if (kind == ControlKind::kDateTime) {
     out.role = "datetime";
-  } else if (kind == "statusbar" || kind == "status") {
+  } else if (kind == ControlKind::kStatusBar) {
     out.role = "status";
-  } else if (kind == "progress") {
+  } else if (kind == ControlKind::kProgress) {
     out.role = "progress";
-  } else if (kind == "scrollbar") {
+  } else if (kind == ControlKind::kScrollBar) {
     out.role = "scrollbar";
-  } else if (kind == "dialog") {
+  } else if (kind == ControlKind::kDialog) {
     out.role = "dialog";
   } else {
     out.role = "custom";

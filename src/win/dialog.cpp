@@ -128,7 +128,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPR
       return 0;
     }
     SendMessageA(c, WM_SETFONT, font, FALSE);
-    if (detail::Window* cw = detail::Find(c); cw && detail::KindOf(*cw) == "button" &&
+    if (detail::Window* cw = detail::Find(c); cw && detail::KindOf(*cw) == ControlKind::kButton &&
                                               (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
                                               !detail::Find(dlg)->dialog->defId)
       detail::Find(dlg)->dialog->defId = item.id;

@@ -59,16 +59,16 @@ bool HandleMnemonic(HWND dlg, char key) {
     HWND c = all[(start + k) % n];
     if (!IsWindowVisible(c) || !IsWindowEnabled(c)) continue;
     detail::Window* cw = detail::Find(c);
-    if (!cw || ((cw->style & SS_NOPREFIX) && detail::KindOf(*cw) == "static")) continue;
+    if (!cw || ((cw->style & SS_NOPREFIX) && detail::KindOf(*cw) == ControlKind::kStatic)) continue;
     char m = 0;
     detail::StripMnemonic(cw->text, &m);
     if (m != key) continue;
-    if (detail::KindOf(*cw) == "static" || (detail::KindOf(*cw) == "button" && (cw->style & BS_TYPEMASK) == BS_GROUPBOX)) {
+    if (detail::KindOf(*cw) == ControlKind::kStatic || (detail::KindOf(*cw) == ControlKind::kButton && (cw->style & BS_TYPEMASK) == BS_GROUPBOX)) {
       // A label: the focus goes to the next control that takes it.
       for (int j = 1; j < n; ++j) {
         HWND next = all[((start + k) % n + j) % n];
         detail::Window* nw = detail::Find(next);
-        if (nw && detail::KindOf(*nw) != "static" && IsWindowVisible(next) && IsWindowEnabled(next) &&
+        if (nw && detail::KindOf(*nw) != ControlKind::kStatic && IsWindowVisible(next) && IsWindowEnabled(next) &&
             (nw->style & WS_TABSTOP)) {
           FocusControl(next);
           return true;

@@ -73,7 +73,7 @@ void HeadlessDriver::Select(HWND control, int index, bool doubleClick) {
 }
 
 void HeadlessDriver::SelectText(HWND control, const std::string& itemText) {
-  UINT find = detail::KindOf(*detail::Find(control)) == "listbox" ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT;
+  UINT find = detail::KindOf(*detail::Find(control)) == ControlKind::kListBox ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT;
   LRESULT i = SendMessageA(control, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(itemText.c_str()));
   if (i < 0) {
     errors_.push_back("no item \"" + itemText + "\"");

@@ -32,16 +32,16 @@ ObserveState& O() {
 }
 
 UINT CtlColorMessage(const detail::Window& w) {
-  std::string kind = detail::KindOf(w);
-  if (kind == "edit") return (w.style & ES_READONLY) || (w.style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-  if (kind == "combobox") return WM_CTLCOLOREDIT;
-  if (kind == "listbox") return WM_CTLCOLORLISTBOX;
-  if (kind == "static") return WM_CTLCOLORSTATIC;
-  if (kind == "button") {
+  const ControlKind kind = detail::KindOf(w);
+  if (kind == ControlKind::kEdit) return (w.style & ES_READONLY) || (w.style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  if (kind == ControlKind::kComboBox) return WM_CTLCOLOREDIT;
+  if (kind == ControlKind::kListBox) return WM_CTLCOLORLISTBOX;
+  if (kind == ControlKind::kStatic) return WM_CTLCOLORSTATIC;
+  if (kind == ControlKind::kButton) {
     DWORD t = w.style & BS_TYPEMASK;
     return (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
   }
-  if (kind == "dialog") return WM_CTLCOLORDLG;
+  if (kind == ControlKind::kDialog) return WM_CTLCOLORDLG;
   return 0;
 }
 
@@ -85,7 +85,7 @@ void Describe(HWND h, HWND top, ControlSnapshot& out, bool parentVisible = true,
   out.enabled = parentEnabled && !(w->style & WS_DISABLED);
   detail::DescribeSemantics(*w, out);
   out.focused = GetFocus() == h;
-  if (out.kind == "button") out.isDefault = (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  if (out.kind == ControlKind::kButton) out.isDefault = (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   HFONT font = w->font;
   if (!detail::FontDescription(font, &out.font)) out.font = FontSnapshot{};
   out.colors = PaintColors(h);

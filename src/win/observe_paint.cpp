@@ -29,9 +29,9 @@ void PaintOwnerDraw(HWND h, ControlSnapshot& out) {
   Window* w = Find(h);
   if (!w || !w->parent) return;
   DWORD st = w->style;
-  std::string kind = KindOf(*w);
-  bool button = kind == "button" && (st & BS_TYPEMASK) == BS_OWNERDRAW;
-  bool label = kind == "static" && (st & SS_TYPEMASK) == SS_OWNERDRAW;
+  const ControlKind kind = KindOf(*w);
+  bool button = kind == ControlKind::kButton && (st & BS_TYPEMASK) == BS_OWNERDRAW;
+  bool label = kind == ControlKind::kStatic && (st & SS_TYPEMASK) == SS_OWNERDRAW;
   if (!button && !label) {
     if (out.role == "custom" || out.role == "dialog") PaintWindow(h, out.paint);
     return;

@@ -77,10 +77,18 @@ struct CalendarSnapshot {
   int todayYear = 0, todayMonth = 0, todayDay = 0;
 };
 
+// The built-in control a window behaves as: a superclass behaves as the control it forwards to, a
+// dialog as a dialog, and a class of the program's own as none of them (kCustom). Displays name the
+// kinds in their own terms.
+enum class ControlKind {
+  kCustom, kButton, kEdit, kStatic, kListBox, kComboBox, kScrollBar, kListView, kTab, kDateTime,
+  kStatusBar, kProgress, kDialog
+};
+
 struct ControlSnapshot {
   HWND hwnd = 0;
   std::string className;  // the registered class (superclasses keep their own name)
-  std::string kind;       // the built-in control it behaves as: "button", "edit", ... or "dialog"
+  ControlKind kind = ControlKind::kCustom;
   int id = 0;
   RECT rect;
   std::string text;  // passwords are masked

@@ -45,9 +45,9 @@ std::shared_ptr<WindowClass> FindClass(const std::string& name) {
   return it == T().classes.end() ? nullptr : it->second;
 }
 
-std::string KindOf(const Window& w) {
+ControlKind KindOf(const Window& w) {
   if (w.control) return w.control->Kind();
-  if (w.dialog) return "dialog";
+  if (w.dialog) return ControlKind::kDialog;
   return w.cls->kind;
 }
 

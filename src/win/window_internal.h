@@ -24,8 +24,8 @@ LRESULT DefaultCtlColor(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // 
 void NoteBatchDone();               // observe.cpp: a batch ended (sequence number)
 bool DcColors(HDC dc, COLORREF* text, COLORREF* back, bool* transparent);  // drawing.cpp
 bool FontDescription(HFONT font, FontSnapshot* out);                        // drawing.cpp
-// The built-in behaviour of a window: its control state's kind, "dialog", or its class's kind.
-std::string KindOf(const Window& w);
+// The built-in behaviour of a window: its control state's kind, a dialog, or its class's kind.
+ControlKind KindOf(const Window& w);
 std::vector<MenuItemSnapshot> DescribeMenu(HMENU menu);                      // menu.cpp
 bool TrackedPopup(HMENU* menu, HWND* owner, POINT* at);                      // menu.cpp
 bool MessageBoxInfo(HWND hwnd, MessageBoxSnapshot* out);                    // message_box.cpp

@@ -22,7 +22,7 @@ namespace win::detail {
 // Per-window state of a built-in control class (button, edit, list view, ...).
 struct ControlState {
   virtual ~ControlState() = default;
-  virtual const char* Kind() const = 0;
+  virtual ControlKind Kind() const = 0;
   // Fills the control-specific fields of the snapshot (texts, items, rows, ...).
   virtual void Describe(HWND self, ControlSnapshot& out) const = 0;
 };
@@ -51,7 +51,7 @@ struct WindowClass {
   HBRUSH background = 0;
   HICON icon = 0;
   bool system = false;
-  std::string kind;  // built-in behaviour inherited through superclassing ("button", ...)
+  ControlKind kind = ControlKind::kCustom;  // built-in behaviour inherited through superclassing
 };
 
 struct Window {

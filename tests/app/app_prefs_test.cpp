@@ -1,6 +1,8 @@
 // The preferences and colours dialogs: copies until confirmed, and Save for the user.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/app_resources.h"
 #include "app/app_state.h"
 #include "app/frame_dialogs.h"
@@ -70,6 +72,48 @@ TEST_F(PrefsTest, ColoursConfirmedButPreferencesCancelledChangeNothing) {
   EXPECT_EQ(UserPreferences().autoClose, 2);
   EXPECT_EQ(UserPreferences().autoFind, 1 - before.autoFind);
   EXPECT_EQ(UserPreferences().windowBackground, 1);
+}
+
+// Values written by hand that no button stands for: each dialog checks the button of what the
+// value does, and OK without a change keeps what the forms do (a mode without a button is kept).
+TEST_F(PrefsTest, HandWrittenValuesShowAndKeepWhatTheyDo) {
+  StartAs(false);
+  Preferences& p = UserPreferences();
+  p.autoClose = 9;                 // never closes
+  p.warnOnFind = 2;                // also warns of unindexed fields: no button
+  p.ifKeysAreChanged = -1;         // asks, Insert the default answer
+  p.windowBackground = 5;          // light grey
+  p.mandatoryFieldsColoring = 7;   // colours the labels
+  const std::vector<int> groups = {resid::kPrefCloseNever,    resid::kPrefCloseList,    resid::kPrefCloseAlways,
+                                   resid::kPrefWarnNever,     resid::kPrefWarnBlank,    resid::kPrefKeysInsert,
+                                   resid::kPrefKeysUpdate,    resid::kPrefKeysAskInsert, resid::kPrefKeysAskUpdate,
+                                   resid::kColBackSystem,     resid::kColBackWhite,     resid::kColBackGrey,
+                                   resid::kColMandOff,        resid::kColMand1,         resid::kColMand2,
+                                   resid::kColMand3};
+  std::vector<int> checked;
+  auto note = [&](HWND dlg) {
+    for (int id : groups)
+      if (GetDlgItem(dlg, id) && IsDlgButtonChecked(dlg, id) == BST_CHECKED) checked.push_back(id);
+  };
+  driver.WhenModal([&](win::HeadlessDriver& d) {
+    HWND prefs = d.TopModalDialog();
+    note(prefs);
+    d.WhenModal([&](win::HeadlessDriver& d2) {
+      HWND colours = d2.TopModalDialog();
+      note(colours);
+      d2.Click(GetDlgItem(colours, IDOK));
+    });
+    d.Click(GetDlgItem(prefs, resid::kPrefColours));
+    d.Click(GetDlgItem(prefs, IDOK));
+  });
+  ASSERT_EQ(ShowPreferencesDialog(App().mainWindow), 1);
+  EXPECT_EQ(checked, (std::vector<int>{resid::kPrefCloseNever, resid::kPrefKeysAskInsert, resid::kColBackGrey,
+                                       resid::kColMand1}));
+  EXPECT_EQ(AutoCloseOf(UserPreferences()), AutoCloseMode::kNever);
+  EXPECT_EQ(UserPreferences().warnOnFind, 2);
+  EXPECT_EQ(KeysChangedOf(UserPreferences()), KeysChangedMode::kAskInsert);
+  EXPECT_EQ(WindowBackgroundOf(UserPreferences()), BackgroundMode::kLightGrey);
+  EXPECT_EQ(MandatoryColouringModeOf(UserPreferences()), MandatoryColouringMode::kLabels);
 }
 
 TEST_F(PrefsTest, SaveWritesSixteenRowsAndUpdatesThemNextTime) {

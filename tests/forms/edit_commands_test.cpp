@@ -69,7 +69,7 @@ CMD_TEST(NavigationInTheDatabaseStopsAtTheEnds) {
     Press(f, s.button);
     EXPECT_EQ(driver_.Text(Value(f, "Name")), s.name) << s.button;
     EXPECT_EQ(f->Message(), s.message) << s.button;
-    EXPECT_EQ(f->EditState(), editstate::kShowing);
+    EXPECT_EQ(f->EditState(), EditFormState::kShowing);
   }
 }
 
@@ -115,7 +115,7 @@ CMD_TEST(FindByExample) {
   Type(f, "Name", "C1");
   Press(f, formid::kFind);
   EXPECT_EQ(driver_.Text(Value(f, "CustNo")), "1");
-  EXPECT_EQ(f->EditState(), editstate::kShowing);
+  EXPECT_EQ(f->EditState(), EditFormState::kShowing);
   // No match.
   Press(f, formid::kReset);
   Type(f, "Name", "Nobody");

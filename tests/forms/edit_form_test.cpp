@@ -28,7 +28,7 @@ EDIT_TEST(EachKindOfFieldShowsItsValueAndReadsItBack) {
        " (CustNo, Name, Vip, Active, Kind, Since, Notes, Level) VALUES (1, 'Ann', NULL, 1, NULL, '1901-01-01', NULL, 2)");
   TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->EditState(), editstate::kShowing);
+  EXPECT_EQ(f->EditState(), EditFormState::kShowing);
   // A nullable check box without a value is indeterminate; a not-null one shows its value.
   EXPECT_EQ(win::SendMessageA(Value(f, "Vip"), win::BM_GETCHECK, 0, 0), win::BST_INDETERMINATE);
   EXPECT_EQ(win::SendMessageA(Value(f, "Active"), win::BM_GETCHECK, 0, 0), win::BST_CHECKED);
@@ -67,13 +67,13 @@ EDIT_TEST(EachKindOfFieldShowsItsValueAndReadsItBack) {
 EDIT_TEST(BlankFormPresetsNotNullFieldsAndStoresNullableOnesEmpty) {
   TEditDlg* f = OpenBlank("cust");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->EditState(), editstate::kBlank);
+  EXPECT_EQ(f->EditState(), EditFormState::kBlank);
   // Not-null check box and radio group never start empty.
   EXPECT_EQ(f->GetRecord()->Value("Active"), "0");
   EXPECT_EQ(f->GetRecord()->Value("Level"), "0");
   EXPECT_EQ(win::SendMessageA(Value(f, "Active"), win::BM_GETCHECK, 0, 0), win::BST_UNCHECKED);
   Type(f, "CustNo", "3");
-  EXPECT_EQ(f->EditState(), editstate::kEdited);
+  EXPECT_EQ(f->EditState(), EditFormState::kEdited);
   Type(f, "Name", "Bo");
   Press(f, formid::kSave);
   EXPECT_EQ(f->Message(), "Record successfully stored");
@@ -236,7 +236,7 @@ EDIT_TEST(AutoFindFiresOnceWhenTheFocusLeavesTheKeys) {
   EXPECT_EQ(f->Message(), "Found record");
   EXPECT_EQ(driver_.Text(Value(f, "Name")), "Zed");
   EXPECT_TRUE(f->AutoFindDone());
-  EXPECT_EQ(f->EditState(), editstate::kShowing);
+  EXPECT_EQ(f->EditState(), EditFormState::kShowing);
   // Once found, moving through the fields finds nothing again.
   Type(f, "Name", "Changed");
   driver_.Focus(Value(f, "CustNo"));

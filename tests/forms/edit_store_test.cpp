@@ -180,7 +180,7 @@ STORE_TEST(DeleteRefusedWhileOrdersReferToTheCustomer) {
   EXPECT_EQ(g->Message(), "Record successfully deleted");
   EXPECT_EQ(Row("cust", "Name", "CustNo = 2"), "<no row>");
   EXPECT_EQ(driver_.Text(Value(g, "Name")), "");
-  EXPECT_EQ(g->EditState(), editstate::kBlank);
+  EXPECT_EQ(g->EditState(), EditFormState::kBlank);
 }
 
 STORE_TEST(UpdateOptionHoldsOverTheRights) {

@@ -165,7 +165,7 @@ TEST_F(FORM_LISTS_SUITE, TheFindWindowsOkTurnsAutoFindOff) {
   driver_.PressKey(win::VK_RETURN);  // the first row is taken
   EXPECT_FALSE(win::IsWindow(find));
   EXPECT_EQ(driver_.Text(Value(form, "OrderNo")), "10");
-  EXPECT_EQ(form->EditState(), editstate::kShowing);
+  EXPECT_EQ(form->EditState(), EditFormState::kShowing);
   EXPECT_TRUE(form->AutoFindDone());
 }
 

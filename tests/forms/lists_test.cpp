@@ -202,7 +202,7 @@ TEST_F(LISTS_SUITE(Paging), CountTextsInWordsAndInsideAnEditForm) {
   // A list of an edit form counts in brackets, with "..." while more are pending.
   class FakeForm : public TBaseDlg {
    public:
-    FakeForm() { kind_ = dlgkind::kEdit; }
+    FakeForm() { kind_ = DialogKind::kEdit; }
   } form;
   win::DialogTemplateWriter t(win::WS_POPUP, 0, 0, 200, 100, "Form");
   DlgTemplate block{t.Bytes()};

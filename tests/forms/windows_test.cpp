@@ -30,11 +30,11 @@ namespace {
 using namespace win;
 using win::HWND, win::WORD, win::DWORD, win::UINT;  // over the ODBC headers' names
 
-// Stands in for the edit form: a dialog of kind 2 with a "?" button for relationship `r` at a known
-// place and a value edit; it records what the windows ask of it.
+// Stands in for the edit form: a dialog of the edit form's kind with a "?" button for relationship
+// `r` at a known place and a value edit; it records what the windows ask of it.
 class StandInForm : public TBaseDlg, public TRecordForm {
  public:
-  explicit StandInForm(TDBRecord* record) : record_(record) { kind_ = dlgkind::kEdit; }
+  explicit StandInForm(TDBRecord* record) : record_(record) { kind_ = DialogKind::kEdit; }
   TDBRecord* GetRecord() override { return record_; }
   const Relationship* GetOpenerRelationship() override { return nullptr; }
   void ShowRecordFrom(TDBRecord* record) override {
@@ -44,7 +44,9 @@ class StandInForm : public TBaseDlg, public TRecordForm {
   void Redisplay(HWND, bool) override { calls.push_back("Redisplay"); }
   void FocusFirstField() override { calls.push_back("FocusFirstField"); }
   void SetButtons(HWND, int mode) override { calls.push_back("SetButtons " + std::to_string(mode)); }
-  void SetEditState(HWND, int state) override { calls.push_back("SetEditState " + std::to_string(state)); }
+  void SetEditState(HWND, EditFormState state) override {
+    calls.push_back("SetEditState " + std::to_string(static_cast<int>(state)));
+  }
   void NotifyOthers() override { calls.push_back("NotifyOthers"); }
   // Reading the form moves the text of its edit (id 3000) into `readInto` of the record.
   bool ReadRecord() override {

@@ -8,6 +8,7 @@
 #include "web/input_decoder.h"
 #include "web/state_json.h"
 #include "win/control_defs.h"
+#include "win/observe.h"
 #include "win/paint.h"
 #include "win/win.h"
 
@@ -31,20 +32,20 @@ win::UiSnapshot PageSnapshot() {
   recent.items = {first};
   file.items = {open, recent};
   main.menuBar = {file};
-  auto add = [&](HWND h, const char* kind, DWORD style) -> ControlSnapshot& {
+  auto add = [&](HWND h, ControlKind kind, DWORD style) -> ControlSnapshot& {
     ControlSnapshot c;
     c.hwnd = h, c.kind = kind, c.style = style;
     main.controls.push_back(c);
     return main.controls.back();
   };
-  ControlSnapshot& list = add(21, "listview", LVS_REPORT | LVS_NOCOLUMNHEADER);
+  ControlSnapshot& list = add(21, ControlKind::kListView, LVS_REPORT | LVS_NOCOLUMNHEADER);
   list.extendedStyle = LVS_EX_GRIDLINES;
   list.columns = {{"No.", 60, LVCFMT_RIGHT}, {"Name", 170, LVCFMT_LEFT}};
   list.itemCount = 3;
-  add(22, "datetime", DTS_SHOWNONE).calendar = CalendarSnapshot{true, 2026, 2, 14, 0, 28, 2026, 12, 13};
-  add(23, "static", SS_ETCHEDHORZ | SS_NOPREFIX).role = "frame";
-  add(24, "listbox", LBS_EXTENDEDSEL);
-  add(25, "button", BS_PUSHBUTTON);
+  add(22, ControlKind::kDateTime, DTS_SHOWNONE).calendar = CalendarSnapshot{true, 2026, 2, 14, 0, 28, 2026, 12, 13};
+  add(23, ControlKind::kStatic, SS_ETCHEDHORZ | SS_NOPREFIX).role = "frame";
+  add(24, ControlKind::kListBox, LBS_EXTENDEDSEL);
+  add(25, ControlKind::kButton, BS_PUSHBUTTON);
   s.windows.push_back(main);
   return s;
 }
@@ -70,6 +71,40 @@ TEST(PageState, CarriesTheMeaningOfStylesNeverTheBits) {
   EXPECT_EQ(c[2]["frame"], "etchedHorz");
   EXPECT_EQ(c[2]["noPrefix"], true);
   EXPECT_EQ(c[3]["selectionMode"], "extended");
+}
+
+// Every built-in class reaches the page under the name its modules are chosen by: a superclass
+// under the name of the control it forwards to, a class of the program's own under none.
+TEST(PageState, ControlsReachThePageUnderTheirKindsNames) {
+  using namespace win;
+  WNDCLASSA own{};
+  own.lpfnWndProc = DefWindowProcA;
+  own.lpszClassName = "PageKindOwn";
+  ASSERT_NE(RegisterClassA(&own), 0);
+  WNDCLASSA button{};
+  ASSERT_TRUE(GetClassInfoA(0, WC_BUTTON, &button));
+  button.lpszClassName = "PageKindButton";
+  ASSERT_NE(RegisterClassA(&button), 0);
+  HWND top = CreateWindowExA(0, "PageKindOwn", "Kinds", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+  ASSERT_NE(top, 0u);
+  const std::pair<const char*, const char*> cases[] = {
+      {WC_BUTTON, "button"},       {WC_EDIT, "edit"},         {WC_STATIC, "static"},
+      {WC_LISTBOX, "listbox"},     {WC_COMBOBOX, "combobox"}, {WC_SCROLLBAR, "scrollbar"},
+      {WC_LISTVIEW, "listview"},   {WC_TABCONTROL, "tab"},    {DATETIMEPICK_CLASS, "datetime"},
+      {STATUSCLASSNAME, "statusbar"}, {PROGRESS_CLASS, "progress"}, {"PageKindButton", "button"},
+      {"PageKindOwn", ""}};
+  int id = 100;
+  for (const auto& [cls, name] : cases) {
+    CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top, static_cast<HMENU>(id++), 0,
+                    nullptr);
+  }
+  json window;
+  for (const WindowSnapshot& w : TakeSnapshot().windows)
+    if (w.hwnd == top) window = WindowJson(w);
+  ASSERT_EQ(window["controls"].size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(window["controls"][i]["kind"], cases[i].second) << cases[i].first;
+  DestroyWindow(top);
 }
 
 TEST(PageState, PaintOperationsAndTheirImagesTravelWithTheWindow) {

@@ -101,20 +101,20 @@ win::UiSnapshot SampleSnapshot() {
   UiSnapshot s;
   WindowSnapshot dlg;
   dlg.hwnd = 10;
-  auto add = [&](HWND h, const char* kind, DWORD style, int count) {
+  auto add = [&](HWND h, ControlKind kind, DWORD style, int count) {
     ControlSnapshot c;
     c.hwnd = h;
     c.kind = kind;
     c.style = style;
-    if (std::string(kind) == "listview") c.itemCount = count; else c.items.assign(static_cast<size_t>(count), "x");
+    if (kind == ControlKind::kListView) c.itemCount = count; else c.items.assign(static_cast<size_t>(count), "x");
     dlg.controls.push_back(c);
   };
-  add(11, "edit", 0, 0);
-  add(12, "edit", ES_READONLY, 0);
-  add(13, "combobox", CBS_DROPDOWNLIST, 3);
-  add(14, "listview", 0, 10000);
-  add(15, "button", 0, 0);
-  add(16, "datetime", 0, 0);
+  add(11, ControlKind::kEdit, 0, 0);
+  add(12, ControlKind::kEdit, ES_READONLY, 0);
+  add(13, ControlKind::kComboBox, CBS_DROPDOWNLIST, 3);
+  add(14, ControlKind::kListView, 0, 10000);
+  add(15, ControlKind::kButton, 0, 0);
+  add(16, ControlKind::kDateTime, 0, 0);
   s.windows.push_back(dlg);
   WindowSnapshot main;
   main.hwnd = 20;

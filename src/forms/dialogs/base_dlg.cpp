@@ -21,6 +21,9 @@ win::HBRUSH g_specialBrush = 0;
 // WM_COMMAND notification codes of the focus hints (TAVButton posts 15 on focus).
 constexpr win::WORD kFocusCodeA = 15, kFocusCodeB = 16, kBlurCodeA = 17, kBlurCodeB = 18;
 
+// The help topic of a program dialog that names none of its own.
+constexpr int kDialogHelpContext = 101;
+
 }  // namespace
 
 TBaseDlg::TBaseDlg() : dlgProc_(&TBaseDlg::BaseDlgProc) {}
@@ -33,7 +36,7 @@ win::INT_PTR TBaseDlg::OnDestroy(win::HWND hwnd, win::UINT, win::WPARAM, win::LP
 
 win::INT_PTR TBaseDlg::OnActivate(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM) {
   const win::WORD state = win::LOWORD(wParam);
-  if (state == win::WA_ACTIVE || state == win::WA_CLICKACTIVE) SetHelpContext(101);
+  if (state == win::WA_ACTIVE || state == win::WA_CLICKACTIVE) SetHelpContext(kDialogHelpContext);
   return 1;
 }
 
@@ -160,7 +163,7 @@ win::HBRUSH GeneratedWindowBrush() {
 win::INT_PTR BaseColourStatic(win::HDC dc, win::HWND control, win::HBRUSH background) {
   using namespace win;
   SetBkMode(dc, TRANSPARENT);
-  if (GetDlgCtrlID(control) == 140) {
+  if (GetDlgCtrlID(control) == kMessageLineId) {
     SetTextColor(dc, kMessageLineColour);
   } else if (IsReadOnly(control)) {
     SetBkColor(dc, kReadOnlyBackColour);
@@ -175,9 +178,9 @@ win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control, win::HBRUSH back
   using namespace win;
   const int id = GetDlgCtrlID(control);
   COLORREF text;
-  if (id == 140) text = kMessageLineColour;
-  else if (id >= 2201 && id <= 2209) text = RGB(0, 9, 128);
-  else if (id >= 2211 && id <= 2219) text = RGB(0, 128, 64);
+  if (id == kMessageLineId) text = kMessageLineColour;
+  else if (id >= kNavyTextFirst && id <= kNavyTextLast) text = RGB(0, 9, 128);
+  else if (id >= kGreenTextFirst && id <= kGreenTextLast) text = RGB(0, 128, 64);
   else if (IsReadOnly(control)) {
     SetBkMode(dc, TRANSPARENT);
     SetBkColor(dc, kReadOnlyBackColour);

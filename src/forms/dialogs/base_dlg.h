@@ -11,9 +11,9 @@
 
 namespace varo {
 
-namespace dlgkind {
-inline constexpr int kBase = 0, kEdit = 2, kView = 3, kLookup = 4, kFind = 5, kExpand = 6;
-}
+// What a program dialog object is: the edit forms and the list windows say so, so that a list can
+// tell whether the window it belongs to is an edit form.
+enum class DialogKind { kBase = 0, kEdit = 2, kView = 3, kLookup = 4, kFind = 5, kExpand = 6 };
 
 class TBaseDlg {
  public:
@@ -23,7 +23,7 @@ class TBaseDlg {
   TBaseDlg& operator=(const TBaseDlg&) = delete;
 
   virtual void Create() {}
-  virtual int GetKind() const { return kind_; }
+  virtual DialogKind GetKind() const { return kind_; }
   virtual win::INT_PTR OnInitDialog(win::HWND, win::UINT, win::WPARAM, win::LPARAM) { return 1; }
   virtual win::INT_PTR OnDestroy(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
   virtual win::INT_PTR OnActivate(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
@@ -57,7 +57,7 @@ class TBaseDlg {
   static win::INT_PTR BaseDlgProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
 
  protected:
-  int kind_ = dlgkind::kBase;
+  DialogKind kind_ = DialogKind::kBase;
   win::DLGPROC dlgProc_;
 
  private:
@@ -104,6 +104,10 @@ void SetHelpContext(int context);
 int HelpContext();
 
 // ---- Colouring -------------------------------------------------------------------------------
+// Ids the shared colouring knows: the message line of every program dialog, and two ranges of
+// statics that resource dialogs draw in colours of their own (navy and green).
+inline constexpr int kMessageLineId = 140;
+inline constexpr int kNavyTextFirst = 2201, kNavyTextLast = 2209, kGreenTextFirst = 2211, kGreenTextLast = 2219;
 inline constexpr win::COLORREF kMessageLineColour = 0x0000C0;  // RGB(192, 0, 0)
 inline constexpr win::COLORREF kReadOnlyBackColour = 0x80FFFF;  // RGB(255, 255, 128)
 inline constexpr win::COLORREF kLabelColour = 0x800000;         // RGB(0, 0, 128)

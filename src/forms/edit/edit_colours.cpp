@@ -184,20 +184,20 @@ std::string EditHintText(const Entity& e, int id) {
   const int n = static_cast<int>(e.attributes.size());
   const int nr = static_cast<int>(e.relationships.size());
   switch (id) {
-    case 2: case 138: return "Close the form without altering the database";
-    case 100: return "Adds/modify record to/in database";
-    case 101: return "Search for record based on fields which you have filled in";
-    case 102: return "Delete record from database";
-    case 103: return "Reset fields to their default values";
-    case 104: return "Print out record details onto a sheet of paper";
-    case 105: return "Update all calculated fields";
-    case 106: return "Bring up topic in help file for this window";
-    case 107: return "Close this page and return to the main page";
-    case 110: return Format("Display first %s record", caption);
-    case 111: return Format("Display previous %s record", caption);
-    case 112: return Format("Display next %s record", caption);
-    case 113: return Format("Display final %s record", caption);
-    case 200: return "Import records from an external file to this screen.";
+    case formid::kCancel: case formid::kCancelAlt: return "Close the form without altering the database";
+    case formid::kSave: return "Adds/modify record to/in database";
+    case formid::kFind: return "Search for record based on fields which you have filled in";
+    case formid::kDelete: return "Delete record from database";
+    case formid::kReset: return "Reset fields to their default values";
+    case formid::kPrint: return "Print out record details onto a sheet of paper";
+    case formid::kRefresh: return "Update all calculated fields";
+    case formid::kHelp: return "Bring up topic in help file for this window";
+    case formid::kClosePage: return "Close this page and return to the main page";
+    case formid::kFirst: return Format("Display first %s record", caption);
+    case formid::kPrevious: return Format("Display previous %s record", caption);
+    case formid::kNext: return Format("Display next %s record", caption);
+    case formid::kLast: return Format("Display final %s record", caption);
+    case formid::kImport: return "Import records from an external file to this screen.";
     default: break;
   }
   auto in = [](int v, int base, int count) { return v >= base && v < base + count; };

@@ -28,6 +28,7 @@
 #include "forms/dialogs/page_set.h"
 #include "forms/windows/record_form.h"
 #include "model/model.h"
+#include "records/record.h"
 #include "win/types.h"
 
 namespace varo {
@@ -38,10 +39,6 @@ class TViewRecListBox;
 class EditTransaction;
 class TransactionScope;
 class TSqlConnection;
-
-namespace editstate {
-inline constexpr int kShowing = 0, kEdited = 1, kBlank = 2;
-}
 
 class TEditDlg : public TBaseDlg, public TRecordForm {
  public:
@@ -76,7 +73,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   void Redisplay(win::HWND window, bool refreshLists) override;      // 18
   void FocusFirstField() override;                                   // 19
   void SetButtons(win::HWND, int) override {}                        // 20
-  void SetEditState(win::HWND window, int state) override;           // 21
+  void SetEditState(win::HWND window, EditFormState state) override;  // 21
   virtual win::INT_PTR OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM, win::LPARAM);  // 22
   virtual win::INT_PTR OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM);   // 23
   virtual void OnClosePage(win::HWND sender);                        // 24
@@ -127,7 +124,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   // ---- State ----
   Entity& GetEntity() const { return *entity_; }
   win::HWND Window() const { return hwnd_; }
-  int EditState() const { return editState_; }
+  EditFormState EditState() const { return editState_; }
   bool AutoFindDone() const { return autoFindDone_; }
   int OpeningMode() const { return mode_; }
   TDBRecord* OpenerRecord() const { return openerRecord_; }
@@ -179,7 +176,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   win::INT_PTR RouteCommand(win::HWND hwnd, int id, int code, win::LPARAM lParam, bool* handled);
   win::INT_PTR RouteNotify(win::HWND hwnd, const win::NMHDR* hdr, win::LPARAM lParam, bool* handled);
   // The parts of the record commands.
-  void Navigate(int move);
+  void Navigate(NavigateMode move);
   bool FetchListUntil(int position);
   void MarkOpenerPosition();
   void AfterStoreOrDelete(const char* message);
@@ -218,7 +215,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   std::vector<std::unique_ptr<TDBRecList>> relatedLists_;
   std::vector<std::unique_ptr<TViewRecListBox>> relatedBoxes_;
   int mode_ = 0;
-  int editState_ = editstate::kBlank;
+  EditFormState editState_ = EditFormState::kBlank;
   bool autoFindDone_ = false;
   std::unique_ptr<TPageSet> pages_;
   bool closingFromList_ = false;

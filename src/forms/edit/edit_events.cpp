@@ -31,7 +31,7 @@ void RecalculateForForm(TDBRecord& record) {
 
 // ---- Edit state ------------------------------------------------------------------------------
 
-void TEditDlg::SetEditState(win::HWND, int state) {
+void TEditDlg::SetEditState(win::HWND, EditFormState state) {
   editState_ = state;
   ApplySaveRule();
 }
@@ -49,7 +49,7 @@ bool TEditDlg::RecordExists() { return record_->ExistsByKey() == 1; }
 
 void TEditDlg::OnFieldChanged(int) {
   if (showing_) return;
-  if (editState_ == editstate::kBlank) SetEditState(hwnd_, editstate::kEdited);
+  if (editState_ == EditFormState::kBlank) SetEditState(hwnd_, EditFormState::kEdited);
 }
 
 void TEditDlg::OnFieldLeft(int i) {
@@ -148,7 +148,7 @@ void TEditDlg::AutoFind(int i) {
     ShowRecord();
     RefreshListCounts();
     SetButtons(hwnd_, 1);
-    SetEditState(hwnd_, editstate::kShowing);
+    SetEditState(hwnd_, EditFormState::kShowing);
     autoFindDone_ = true;
     NoteShownValues();
     SetMessage("Found record");

@@ -40,14 +40,14 @@ void TEditDlg::OnFind() {
     anyFilled = true;
     if (a.key || a.foreignRelationship) anyIndexed = true;
   }
-  const int warn = UserPreferences().warnOnFind;
+  const FindWarning warn = FindWarningOf(UserPreferences());
   const unsigned yesNo = mb::kYesNo | mb::kIconQuestion | mb::kDefButton2;
-  if (!anyFilled && warn != 0 &&
+  if (!anyFilled && warn != FindWarning::kNever &&
       Ask("You have not filled out any fields, and the search will find every record in the table.\n"
           "Do you wish to continue?",
           yesNo) != mb::kIdYes)
     return;
-  if (anyFilled && !anyIndexed && warn == 2 &&
+  if (anyFilled && !anyIndexed && warn == FindWarning::kAlsoUnindexed &&
       Ask("None of the filled out fields are indexed in the database, so the search could take a while.\n"
           "Do you wish to continue?",
           yesNo) != mb::kIdYes)
@@ -68,7 +68,7 @@ void TEditDlg::OnFind() {
     RecalculateForForm(*record_);
     ShowRecord();
     RefreshListCounts();
-    SetEditState(hwnd_, editstate::kShowing);
+    SetEditState(hwnd_, EditFormState::kShowing);
     SetButtons(hwnd_, 1);
     autoFindDone_ = true;
     NoteShownValues();
@@ -120,7 +120,7 @@ void TEditDlg::OnReset() {
   RecalculateForForm(*record_);
   ShowRecord();
   RefreshListCounts();
-  SetEditState(hwnd_, editstate::kBlank);
+  SetEditState(hwnd_, EditFormState::kBlank);
   FocusFirstField();
   autoFindDone_ = false;
   NoteShownValues();

@@ -67,7 +67,7 @@ bool TEditDlg::FetchListUntil(int position) {
   return true;
 }
 
-void TEditDlg::Navigate(int move) {
+void TEditDlg::Navigate(NavigateMode move) {
   SetMessage("");
   if (!ReadRecord()) return;
   if (!openerList_) {
@@ -122,7 +122,7 @@ void TEditDlg::Navigate(int move) {
   RecalculateForForm(*record_);
   ShowRecord();
   RefreshListCounts();
-  SetEditState(hwnd_, editstate::kShowing);
+  SetEditState(hwnd_, EditFormState::kShowing);
   SetButtons(hwnd_, 1);
   NoteShownValues();
 }

@@ -27,7 +27,7 @@ TEditDlg::TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* opener
       openerList_(openerList),
       openerPosition_(openerPosition),
       mode_(mode) {
-  kind_ = dlgkind::kEdit;
+  kind_ = DialogKind::kEdit;
   dlgProc_ = &TEditDlg::EditDlgProc;
   entity_ = record_->GetEntity();
   relatedLists_.resize(entity_->relationships.size());
@@ -84,10 +84,10 @@ win::INT_PTR TEditDlg::OnInitDialog(win::HWND hwnd, win::UINT, win::WPARAM, win:
   RecalculateForForm(*record_);
   ShowRecord();
   if (mode_ != 0) {
-    SetEditState(hwnd, editstate::kShowing);
+    SetEditState(hwnd, EditFormState::kShowing);
     SetButtons(hwnd, 1);
   } else {
-    SetEditState(hwnd, editstate::kBlank);
+    SetEditState(hwnd, EditFormState::kBlank);
     SetButtons(hwnd, 0);
   }
   FocusFirstField();

@@ -118,7 +118,7 @@ win::INT_PTR TEditDlg::RouteCommand(win::HWND hwnd, int id, int code, win::LPARA
   auto clicked = [&] { return code == BN_CLICKED; };
   switch (id) {
     case formid::kCancel:
-    case 138: return OnCancel(hwnd, WM_COMMAND, wParam, lParam);
+    case formid::kCancelAlt: return OnCancel(hwnd, WM_COMMAND, wParam, lParam);
     case formid::kSave: if (clicked()) OnStore(); return 1;
     case formid::kFind: if (clicked()) OnFind(); return 1;
     case formid::kDelete: if (clicked()) OnDelete(); return 1;

@@ -66,12 +66,14 @@ bool TEditDlg::StoreRecord() {
   bool insert = false;
   const bool keyChanged = record_->KeyChanged() != 0;
   if (keyChanged) {
-    switch (prefs.ifKeysAreChanged) {
-      case 0: insert = true; break;
-      case 1: insert = false; break;
-      default: {
+    const KeysChangedMode keysChanged = KeysChangedOf(prefs);
+    switch (keysChanged) {
+      case KeysChangedMode::kInsert: insert = true; break;
+      case KeysChangedMode::kUpdate: insert = false; break;
+      case KeysChangedMode::kAskInsert:
+      case KeysChangedMode::kAskUpdate: {
         unsigned flags = mb::kYesNoCancel | mb::kIconQuestion;
-        if (prefs.ifKeysAreChanged == 3) flags |= mb::kDefButton2;
+        if (keysChanged == KeysChangedMode::kAskUpdate) flags |= mb::kDefButton2;
         const int answer = Ask(kKeysChanged, flags);
         if (answer != mb::kIdYes && answer != mb::kIdNo) return false;
         insert = answer == mb::kIdYes;
@@ -135,7 +137,7 @@ bool TEditDlg::StoreRecord() {
         RecalculateForForm(*record_);
         ShowRecord();
         RefreshListCounts();
-        SetEditState(hwnd_, editstate::kShowing);
+        SetEditState(hwnd_, EditFormState::kShowing);
         NoteShownValues();
         return false;
       }
@@ -161,14 +163,15 @@ void TEditDlg::AfterStoreOrDelete(const char* message) {
   RefreshListCounts();
   NotifyOthers();
   if (!hwnd_) return;
-  SetEditState(hwnd_, editstate::kBlank);
+  SetEditState(hwnd_, EditFormState::kBlank);
   FocusFirstField();
   autoFindDone_ = false;
   NoteShownValues();
   SetMessage(message);
-  const int autoClose = UserPreferences().autoClose;
+  const AutoCloseMode autoClose = AutoCloseOf(UserPreferences());
   const bool fromList = WindowManager().OwnerOf(hwnd_) != MainWindow();
-  if (autoClose == 2 || (autoClose == 1 && fromList)) win::DestroyWindow(hwnd_);
+  if (autoClose == AutoCloseMode::kAlways || (autoClose == AutoCloseMode::kFromList && fromList))
+    win::DestroyWindow(hwnd_);
 }
 
 }  // namespace varo

@@ -110,10 +110,10 @@ bool TViewRecListBox::InsideEditForm() const {
   win::HWND up = win::GetParent(window_);
   for (int level = 0; level < 3 && up; ++level, up = win::GetParent(up)) {
     TBaseDlg* object = WindowManager().ObjectOf(up);
-    if (object && object->GetKind() == dlgkind::kEdit) return true;
+    if (object && object->GetKind() == DialogKind::kEdit) return true;
     if (TPageSet* pages = TPageSet::Of(up)) {
       TBaseDlg* form = WindowManager().ObjectOf(pages->Form());
-      return form && form->GetKind() == dlgkind::kEdit;
+      return form && form->GetKind() == DialogKind::kEdit;
     }
   }
   return false;

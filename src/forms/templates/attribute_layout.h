@@ -26,6 +26,8 @@ inline constexpr int kRunFirst = 19500, kRunLast = 19549, kRadioBase = 20000, kR
 inline constexpr int kFirst = 110, kPrevious = 111, kNext = 112, kLast = 113, kMessageLine = 140;
 inline constexpr int kSave = 100, kFind = 101, kDelete = 102, kReset = 103, kPrint = 104,
                      kRefresh = 105, kCancel = 2, kHelp = 106, kClosePage = 107, kImport = 200;
+// The second id the Cancel button has carried in older forms: routed and hinted as kCancel.
+inline constexpr int kCancelAlt = 138;
 inline constexpr int kDivider = -1;
 }  // namespace formid
 

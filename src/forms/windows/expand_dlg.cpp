@@ -27,7 +27,7 @@ std::string WindowText(HWND h) {
 
 TExpandDlg::TExpandDlg(HWND valueControl, const Attribute& attribute)
     : valueControl_(valueControl), attribute_(&attribute) {
-  kind_ = dlgkind::kExpand;
+  kind_ = DialogKind::kExpand;
   dlgProc_ = &TExpandDlg::ExpandDlgProc;
 }
 
@@ -52,7 +52,7 @@ INT_PTR TExpandDlg::OnActivate(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 INT_PTR TExpandDlg::OnControlFocus(HWND, UINT, WPARAM wParam, LPARAM) {
   if (!GlobalSettings().fieldHelp) return 0;
   const int id = LOWORD(wParam);
-  SetStatusText("%s", id == 2 || id == listwin::kClose || id == 138
+  SetStatusText("%s", id == listwin::kCancel || id == listwin::kClose || id == listwin::kCancelAlt
                           ? "Click here to close this multi-line view box"
                           : "");
   return 1;

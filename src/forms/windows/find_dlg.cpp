@@ -16,7 +16,7 @@ using namespace win;
 using win::HWND, win::WORD, win::DWORD, win::UINT;  // over the ODBC headers' names
 
 TFindDlg::TFindDlg(TDBRecord* example, std::unique_ptr<TDBRecList> list)
-    : TRecListWindow(dlgkind::kFind), example_(example) {
+    : TRecListWindow(DialogKind::kFind), example_(example) {
   list_ = std::move(list);
 }
 
@@ -41,15 +41,15 @@ bool TFindDlg::ListDependsOn(const Entity& changed) const {
 
 const std::vector<std::pair<int, const char*>>& TFindDlg::Hints() const {
   static const std::vector<std::pair<int, const char*>> hints = {
-      {1, "Close this window and fills existing form with the highlighted record's details"},
-      {139, "Close this window and fills existing form with the highlighted record's details"},
-      {2, "Close this window"},
-      {138, "Close this window"},
-      {102, "Delete highlighted record from list"},
-      {105, "Refresh list box - use if another network user has altered these records"},
-      {106, "Bring up help topic for this window"},
-      {108, "Bring up form which you can use to add new record to list"},
-      {109, "Bring up new form containing the highlighted record's details"},
+      {listwin::kOK, "Close this window and fills existing form with the highlighted record's details"},
+      {listwin::kOKAlt, "Close this window and fills existing form with the highlighted record's details"},
+      {listwin::kCancel, "Close this window"},
+      {listwin::kCancelAlt, "Close this window"},
+      {listwin::kDelete, "Delete highlighted record from list"},
+      {listwin::kRecalc, "Refresh list box - use if another network user has altered these records"},
+      {listwin::kHelp, "Bring up help topic for this window"},
+      {listwin::kAdd, "Bring up form which you can use to add new record to list"},
+      {listwin::kEdit, "Bring up new form containing the highlighted record's details"},
   };
   return hints;
 }
@@ -69,7 +69,7 @@ INT_PTR TFindDlg::OnOK(HWND hwnd, UINT, WPARAM, LPARAM) {
       if (TRecordForm* owner = RecordFormOf(form)) {
         owner->ShowRecordFrom(chosen.get());
         owner->SetButtons(form, 1);
-        owner->SetEditState(form, 0);
+        owner->SetEditState(form, EditFormState::kShowing);
         owner->SetAutoFindDone(true);
         owner->FocusFirstField();
       }

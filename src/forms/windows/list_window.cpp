@@ -22,7 +22,7 @@ using win::HWND, win::WORD, win::DWORD, win::UINT;  // over the ODBC headers' na
 
 // ---- 1. Opening and closing --------------------------------------------------------------------
 
-TRecListWindow::TRecListWindow(int kind) {
+TRecListWindow::TRecListWindow(DialogKind kind) {
   kind_ = kind;
   dlgProc_ = &TRecListWindow::ListWindowProc;
 }

@@ -51,7 +51,7 @@ class TRecListWindow : public TBaseDlg {
   void Layout(win::HWND hwnd, int width, int height);
 
  protected:
-  explicit TRecListWindow(int kind);
+  explicit TRecListWindow(DialogKind kind);
   // Creates the window's list box on its list view.
   virtual std::unique_ptr<TPartialRecListBox> MakeListBox(win::HWND listView) = 0;
   virtual std::string Title() const = 0;

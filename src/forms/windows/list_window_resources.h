@@ -11,6 +11,8 @@ namespace listwin {
 inline constexpr int kOK = 1, kCancel = 2, kDelete = 102, kRecalc = 105, kHelp = 106, kClose = 107,
                      kAdd = 108, kEdit = 109, kReport = 199, kMessage = 140, kList = 141;
 inline constexpr int kExpandEdit = 109;
+// The second ids OK and Cancel buttons have carried in older dialogs: they get the same hints.
+inline constexpr int kOKAlt = 139, kCancelAlt = 138;
 }  // namespace listwin
 
 // Registers the resources (once per process; later calls do nothing): "ViewDlg", "Lookup0Dlg",

@@ -61,7 +61,7 @@ POINT LookupPosition(const RECT& button, int width, int height, int desktopWidth
 }
 
 TLookupDlg::TLookupDlg(const Relationship& relationship, TDBRecord* calling)
-    : TRecListWindow(dlgkind::kLookup), relationship_(&relationship), calling_(calling) {}
+    : TRecListWindow(DialogKind::kLookup), relationship_(&relationship), calling_(calling) {}
 
 Entity& TLookupDlg::ListEntity() const { return *relationship_->withEntity; }
 
@@ -78,15 +78,15 @@ bool TLookupDlg::ListDependsOn(const Entity& changed) const {
 
 const std::vector<std::pair<int, const char*>>& TLookupDlg::Hints() const {
   static const std::vector<std::pair<int, const char*>> hints = {
-      {1, "Click here when you have selected your record"},
-      {139, "Click here when you have selected your record"},
-      {2, "Click here to close this window without selecting a record"},
-      {138, "Click here to close this window without selecting a record"},
-      {102, "Delete the highlighted record from the list"},
-      {105, "Refresh the list box - use if another network user has altered records"},
-      {106, "Bring up the help topic for this window"},
-      {108, "Bring up a form where you can add a new record to the list"},
-      {109, "Bring up the form containing the details of the highlighted record"},
+      {listwin::kOK, "Click here when you have selected your record"},
+      {listwin::kOKAlt, "Click here when you have selected your record"},
+      {listwin::kCancel, "Click here to close this window without selecting a record"},
+      {listwin::kCancelAlt, "Click here to close this window without selecting a record"},
+      {listwin::kDelete, "Delete the highlighted record from the list"},
+      {listwin::kRecalc, "Refresh the list box - use if another network user has altered records"},
+      {listwin::kHelp, "Bring up the help topic for this window"},
+      {listwin::kAdd, "Bring up a form where you can add a new record to the list"},
+      {listwin::kEdit, "Bring up the form containing the details of the highlighted record"},
   };
   return hints;
 }

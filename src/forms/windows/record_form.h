@@ -14,6 +14,10 @@ class TDBRecord;
 class TDBRecList;
 struct Relationship;
 
+// Where the edit form's record stands: showing a record as read (found, walked to or stored),
+// edited by the user from a blank form, or blank (new, reset or deleted).
+enum class EditFormState { kShowing = 0, kEdited = 1, kBlank = 2 };
+
 class TRecordForm {
  public:
   virtual ~TRecordForm() = default;
@@ -25,7 +29,7 @@ class TRecordForm {
   virtual void Redisplay(win::HWND window, bool refreshLists) = 0;
   virtual void FocusFirstField() = 0;
   virtual void SetButtons(win::HWND window, int mode) = 0;
-  virtual void SetEditState(win::HWND window, int state) = 0;
+  virtual void SetEditState(win::HWND window, EditFormState state) = 0;
   virtual void NotifyOthers() = 0;
   // Moves what the form's controls hold into its record (false when a value is refused; the form
   // has said why).

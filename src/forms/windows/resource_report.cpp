@@ -23,8 +23,10 @@ std::string ResourceReportText(int usedDialogs, int dialogCapacity, int usedBrus
 win::HFONT FillResourceReport(win::HWND about, int usedBrushes) {
   using namespace win;
   const TWindowManager& wm = WindowManager();
-  SetDlgItemTextA(about, 103, ResourceReportText(wm.Count(), wm.Capacity(), usedBrushes).c_str());
-  HWND product = GetDlgItem(about, 100);
+  // The About dialog's product line and report (its resource is the application's).
+  constexpr int kProductId = 100, kReportId = 103;
+  SetDlgItemTextA(about, kReportId, ResourceReportText(wm.Count(), wm.Capacity(), usedBrushes).c_str());
+  HWND product = GetDlgItem(about, kProductId);
   if (!product) return 0;
   constexpr int kLogPixelsY = 96;
   HFONT font = CreateFontA(-(14 * kLogPixelsY / 72), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");

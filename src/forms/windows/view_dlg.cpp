@@ -26,7 +26,7 @@ bool LeadsTo(const Entity& from, const Entity& to) {
 
 TViewDlg::TViewDlg(const Relationship* relationship, TDBRecord* parent, std::unique_ptr<TDBRecList> list,
                    Entity* entity, bool listLoaded)
-    : TRecListWindow(dlgkind::kView),
+    : TRecListWindow(DialogKind::kView),
       relationship_(relationship),
       parent_(parent),
       entity_(entity),
@@ -55,14 +55,14 @@ bool TViewDlg::ListDependsOn(const Entity& changed) const {
 
 const std::vector<std::pair<int, const char*>>& TViewDlg::Hints() const {
   static const std::vector<std::pair<int, const char*>> hints = {
-      {2, "Close this window"},
-      {107, "Close this window"},
-      {138, "Close this window"},
-      {102, "Delete the highlighted record from the list"},
-      {105, "Refresh list box - use if another network user has altered list"},
-      {106, "Bring up help topic describing this window"},
-      {108, "Bring up form so you can add a new record to the list"},
-      {109, "Bring up form containing the highlighted record in the list"},
+      {listwin::kCancel, "Close this window"},
+      {listwin::kClose, "Close this window"},
+      {listwin::kCancelAlt, "Close this window"},
+      {listwin::kDelete, "Delete the highlighted record from the list"},
+      {listwin::kRecalc, "Refresh list box - use if another network user has altered list"},
+      {listwin::kHelp, "Bring up help topic describing this window"},
+      {listwin::kAdd, "Bring up form so you can add a new record to the list"},
+      {listwin::kEdit, "Bring up form containing the highlighted record in the list"},
   };
   return hints;
 }

@@ -12,7 +12,7 @@ struct ButtonState : ControlState {
   WPARAM check = BST_UNCHECKED;
   bool pushed = false, focused = false;
   HGDIOBJ image = 0;  // BM_SETIMAGE
-  const char* Kind() const override { return "button"; }
+  ControlKind Kind() const override { return ControlKind::kButton; }
   void Describe(HWND, ControlSnapshot& out) const override {
     out.check = static_cast<int>(check);
     out.image = ImageIdOf(image);
@@ -39,7 +39,7 @@ void UncheckGroup(HWND self) {
   for (size_t i = begin; i < end; ++i) {
     HWND c = kids[i];
     Window* cw = Find(c);
-    if (c != self && cw && KindOf(*cw) == "button" && (cw->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+    if (c != self && cw && KindOf(*cw) == ControlKind::kButton && (cw->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
       SendMessageA(c, BM_SETCHECK, BST_UNCHECKED, 0);
   }
 }

@@ -17,7 +17,7 @@ struct ComboState : ControlState {
   size_t selStart = 0, selEnd = 0;  // the edit field's selection (bytes)
   bool full = false;       // the last typed character did not fit
   bool dropped = false;
-  const char* Kind() const override { return "combobox"; }
+  ControlKind Kind() const override { return ControlKind::kComboBox; }
   void Describe(HWND, ControlSnapshot& out) const override {
     out.items = list.Texts();
     out.selected = cur;

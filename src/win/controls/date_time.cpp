@@ -23,7 +23,7 @@ struct DateTimeState : ControlState {
   bool advanced = false;          // the caret moved on by itself: a separator typed now is absorbed
   bool calendarOpen = false;
   SYSTEMTIME shown;               // the calendar's cursor day (its month is the month shown)
-  const char* Kind() const override { return "datetime"; }
+  ControlKind Kind() const override { return ControlKind::kDateTime; }
   void Describe(HWND, ControlSnapshot& out) const override;
 };
 

@@ -26,7 +26,7 @@ struct EditState : ControlState {
   // Character count of the text, kept up to date on every change (counted again when the text
   // was replaced behind the control's back, which the byte size shows).
   size_t chars = 0, charsOfBytes = 0;
-  const char* Kind() const override { return "edit"; }
+  ControlKind Kind() const override { return ControlKind::kEdit; }
   void Describe(HWND self, ControlSnapshot& out) const override {
     if (StyleOf(self) & ES_PASSWORD) out.text = std::string(Utf8Length(out.text), passwordChar);
     out.selection = {static_cast<int>(selStart), static_cast<int>(selEnd)};

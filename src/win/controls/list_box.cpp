@@ -9,7 +9,7 @@ struct ListBoxState : ControlState {
   StringList list;
   int cur = -1, top = 0;
   std::vector<bool> sel;  // multi-selection styles
-  const char* Kind() const override { return "listbox"; }
+  ControlKind Kind() const override { return ControlKind::kListBox; }
   void Describe(HWND, ControlSnapshot& out) const override {
     out.items = list.Texts();
     out.selected = cur;

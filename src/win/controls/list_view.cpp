@@ -26,7 +26,7 @@ struct ListViewState : ControlState {
   std::set<int> selected;
   int focused = -1, mark = -1, top = 0;
   DWORD exStyle = 0;
-  const char* Kind() const override { return "listview"; }
+  ControlKind Kind() const override { return ControlKind::kListView; }
   void Describe(HWND self, ControlSnapshot& out) const override;
 };
 

@@ -7,7 +7,7 @@
 namespace win::detail {
 
 namespace {
-void Add(const char* name, WNDPROC proc, const char* kind, int extra = 0) {
+void Add(const char* name, WNDPROC proc, ControlKind kind, int extra = 0) {
   auto cls = std::make_shared<WindowClass>();
   cls->name = name;
   cls->proc = proc;
@@ -24,18 +24,18 @@ void EnsureInitialised() {
   if (done) return;
   done = true;
   AttachUiThread();
-  Add(WC_BUTTON, ButtonProc, "button");
-  Add(WC_EDIT, EditProc, "edit");
-  Add(WC_STATIC, StaticProc, "static");
-  Add(WC_LISTBOX, ListBoxProc, "listbox");
-  Add(WC_COMBOBOX, ComboBoxProc, "combobox");
-  Add(WC_SCROLLBAR, ScrollBarProc, "scrollbar");
-  Add(WC_LISTVIEW, ListViewProc, "listview");
-  Add(WC_TABCONTROL, TabProc, "tab");
-  Add(DATETIMEPICK_CLASS, DateTimeProc, "datetime");
-  Add(STATUSCLASSNAME, StatusBarProc, "statusbar");
-  Add(PROGRESS_CLASS, ProgressProc, "progress");
-  Add(WC_DIALOG, DefDlgProcA, "dialog", DLGWINDOWEXTRA);
+  Add(WC_BUTTON, ButtonProc, ControlKind::kButton);
+  Add(WC_EDIT, EditProc, ControlKind::kEdit);
+  Add(WC_STATIC, StaticProc, ControlKind::kStatic);
+  Add(WC_LISTBOX, ListBoxProc, ControlKind::kListBox);
+  Add(WC_COMBOBOX, ComboBoxProc, ControlKind::kComboBox);
+  Add(WC_SCROLLBAR, ScrollBarProc, ControlKind::kScrollBar);
+  Add(WC_LISTVIEW, ListViewProc, ControlKind::kListView);
+  Add(WC_TABCONTROL, TabProc, ControlKind::kTab);
+  Add(DATETIMEPICK_CLASS, DateTimeProc, ControlKind::kDateTime);
+  Add(STATUSCLASSNAME, StatusBarProc, ControlKind::kStatusBar);
+  Add(PROGRESS_CLASS, ProgressProc, ControlKind::kProgress);
+  Add(WC_DIALOG, DefDlgProcA, ControlKind::kDialog, DLGWINDOWEXTRA);
 }
 
 }  // namespace win::detail

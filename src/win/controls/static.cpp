@@ -8,7 +8,7 @@ namespace {
 
 struct StaticState : ControlState {
   LPARAM image = 0;
-  const char* Kind() const override { return "static"; }
+  ControlKind Kind() const override { return ControlKind::kStatic; }
   void Describe(HWND, ControlSnapshot& out) const override { out.image = ImageIdOf(static_cast<HGDIOBJ>(image)); }
 };
 

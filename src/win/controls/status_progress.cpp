@@ -14,7 +14,7 @@ struct StatusState : ControlState {
   std::vector<WPARAM> flags{0};
   bool simple = false;
   std::string simpleText;
-  const char* Kind() const override { return "statusbar"; }
+  ControlKind Kind() const override { return ControlKind::kStatusBar; }
   void Describe(HWND, ControlSnapshot& out) const override {
     out.items = simple ? std::vector<std::string>{simpleText} : texts;
     for (int e : edges) out.selection.push_back(e);  // the parts' right edges
@@ -23,7 +23,7 @@ struct StatusState : ControlState {
 
 struct ProgressState : ControlState {
   int low = 0, high = 100, pos = 0, step = 10;
-  const char* Kind() const override { return "progress"; }
+  ControlKind Kind() const override { return ControlKind::kProgress; }
   void Describe(HWND, ControlSnapshot& out) const override {
     out.rangeLow = low, out.rangeHigh = high, out.position = pos;
   }

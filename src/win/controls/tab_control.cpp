@@ -12,7 +12,7 @@ struct TabState : ControlState {
   std::vector<std::string> texts;
   std::vector<LPARAM> params;
   int cur = -1;
-  const char* Kind() const override { return "tab"; }
+  ControlKind Kind() const override { return ControlKind::kTab; }
   void Describe(HWND, ControlSnapshot& out) const override {
     out.items = texts;
     out.selected = cur;
