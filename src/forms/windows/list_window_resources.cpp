@@ -65,7 +65,7 @@ bool Compile(const Resource& r, bool focusButtons) {
   if (!CreateDlgTemplate(&block, &size, style, 20, 20, r.cx, r.cy, "", "", r.title, s.fontSize, s.fontName)) {
     return false;
   }
-  const ControlClass button = focusButtons ? ControlClass(std::string("TAVButton")) : ControlClass(0x80u);
+  const ControlClass button = focusButtons ? ControlClass(std::string("TAVButton")) : ControlClass(atom::kButton);
   int x = 5;
   bool ok = true;
   for (const Control& c : r.controls) {
@@ -85,11 +85,11 @@ bool Compile(const Resource& r, bool focusButtons) {
                                      LVS_SHOWSELALWAYS);
         break;
       case Kind::Message:
-        ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(0x82u), "", c.id, 2, r.cy - 36, r.cx - 4, 10,
+        ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(atom::kStatic), "", c.id, 2, r.cy - 36, r.cx - 4, 10,
                                  SS_LEFT);
         break;
       case Kind::MultiLineEdit:
-        ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(0x81u), "", c.id, 4, 4, r.cx - 8, r.cy - 28,
+        ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(atom::kEdit), "", c.id, 4, 4, r.cx - 8, r.cy - 28,
                                  WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
                                      ES_WANTRETURN);
         break;
