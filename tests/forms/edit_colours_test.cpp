@@ -9,14 +9,13 @@
 #include "forms/dialogs/app_services.h"
 #include "forms/dialogs/base_dlg.h"
 #include "forms/templates/attribute_layout.h"
+#include "support/backend_suite.h"
 #include "win/win.h"
 
 namespace varo::testing {
 namespace {
 
-#define VARO_CAT2(a, b) a##b
-#define VARO_CAT(a, b) VARO_CAT2(a, b)
-#define COLOURS_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, EditColours)
+#define COLOURS_SUITE VARO_BACKEND_SUITE(EditColours)
 #define COLOURS_TEST(name) TEST_F(COLOURS_SUITE, name)
 class COLOURS_SUITE : public EditFormTest {
  protected:

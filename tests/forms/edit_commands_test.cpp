@@ -20,15 +20,14 @@
 #include "records/record.h"
 #include "records/record_list.h"
 #include "forms/edit/edit_values.h"
+#include "support/backend_suite.h"
 #include "values/picture.h"
 #include "win/win.h"
 
 namespace varo::testing {
 namespace {
 
-#define VARO_CAT2(a, b) a##b
-#define VARO_CAT(a, b) VARO_CAT2(a, b)
-#define CMD_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, EditCommands)
+#define CMD_SUITE VARO_BACKEND_SUITE(EditCommands)
 #define CMD_TEST(name) TEST_F(CMD_SUITE, name)
 class CMD_SUITE : public EditFormTest {
  protected:

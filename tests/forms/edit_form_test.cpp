@@ -10,14 +10,13 @@
 #include "forms/edit/edit_values.h"
 #include "forms/templates/attribute_layout.h"
 #include "records/record.h"
+#include "support/backend_suite.h"
 #include "win/win.h"
 
 namespace varo::testing {
 namespace {
 
-#define VARO_CAT2(a, b) a##b
-#define VARO_CAT(a, b) VARO_CAT2(a, b)
-#define EDIT_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, EditForm)
+#define EDIT_SUITE VARO_BACKEND_SUITE(EditForm)
 #define EDIT_TEST(name) TEST_F(EDIT_SUITE, name)
 class EDIT_SUITE : public EditFormTest {};
 

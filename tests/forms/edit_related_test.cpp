@@ -13,15 +13,14 @@
 #include "forms/dialogs/window_manager.h"
 #include "forms/templates/attribute_layout.h"
 #include "records/record.h"
+#include "support/backend_suite.h"
 #include "sys/profile.h"
 #include "win/win.h"
 
 namespace varo::testing {
 namespace {
 
-#define VARO_CAT2(a, b) a##b
-#define VARO_CAT(a, b) VARO_CAT2(a, b)
-#define REL_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, EditRelated)
+#define REL_SUITE VARO_BACKEND_SUITE(EditRelated)
 #define REL_TEST(name) TEST_F(REL_SUITE, name)
 class REL_SUITE : public EditFormTest {
  protected:

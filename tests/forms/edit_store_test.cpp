@@ -5,6 +5,7 @@
 #include "config/preferences.h"
 #include "config/settings.h"
 #include "forms/dialogs/app_services.h"
+#include "support/backend_suite.h"
 #include "win/win.h"
 #include "edit_fixture.h"
 #include "forms/templates/attribute_layout.h"
@@ -13,9 +14,7 @@
 namespace varo::testing {
 namespace {
 
-#define VARO_CAT2(a, b) a##b
-#define VARO_CAT(a, b) VARO_CAT2(a, b)
-#define STORE_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, EditStore)
+#define STORE_SUITE VARO_BACKEND_SUITE(EditStore)
 #define STORE_TEST(name) TEST_F(STORE_SUITE, name)
 class STORE_SUITE : public EditFormTest {
  protected:

@@ -17,14 +17,13 @@
 #include "forms/windows/view_dlg.h"
 #include "records/record.h"
 #include "records/record_list.h"
+#include "support/backend_suite.h"
 #include "win/win.h"
 
 namespace varo::testing {
 namespace {
 
-#define VARO_CAT2(a, b) a##b
-#define VARO_CAT(a, b) VARO_CAT2(a, b)
-#define FORM_LISTS_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, FormLists)
+#define FORM_LISTS_SUITE VARO_BACKEND_SUITE(FormLists)
 class FORM_LISTS_SUITE : public EditFormTest {
  protected:
   void SetUp() override {

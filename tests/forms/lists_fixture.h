@@ -13,15 +13,10 @@
 #include "win/headless.h"
 #include "win/types.h"
 #include "../db/db_backend.h"
+#include "support/backend_suite.h"
 #include "support/global_model.h"
 #include "support/temp_dir.h"
 #include "support/ui_capture.h"
-
-// Suite names carry the backend ("SqlitePaging", "PostgresPaging") so that the two executables'
-// tests stay apart in CTest.
-#define LISTS_CONCAT2(a, b) a##b
-#define LISTS_CONCAT(a, b) LISTS_CONCAT2(a, b)
-#define LISTS_SUITE(name) LISTS_CONCAT(VARO_TEST_SUITE_PREFIX, name)
 
 namespace varo {
 struct Entity;

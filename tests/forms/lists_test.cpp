@@ -17,7 +17,7 @@
 namespace varo::testing {
 namespace {
 
-using LISTS_SUITE(ListColumns) = ListsTest;
+using VARO_BACKEND_SUITE(ListColumns) = ListsTest;
 
 std::vector<std::string> Names(const Entity& e, const std::vector<ListColumn>& columns) {
   std::vector<std::string> out;
@@ -25,7 +25,7 @@ std::vector<std::string> Names(const Entity& e, const std::vector<ListColumn>& c
   return out;
 }
 
-TEST_F(LISTS_SUITE(ListColumns), AutomaticColumnsLeaveOutShadowsAndTheOpenersForeignKeys) {
+TEST_F(VARO_BACKEND_SUITE(ListColumns), AutomaticColumnsLeaveOutShadowsAndTheOpenersForeignKeys) {
   const Entity& cust = E("cust");
   const std::vector<std::string> all = {"CustNo", "Name", "Code", "Since", "Vip", "Size", "Pin", "Secret", "Hid"};
   // Empty, a leading blank and the three spellings of ORDER BY all mean "every column".
@@ -43,7 +43,7 @@ TEST_F(LISTS_SUITE(ListColumns), AutomaticColumnsLeaveOutShadowsAndTheOpenersFor
             (std::vector<std::string>{"OrderNo", "Amount"}));
 }
 
-TEST_F(LISTS_SUITE(ListColumns), GivenColumnsWithQuotedHeadersAndWidths) {
+TEST_F(VARO_BACKEND_SUITE(ListColumns), GivenColumnsWithQuotedHeadersAndWidths) {
   const Entity& cust = E("cust");
   const std::vector<ListColumn> c = ParseColumnSpec(cust, EntityColumnText(cust), nullptr);
   ASSERT_EQ(c.size(), 4u);
@@ -62,7 +62,7 @@ TEST_F(LISTS_SUITE(ListColumns), GivenColumnsWithQuotedHeadersAndWidths) {
   EXPECT_EQ(EntityOrderColumns(cust), "CustNo");
 }
 
-TEST_F(LISTS_SUITE(ListColumns), ListViewGetsOneColumnPerShownAttribute) {
+TEST_F(VARO_BACKEND_SUITE(ListColumns), ListViewGetsOneColumnPerShownAttribute) {
   const win::HWND lv = MakeListView();
   TRecListBox box(lv, E("cust"), "", nullptr, nullptr);
   ASSERT_EQ(box.ShownAttributes().size(), 8u) << "the noshow attribute has no list-view column";
@@ -74,9 +74,9 @@ TEST_F(LISTS_SUITE(ListColumns), ListViewGetsOneColumnPerShownAttribute) {
   EXPECT_EQ(snap.extendedStyle, 0x31u) << "grid lines, full-row select, header drag and drop";
 }
 
-using LISTS_SUITE(RowTexts) = ListsTest;
+using VARO_BACKEND_SUITE(RowTexts) = ListsTest;
 
-TEST_F(LISTS_SUITE(RowTexts), ValuesAreShownAsTheUserReadsThem) {
+TEST_F(VARO_BACKEND_SUITE(RowTexts), ValuesAreShownAsTheUserReadsThem) {
   const win::HWND lv = MakeListView();
   TRecListBox box(lv, E("cust"), "", nullptr, nullptr);
   auto record = std::make_unique<TDBRecord>(E("cust"));
@@ -104,7 +104,7 @@ TEST_F(LISTS_SUITE(RowTexts), ValuesAreShownAsTheUserReadsThem) {
 
 // What the form shows, the list shows: numbers in their number picture, a code-list value as the
 // text of its item (a radio group's index, a drop-down's code), an editable combo's text as typed.
-TEST_F(LISTS_SUITE(RowTexts), NumbersInTheirPicturesAndCodesInTheFormsWords) {
+TEST_F(VARO_BACKEND_SUITE(RowTexts), NumbersInTheirPicturesAndCodesInTheFormsWords) {
   TRecListBox box(MakeListView(), E("item"), "", nullptr, nullptr);
   struct Case {
     std::vector<std::pair<const char*, const char*>> values;
@@ -132,9 +132,9 @@ TEST_F(LISTS_SUITE(RowTexts), NumbersInTheirPicturesAndCodesInTheFormsWords) {
   EXPECT_EQ(columns[7].width, 6) << "an editable combo's value: its display length";
 }
 
-using LISTS_SUITE(Paging) = ListsTest;
+using VARO_BACKEND_SUITE(Paging) = ListsTest;
 
-TEST_F(LISTS_SUITE(Paging), ALongListComesAPageAtATime) {
+TEST_F(VARO_BACKEND_SUITE(Paging), ALongListComesAPageAtATime) {
   InsertOrders(1, 1, 100);
   InsertOrders(2, 500, 3);
   const win::HWND lv = MakeListView();
@@ -183,7 +183,7 @@ TEST_F(LISTS_SUITE(Paging), ALongListComesAPageAtATime) {
   EXPECT_EQ(box.RowText(0, false), "2\t2.25");
 }
 
-TEST_F(LISTS_SUITE(Paging), CountTextsInWordsAndInsideAnEditForm) {
+TEST_F(VARO_BACKEND_SUITE(Paging), CountTextsInWordsAndInsideAnEditForm) {
   InsertOrders(1, 1, 40);
   InsertOrders(2, 100, 1);
   struct Row {
@@ -221,7 +221,7 @@ TEST_F(LISTS_SUITE(Paging), CountTextsInWordsAndInsideAnEditForm) {
   win::DestroyWindow(formWindow);
 }
 
-TEST_F(LISTS_SUITE(Paging), AllRecordsOfAnEntityAndFoundRecords) {
+TEST_F(VARO_BACKEND_SUITE(Paging), AllRecordsOfAnEntityAndFoundRecords) {
   InsertOrders(3, 10, 5);
   InsertOrders(4, 20, 2);
   TViewRecListBox all(MakeListView(), nullptr, nullptr, nullptr, &E("ord"));
@@ -247,9 +247,9 @@ TEST_F(LISTS_SUITE(Paging), AllRecordsOfAnEntityAndFoundRecords) {
   EXPECT_EQ(found.RowText(1, false), "21\t4\t21.25");
 }
 
-using LISTS_SUITE(Registry) = ListsTest;
+using VARO_BACKEND_SUITE(Registry) = ListsTest;
 
-TEST_F(LISTS_SUITE(Registry), TheTwentyFirstBoxIsRefusedWithAMessage) {
+TEST_F(VARO_BACKEND_SUITE(Registry), TheTwentyFirstBoxIsRefusedWithAMessage) {
   const int before = RegisteredRecListBoxes();
   std::vector<std::unique_ptr<TRecListBox>> boxes;
   for (int i = before; i < kRecListBoxRegistrySize; ++i) {
@@ -271,9 +271,9 @@ TEST_F(LISTS_SUITE(Registry), TheTwentyFirstBoxIsRefusedWithAMessage) {
   EXPECT_EQ(ui_.boxes.size(), 1u);
 }
 
-using LISTS_SUITE(LookupFilter) = ListsTest;
+using VARO_BACKEND_SUITE(LookupFilter) = ListsTest;
 
-TEST_F(LISTS_SUITE(LookupFilter), WhatTheUserTypedCannotChangeTheStatement) {
+TEST_F(VARO_BACKEND_SUITE(LookupFilter), WhatTheUserTypedCannotChangeTheStatement) {
   struct Case {
     const char* code;
     const char* day;
@@ -301,7 +301,7 @@ TEST_F(LISTS_SUITE(LookupFilter), WhatTheUserTypedCannotChangeTheStatement) {
   }
 }
 
-TEST_F(LISTS_SUITE(LookupFilter), TheLookupListsOnlyWhatMatchesWhatIsTyped) {
+TEST_F(VARO_BACKEND_SUITE(LookupFilter), TheLookupListsOnlyWhatMatchesWhatIsTyped) {
   Exec("INSERT INTO " + Table("ref") + " VALUES ('AB1', '2024-01-01', 1, 'a'), ('AB2', '2024-01-01', 2, 'b'), "
        "('O''Brien', '2024-01-01', 3, 'c'), ('Other', '2024-01-01', 4, 'd')");
   struct Case {

@@ -6,13 +6,12 @@
 #include "config/preferences.h"
 #include "edit_fixture.h"
 #include "records/preferences_table.h"
+#include "support/backend_suite.h"
 
 namespace varo::testing {
 namespace {
 
-#define VARO_CAT2(a, b) a##b
-#define VARO_CAT(a, b) VARO_CAT2(a, b)
-#define PREF_SUITE VARO_CAT(VARO_TEST_SUITE_PREFIX, Preferences)
+#define PREF_SUITE VARO_BACKEND_SUITE(Preferences)
 #define PREF_TEST(name) TEST_F(PREF_SUITE, name)
 
 // The table has the name the program uses; on the shared PostgreSQL database each test process

@@ -68,7 +68,7 @@ class StandInForm : public TBaseDlg, public TRecordForm {
   TDBRecord* record_;
 };
 
-class LISTS_SUITE(ListWindows) : public ListsTest {
+class VARO_BACKEND_SUITE(ListWindows) : public ListsTest {
  protected:
   void SetUp() override {
     ListsTest::SetUp();
@@ -108,7 +108,7 @@ class LISTS_SUITE(ListWindows) : public ListsTest {
   std::vector<OpenRecordFormArgs> opened;
 };
 
-TEST_F(LISTS_SUITE(ListWindows), ViewWindowListsTheRelatedRecordsAndOpensForms) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), ViewWindowListsTheRelatedRecordsAndOpensForms) {
   InsertOrders(1, 1, 40);
   InsertOrders(2, 100, 2);
   TDBRecord customer(E("cust"));
@@ -156,7 +156,7 @@ TEST_F(LISTS_SUITE(ListWindows), ViewWindowListsTheRelatedRecordsAndOpensForms) 
   EXPECT_FALSE(IsWindow(view)) << "the view window goes with the form that opened it";
 }
 
-TEST_F(LISTS_SUITE(ListWindows), ViewWindowDeletesInsideATransactionAndReportsFailure) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), ViewWindowDeletesInsideATransactionAndReportsFailure) {
   Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'Has orders'), (2, 'Free')");
   InsertOrders(1, 1, 2);
   UserPreferences().promptBeforeDelete = 1;
@@ -212,7 +212,7 @@ TEST_F(LISTS_SUITE(ListWindows), ViewWindowDeletesInsideATransactionAndReportsFa
   EXPECT_FALSE(IsWindow(view));
 }
 
-TEST_F(LISTS_SUITE(ListWindows), RightsSizeLayoutAndHelp) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), RightsSizeLayoutAndHelp) {
   Services().rightsInForce = [] { return true; };
   Services().userRights = [](HWND, const std::string&, bool) { return 1; };
   const HWND view = OpenViewWindow(0, nullptr, nullptr, nullptr, &E("ord"));
@@ -281,7 +281,7 @@ TEST_F(LISTS_SUITE(ListWindows), RightsSizeLayoutAndHelp) {
   EXPECT_NE(ui_.status.back().find("Lists all Order records in the database"), std::string::npos);
 }
 
-TEST_F(LISTS_SUITE(ListWindows), LookupOpensUnderItsButtonAndCopiesTheMarkedKeys) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), LookupOpensUnderItsButtonAndCopiesTheMarkedKeys) {
   Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'One'), (2, 'Two'), (3, 'Three')");
   TDBRecord order(E("ord"));
   order.SetValue("OrderNo", "5");
@@ -305,7 +305,7 @@ TEST_F(LISTS_SUITE(ListWindows), LookupOpensUnderItsButtonAndCopiesTheMarkedKeys
   DestroyWindow(formWindow);
 }
 
-TEST_F(LISTS_SUITE(ListWindows), ModalLookupCopiesOnlyMarkedKeysAndCancelCopiesNothing) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), ModalLookupCopiesOnlyMarkedKeysAndCancelCopiesNothing) {
   Exec("INSERT INTO " + Table("ref") + " VALUES ('AB1', '2024-01-01', 7, 'a'), ('AB2', '2024-02-02', 8, 'b')");
   TDBRecord user(E("use"));
   user.SetValue("RCode", "AB");
@@ -334,7 +334,7 @@ TEST_F(LISTS_SUITE(ListWindows), ModalLookupCopiesOnlyMarkedKeysAndCancelCopiesN
   DestroyWindow(formWindow);
 }
 
-TEST_F(LISTS_SUITE(ListWindows), LookupStaysOnTheDesktop) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), LookupStaysOnTheDesktop) {
   struct Case {
     RECT button;
     int x, y;
@@ -348,7 +348,7 @@ TEST_F(LISTS_SUITE(ListWindows), LookupStaysOnTheDesktop) {
   }
 }
 
-TEST_F(LISTS_SUITE(ListWindows), FindWindowFillsTheFormThatOpenedIt) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), FindWindowFillsTheFormThatOpenedIt) {
   InsertOrders(7, 1, 3);
   TDBRecord example(E("ord"));
   example.SetValue("CustNo", "7");
@@ -380,7 +380,7 @@ TEST_F(LISTS_SUITE(ListWindows), FindWindowFillsTheFormThatOpenedIt) {
 
 // The first screen comes at once; the rest follows in the background while the loop is idle (the
 // headless clock runs the timer), and End or a scroll to the last row fetches to the end at once.
-TEST_F(LISTS_SUITE(ListWindows), ViewWindowOfTenThousandRecordsCanBeWalkedToItsEnd) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), ViewWindowOfTenThousandRecordsCanBeWalkedToItsEnd) {
   constexpr int kTotal = 10000;
   InsertOrders(1, 1, kTotal);
   const HWND view = OpenViewWindow(0, nullptr, nullptr, nullptr, &E("ord"));
@@ -428,7 +428,7 @@ TEST_F(LISTS_SUITE(ListWindows), ViewWindowOfTenThousandRecordsCanBeWalkedToItsE
 
 // "&Edit" and a double-click hand the form the window's list and the record's place in it, so the
 // form's navigation walks the list from there; "&Edit" with nothing selected opens a new record.
-TEST_F(LISTS_SUITE(ListWindows), ViewWindowFormsWalkTheListFromTheirRecord) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), ViewWindowFormsWalkTheListFromTheirRecord) {
   InsertOrders(1, 1, 5);
   TDBRecord customer(E("cust"));
   customer.SetValue("CustNo", "1");
@@ -476,7 +476,7 @@ TEST_F(LISTS_SUITE(ListWindows), ViewWindowFormsWalkTheListFromTheirRecord) {
 }
 
 // A modeless lookup reads the form before it copies the keys: what was typed meanwhile stays.
-TEST_F(LISTS_SUITE(ListWindows), ModelessLookupKeepsWhatWasTypedInTheForm) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), ModelessLookupKeepsWhatWasTypedInTheForm) {
   Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'One'), (2, 'Two')");
   TDBRecord order(E("ord"));
   order.SetValue("OrderNo", "5");
@@ -507,7 +507,7 @@ TEST_F(LISTS_SUITE(ListWindows), ModelessLookupKeepsWhatWasTypedInTheForm) {
 
 // The find and lookup windows open on their first row, selected and focused: Enter takes it. The
 // view window does not choose for the user.
-TEST_F(LISTS_SUITE(ListWindows), FindAndLookupOpenOnTheirFirstRow) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), FindAndLookupOpenOnTheirFirstRow) {
   Exec("INSERT INTO " + Table("cust") + " (CustNo, Name) VALUES (1, 'One'), (2, 'Two')");
   InsertOrders(7, 1, 3);
   TDBRecord example(E("ord"));
@@ -548,7 +548,7 @@ TEST_F(LISTS_SUITE(ListWindows), FindAndLookupOpenOnTheirFirstRow) {
 
 // Windows that would open on top of each other cascade: each new one moves down and right by a
 // caption until its corner is free; a place given up is taken again.
-TEST_F(LISTS_SUITE(ListWindows), NewWindowsCascade) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), NewWindowsCascade) {
   std::vector<HWND> views;
   for (int i = 0; i < 3; ++i) {
     views.push_back(OpenViewWindow(0, nullptr, nullptr, nullptr, &E("cust")));
@@ -572,7 +572,7 @@ TEST_F(LISTS_SUITE(ListWindows), NewWindowsCascade) {
   DestroyWindow(views[2]);
 }
 
-TEST_F(LISTS_SUITE(ListWindows), ExpandWritesBackOnlyOnClose) {
+TEST_F(VARO_BACKEND_SUITE(ListWindows), ExpandWritesBackOnlyOnClose) {
   TDBRecord customer(E("cust"));
   StandInForm form(&customer);
   const HWND formWindow = OpenForm(form, 0);
@@ -601,7 +601,7 @@ TEST_F(LISTS_SUITE(ListWindows), ExpandWritesBackOnlyOnClose) {
   DestroyWindow(formWindow);
 }
 
-TEST(LISTS_SUITE(ResourceReport), CountsDialogsAndBrushes) {
+TEST(VARO_BACKEND_SUITE(ResourceReport), CountsDialogsAndBrushes) {
   EXPECT_EQ(ResourceReportText(5, 100, 3), "5 Dialog Handles out of 100 used (5%)\n3 Brush Handles out if 128 used (2%)");
   EXPECT_EQ(ResourceReportText(100, 100, 128), "100 Dialog Handles out of 100 used (100%)\n128 Brush Handles out if 128 used (100%)");
 }

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
+
 namespace varo::serve {
 namespace {
 
@@ -19,12 +21,10 @@ class AccountsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(InitCrypto());
-    char pattern[] = "/tmp/varo-accounts-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = tmp_.path();
+    ASSERT_FALSE(dir_.empty());
     file_ = dir_ + "/accounts";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   int Passwd(const std::vector<std::string>& args, const std::string& input, std::string* err) {
     std::istringstream in(input);
     std::ostringstream out, errors;
@@ -32,6 +32,7 @@ class AccountsTest : public ::testing::Test {
     *err = errors.str();
     return status;
   }
+  test::TempDir tmp_;
   std::string dir_, file_;
 };
 

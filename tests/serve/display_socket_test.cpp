@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "web/display_server.h"
 #include "win/headless.h"
 #include "win/win.h"
@@ -44,11 +45,9 @@ class DisplaySocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
-    char pattern[] = "/tmp/varo-display-socket-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = tmp_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   web::DisplayOptions Options(const std::string& path) {
     web::DisplayOptions o;
     o.openBrowser = false;
@@ -59,6 +58,7 @@ class DisplaySocketTest : public ::testing::Test {
   }
   win::HeadlessDriver driver_;
   std::ostringstream announced_;
+  varo::test::TempDir tmp_;
   std::string dir_;
 };
 

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "sys/file_lookup.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace varo::sys {
 namespace {
 
 TEST(FileLookup, FindsNamesWhateverTheirCaseAndSeparators) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   dir.Write("varo.ini", "x");
   dir.Write("reports/x.tpt", "y");
   dir.Write("Data/Sub/File.TXT", "z");
@@ -32,7 +32,7 @@ TEST(FileLookup, FindsNamesWhateverTheirCaseAndSeparators) {
 }
 
 TEST(FileLookup, ExactMatchWinsAndTiesAreStable) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   dir.Write("Menu.ini", "a");
   dir.Write("MENU.INI", "b");
   dir.Write("menu.ini", "c");
@@ -43,7 +43,7 @@ TEST(FileLookup, ExactMatchWinsAndTiesAreStable) {
 }
 
 TEST(FileLookup, ResolveForNewFiles) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   dir.Write("Logs/old.log", "");
   EXPECT_EQ(ResolvePath(dir / "LOGS\\new.log"), dir / "Logs/new.log");
   EXPECT_EQ(ResolvePath(dir / "logs/OLD.LOG"), dir / "Logs/old.log");

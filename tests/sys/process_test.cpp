@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "sys/process.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace varo::sys {
 namespace {
@@ -57,7 +57,7 @@ class ProcessTest : public ::testing::Test {
     ::unsetenv("VARO_ECHO_STATUS");
     ::setenv("PATH", savedPath_.c_str(), 1);
   }
-  std::string Recorded() const { return testing::TempFolder::Read(out_); }
+  std::string Recorded() const { return test::TempDir::ReadFile(out_); }
   // Installs the echo helper under `name` in a folder put first on PATH.
   std::string Install(const std::string& name) {
     std::string bin = dir_ / "bin";
@@ -68,7 +68,7 @@ class ProcessTest : public ::testing::Test {
     return bin + "/" + name;
   }
 
-  testing::TempFolder dir_;
+  test::TempDir dir_;
   std::string out_;
   std::string savedPath_;
 };

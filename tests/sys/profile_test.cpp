@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "sys/profile.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace varo::sys {
 namespace {
@@ -37,7 +37,7 @@ struct ReadRow {
 };
 
 TEST(Profile, ReadsWithTheClassicRules) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const std::string file = dir.Write("VARO.INI", kConfig);
   const ReadRow rows[] = {
       {"General", "RecList_Cache_Size", "512"},
@@ -74,14 +74,14 @@ TEST(Profile, ReadsWithTheClassicRules) {
 }
 
 TEST(Profile, MissingFileReadsAsEmpty) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   EXPECT_EQ(GetPrivateProfileString("General", "Show", "d", dir / "none.ini"), "d");
   EXPECT_EQ(GetPrivateProfileInt("General", "Show", 5, dir / "none.ini"), 5);
   EXPECT_TRUE(GetPrivateProfileSectionNames(dir / "none.ini").empty());
 }
 
 TEST(Profile, OddContent) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const std::string longValue(100000, 'v');
   const std::string file = dir.Write(
       "odd.ini",
@@ -115,19 +115,19 @@ TEST(Profile, OddContent) {
   EXPECT_EQ(GetPrivateProfileString("D", "added", "", file), "1");
   EXPECT_EQ(GetPrivateProfileString("C", "long", "", file), longValue);
   EXPECT_EQ(GetPrivateProfileString("", "orphan", "none", file), "none");
-  const std::string text = testing::TempFolder::Read(file);
+  const std::string text = test::TempDir::ReadFile(file);
   EXPECT_NE(text.find("orphan=before any section\n"), std::string::npos);
   EXPECT_NE(text.find("K=second\n"), std::string::npos);
   EXPECT_NE(text.find("no equals sign here\n"), std::string::npos);
 }
 
 TEST(Profile, WritesKeepCommentsAndOrder) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const std::string file = dir.Write("varo.ini", kConfig);
   ASSERT_TRUE(WritePrivateProfileString("general", "SHOW", "1", file));    // replace
   ASSERT_TRUE(WritePrivateProfileString("General", "Login_Time_Out", "30", file));  // add
   ASSERT_TRUE(WritePrivateProfileString("Network", "Server", "db1", file));  // new section
-  EXPECT_EQ(testing::TempFolder::Read(file),
+  EXPECT_EQ(test::TempDir::ReadFile(file),
             "; configuration of the example\n"
             "[General]\n"
             "RecList_Cache_Size = 512\n"
@@ -154,13 +154,13 @@ TEST(Profile, WritesKeepCommentsAndOrder) {
 }
 
 TEST(Profile, WriteCreatesTheFileAndKeepsLineEnds) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   ASSERT_TRUE(WritePrivateProfileString("VARO", "Last Script", "a b.sql", dir / "new.ini"));
-  EXPECT_EQ(testing::TempFolder::Read(dir / "new.ini"), "[VARO]\nLast Script=a b.sql\n");
+  EXPECT_EQ(test::TempDir::ReadFile(dir / "new.ini"), "[VARO]\nLast Script=a b.sql\n");
 
   const std::string crlf = dir.Write("crlf.ini", "[S]\r\na=1\r\n");
   ASSERT_TRUE(WritePrivateProfileString("S", "b", "2", crlf));
-  EXPECT_EQ(testing::TempFolder::Read(crlf), "[S]\r\na=1\r\nb=2\r\n");
+  EXPECT_EQ(test::TempDir::ReadFile(crlf), "[S]\r\na=1\r\nb=2\r\n");
 
   // A differently-cased existing file is updated, not shadowed by a new one.
   dir.Write("menu.ini", "[Menus]\nMenu0=&File\n");
@@ -170,7 +170,7 @@ TEST(Profile, WriteCreatesTheFileAndKeepsLineEnds) {
 }
 
 TEST(Profile, RefusesTextThatWouldBreakTheFileStructure) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const std::string file = dir.Write("p.ini", "[S]\na=1\n");
   EXPECT_FALSE(WritePrivateProfileString("S", "a", "x\n[Evil]\nk=v", file));
   EXPECT_FALSE(WritePrivateProfileString("S", "a=b", "x", file));
@@ -178,11 +178,11 @@ TEST(Profile, RefusesTextThatWouldBreakTheFileStructure) {
   EXPECT_FALSE(WritePrivateProfileString("S", "[T]", "x", file));
   EXPECT_FALSE(WritePrivateProfileString("S]x", "a", "x", file));
   EXPECT_FALSE(WritePrivateProfileString("S\rX", "a", "x", file));
-  EXPECT_EQ(testing::TempFolder::Read(file), "[S]\na=1\n");
+  EXPECT_EQ(test::TempDir::ReadFile(file), "[S]\na=1\n");
 }
 
 TEST(Profile, FailedWriteLeavesTheOldFile) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const std::string big(20000, 'x');
   const std::string original = "[S]\na=1\nbig=" + big + "\n";
   const std::string file = dir.Write("p.ini", original);
@@ -190,7 +190,7 @@ TEST(Profile, FailedWriteLeavesTheOldFile) {
   SetProfileWriteHook([](size_t written) { return written < 8192; });
   EXPECT_FALSE(WritePrivateProfileString("S", "a", "2", file));
   SetProfileWriteHook({});
-  EXPECT_EQ(testing::TempFolder::Read(file), original);
+  EXPECT_EQ(test::TempDir::ReadFile(file), original);
   // No temporary file is left behind.
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) ++entries, (void)e;
@@ -205,7 +205,7 @@ TEST(Profile, FailedWriteLeavesTheOldFile) {
 
 // A process that dies in the middle of a write (no clean-up at all) leaves the old file.
 TEST(Profile, CrashDuringWriteLeavesTheOldFile) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const std::string original = "[S]\na=1\nbig=" + std::string(20000, 'x') + "\n";
   const std::string file = dir.Write("p.ini", original);
   pid_t child = ::fork();
@@ -222,22 +222,22 @@ TEST(Profile, CrashDuringWriteLeavesTheOldFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << "the write was not interrupted";
-  EXPECT_EQ(testing::TempFolder::Read(file), original);
+  EXPECT_EQ(test::TempDir::ReadFile(file), original);
   EXPECT_EQ(GetPrivateProfileString("S", "a", "", file), "1");
 }
 
 TEST(Profile, WriteThroughASymbolicLinkKeepsTheLink) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const std::string target = dir.Write("real/varo.ini", "[S]\na=1\n");
   const std::string link = dir / "link.ini";
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   ASSERT_TRUE(WritePrivateProfileString("S", "a", "2", link));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(testing::TempFolder::Read(target), "[S]\na=2\n");
+  EXPECT_EQ(test::TempDir::ReadFile(target), "[S]\na=2\n");
 }
 
 TEST(Profile, UserProfileLivesInTheConfigurationFolder) {
-  testing::TempFolder dir;
+  test::TempDir dir;
   const char* saved = std::getenv("XDG_CONFIG_HOME");
   const std::string savedValue = saved ? saved : "";
   ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "sys/process.h"
 #include "sys/user_folders.h"
-#include "temp_folder.h"
 
 namespace varo::sys {
 namespace {
 
-using testing::TempFolder;
+using test::TempDir;
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -50,27 +50,27 @@ class SavedVariable {
 TEST(OwnerOnlyFolder, MadeCheckedOrRefused) {
   struct Case {
     const char* name;
-    std::function<void(const TempFolder& t, const std::string& path)> arrange;
+    std::function<void(const TempDir& t, const std::string& path)> arrange;
     bool root;  // needs root (changes an owner)
     bool usable;
   };
   const std::vector<Case> cases = {
-      {"missing: made", [](const TempFolder&, const std::string&) {}, false, true},
+      {"missing: made", [](const TempDir&, const std::string&) {}, false, true},
       {"the user's, open to others: made owner-only",
-       [](const TempFolder&, const std::string& p) {
+       [](const TempDir&, const std::string& p) {
          ::mkdir(p.c_str(), 0777);
          ::chmod(p.c_str(), 0777);
        },
        false, true},
       {"a link to a folder of the user's",
-       [](const TempFolder& t, const std::string& p) {
+       [](const TempDir& t, const std::string& p) {
          ::mkdir((t / "real").c_str(), 0700);
          std::filesystem::create_directory_symlink(t / "real", p);
        },
        false, false},
-      {"a file", [](const TempFolder& t, const std::string&) { t.Write("folder", "x"); }, false, false},
+      {"a file", [](const TempDir& t, const std::string&) { t.Write("folder", "x"); }, false, false},
       {"another user's",
-       [](const TempFolder&, const std::string& p) {
+       [](const TempDir&, const std::string& p) {
          ::mkdir(p.c_str(), 0700);
          (void)!::chown(p.c_str(), 65534, 65534);
        },
@@ -79,7 +79,7 @@ TEST(OwnerOnlyFolder, MadeCheckedOrRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.root && ::geteuid() != 0) continue;
-    TempFolder t;
+    TempDir t;
     const std::string path = t / "folder";
     c.arrange(t, path);
     std::string problem;
@@ -93,7 +93,7 @@ TEST(OwnerOnlyFolder, MadeCheckedOrRefused) {
 }
 
 TEST(PrivateFolder, RefusesAFolderOthersCanWrite) {
-  TempFolder t;
+  TempDir t;
   const std::string path = t / "a/b/varo";
   EXPECT_TRUE(MakePrivateFolder(path, nullptr));
   EXPECT_EQ(ModeOf(path), 0700u);
@@ -107,7 +107,7 @@ TEST(PrivateFolder, RefusesAFolderOthersCanWrite) {
 
 TEST(UserFolders, RuntimeAndConfigurationFoldersFromTheEnvironment) {
   SavedVariable runtime("XDG_RUNTIME_DIR"), config("XDG_CONFIG_HOME"), home("HOME");
-  TempFolder t;
+  TempDir t;
   const std::string fallback = "/tmp/varo-" + std::to_string(::getuid());
   ::setenv("XDG_RUNTIME_DIR", t.path().c_str(), 1);
   ::chmod(t.path().c_str(), 0700);
@@ -136,14 +136,14 @@ TEST(UserFolders, RuntimeAndConfigurationFoldersFromTheEnvironment) {
 // Variables handed to one child reach that child only, replacing ours of the same name.
 TEST(StartProcess, EnvironmentForTheChildAlone) {
   SavedVariable out("VARO_ECHO_OUT"), status("VARO_ECHO_STATUS");
-  TempFolder t;
+  TempDir t;
   ::setenv("VARO_ECHO_OUT", (t / "ours").c_str(), 1);
   ::unsetenv("VARO_ECHO_STATUS");
   const ProcessResult r = StartProcess(VARO_ECHO_ARGS, {"x"}, WaitMode::UntilExit,
                                        {"VARO_ECHO_OUT=" + (t / "child"), "VARO_ECHO_STATUS=7"});
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exitCode, 7);
-  EXPECT_EQ(TempFolder::Read(t / "child"), "x\n");
+  EXPECT_EQ(TempDir::ReadFile(t / "child"), "x\n");
   EXPECT_FALSE(std::filesystem::exists(t / "ours"));
   EXPECT_EQ(std::getenv("VARO_ECHO_STATUS"), nullptr);
   EXPECT_EQ(std::string(std::getenv("VARO_ECHO_OUT")), t / "ours");
@@ -157,7 +157,7 @@ TEST(StartProcess, ChildrenGetNoBlockedSignalsNorOurDescriptors) {
   sigaddset(&block, SIGTERM);
   sigaddset(&block, SIGINT);
   pthread_sigmask(SIG_BLOCK, &block, &old);
-  TempFolder t;
+  TempDir t;
   const int leaked = ::open(t.Write("open", "x").c_str(), O_RDONLY);  // without O_CLOEXEC
   ASSERT_GE(leaked, 0);
   std::string out;

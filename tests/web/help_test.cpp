@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "server_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace webtest;
 namespace fs = std::filesystem;
@@ -23,9 +24,8 @@ class HelpTest : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    char pattern[] = "/tmp/varo-help-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    root = pattern;
+    ASSERT_FALSE(tmp.path().empty());
+    root = tmp.path();
     folder = root / "orders.help";
     fs::create_directory(folder);
     Write(folder / "index.html", "<h1>Contents</h1>");
@@ -43,11 +43,6 @@ class HelpTest : public ServerTest {
     Write(folder / "big.html", std::string(web::kMaxHelpFileBytes + 1, 'a'));
     display->SetHelpFolder(folder.string());
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    ServerTest::TearDown();
-  }
   // The status line's code of a request written byte for byte (no client normalises the path).
   int RawStatus(const std::string& target, bool withToken = true) {
     RawConnection raw(display->Port());
@@ -59,6 +54,7 @@ class HelpTest : public ServerTest {
     return head.size() > 12 ? std::stoi(head.substr(9, 3)) : 0;
   }
 
+  varo::test::TempDir tmp;
   fs::path root, folder;
 };
 

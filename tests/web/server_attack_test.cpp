@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server_fixture.h"
+#include "support/temp_dir.h"
 #include "web/input_decoder.h"
 #include "web/request_guard.h"
 
@@ -275,9 +276,9 @@ TEST_F(AttackTest, TheBrowsersLaunchLinkWorksOnceAndHoldsNoToken) {
 
 // The browser the display starts gets the launch link on its command line, never the token.
 TEST(DisplayLaunch, TheBrowsersCommandLineHoldsOnlyTheLaunchCode) {
-  char dir[] = "/tmp/varo-launch-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  std::string bin = dir, seen = bin + "/argv";
+  varo::test::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string bin = dir.path(), seen = bin + "/argv";
   {
     std::ofstream script(bin + "/xdg-open");
     script << "#!/bin/sh\nprintf '%s' \"$*\" > " << seen << ".tmp && mv " << seen << ".tmp " << seen << "\n";
@@ -305,7 +306,6 @@ TEST(DisplayLaunch, TheBrowsersCommandLineHoldsOnlyTheLaunchCode) {
     std::getline(in, argv);
     if (argv.empty()) std::this_thread::sleep_for(milliseconds(100));
   }
-  std::filesystem::remove_all(bin);
   EXPECT_EQ(argv.find(display->Token()), std::string::npos) << argv;
   ASSERT_NE(argv.find("/?code="), std::string::npos) << argv;
   httplib::Client bare("127.0.0.1", display->Port());

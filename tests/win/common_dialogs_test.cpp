@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
 #include "win_fixture.h"
 
 using namespace win;
@@ -18,9 +19,8 @@ class FileDialogTest : public wintest::WinTest {
  protected:
   void SetUp() override {
     WinTest::SetUp();
-    char pattern[] = "/tmp/varo-filedlg-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(tmp_.path().empty());
+    root_ = tmp_.path();
     for (const char* f : {"a.sql", "b.txt", "c.dat", "Readme.TXT", ".hidden.txt", "sub/inner.sql"}) {
       fs::create_directories((root_ / f).parent_path());
       std::ofstream(root_ / f) << "x";
@@ -34,12 +34,8 @@ class FileDialogTest : public wintest::WinTest {
     ofn_.lpstrFilter = "Database Script Files(*.sql;*.txt)|*.sql;*.txt|All Files(*.*)|*.*||";
     ofn_.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   }
-  void TearDown() override {
-    WinTest::TearDown();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   std::string R(const std::string& rel) const { return (root_ / rel).string(); }
+  varo::test::TempDir tmp_;
   fs::path root_;
   char file_[1024] = "";
   OPENFILENAMEA ofn_;
@@ -335,18 +331,17 @@ TEST_F(PrintDialogTest, WithoutQueuesOffersAPdfFileAndChecksThePageRange) {
 // The real queue lister runs `lpstat` from PATH: a stand-in script shows that the queues are read,
 // the system default comes first, and a missing print system leaves the PDF file destination.
 TEST_F(PrintDialogTest, ReadsTheQueuesFromLpstatOrFallsBackToAPdfFile) {
-  char dir[] = "/tmp/varo-lpstat-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  varo::test::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
   std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", dir, 1);
+  setenv("PATH", dir.path().c_str(), 1);
   Names none = ListPrintDestinations();
-  std::string script = std::string(dir) + "/lpstat";
+  std::string script = dir.File("lpstat");
   std::ofstream(script) << "#!/bin/sh\n"
                            "if [ \"$1\" = -e ]; then printf 'office\\nlab\\n'; else echo 'system default destination: lab'; fi\n";
   fs::permissions(script, fs::perms::owner_all);
   Names queues = ListPrintDestinations();
   setenv("PATH", oldPath.c_str(), 1);
-  fs::remove_all(dir);
   EXPECT_EQ(none, (Names{kPdfFileDestination}));
   EXPECT_EQ(queues, (Names{"lab", "office"}));
 }
