@@ -9,9 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cctype>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +39,23 @@ struct Front::Impl {
   MHD_Daemon* daemon = nullptr;
   std::atomic<bool> stopping{false};
   std::ostream& Log() { return options.log ? *options.log : std::cerr; }
+  // Plain HTTP on loopback: the names a request's Host may give (a page of another site whose
+  // name was pointed at this machine names itself). Empty: not checked (TLS binds the name to the
+  // certificate; a reverse proxy answers for its own names).
+  web::GuardConfig hosts;
+  bool checkHost = false;
+
+  // Connections still owing their request (its head and body): one that has not sent it whole
+  // within kRequestDeadline of its start, or of its previous request, is shut down. The server's
+  // idle time-out alone would let a peer that sends a byte now and then hold a thread for ever.
+  // Each connection's socket is kept as a duplicate, so that shutting one down can never reach a
+  // descriptor the library has closed and handed out again.
+  std::mutex watchMutex;
+  std::condition_variable watchWake;
+  std::map<MHD_Connection*, int> sockets;                  // every open connection's duplicate
+  std::map<MHD_Connection*, Clock::time_point> owing;      // deadlines of requests not yet whole
+  std::thread watcher;
+  bool watchStop = false;
 };
 
 namespace {
@@ -45,6 +68,7 @@ constexpr size_t kMaxForwardedBody = 64 * 1024 * 1024;
 constexpr auto kUpstreamTimeout = std::chrono::seconds(60);
 constexpr const char* kSignInCookie = "varo_signin";
 constexpr unsigned kConnectionsPerAddress = 128;
+constexpr auto kRequestDeadline = std::chrono::seconds(10);
 
 // ---- 1. Replies ------------------------------------------------------------------------------
 
@@ -194,11 +218,66 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
                      const char* upload, size_t* uploadSize, void** state);
 void OnDone(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode);
 
+void OnConnection(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code) {
+  auto& impl = *static_cast<Impl*>(cls);
+  std::lock_guard<std::mutex> lock(impl.watchMutex);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const int copy = info ? fcntl(info->connect_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (copy < 0) return;
+    impl.sockets[c] = copy;
+    impl.owing[c] = Clock::now() + kRequestDeadline;
+    return;
+  }
+  impl.owing.erase(c);
+  auto it = impl.sockets.find(c);
+  if (it == impl.sockets.end()) return;
+  close(it->second);
+  impl.sockets.erase(it);
+}
+
+// The request is whole: the connection owes nothing until its next request begins.
+void RequestArrived(Impl& impl, MHD_Connection* c) {
+  std::lock_guard<std::mutex> lock(impl.watchMutex);
+  impl.owing.erase(c);
+}
+
+// A kept-alive connection waits for its next request from now on.
+void AwaitNextRequest(Impl& impl, MHD_Connection* c) {
+  std::lock_guard<std::mutex> lock(impl.watchMutex);
+  if (impl.sockets.count(c)) impl.owing[c] = Clock::now() + kRequestDeadline;
+}
+
+void Watch(Impl& impl) {
+  std::unique_lock<std::mutex> lock(impl.watchMutex);
+  while (!impl.watchStop) {
+    impl.watchWake.wait_for(lock, std::chrono::milliseconds(250));
+    const auto now = Clock::now();
+    for (auto it = impl.owing.begin(); it != impl.owing.end();) {
+      if (it->second > now) {
+        ++it;
+        continue;
+      }
+      auto socket = impl.sockets.find(it->first);
+      if (socket != impl.sockets.end()) shutdown(socket->second, SHUT_RDWR);
+      it = impl.owing.erase(it);
+    }
+  }
+}
+
 }  // namespace
 
 Front::~Front() {
   if (impl_) {
     impl_->stopping = true;  // streams being forwarded end within half a second
+    if (impl_->watcher.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(impl_->watchMutex);
+        impl_->watchStop = true;
+      }
+      impl_->watchWake.notify_all();
+      impl_->watcher.join();
+    }
     if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
   }
 }
@@ -241,6 +320,8 @@ std::unique_ptr<Front> StartFront(const FrontOptions& options, SessionTable& ses
   const int fd = Listen(options.address, options.port, &port, error);
   if (fd < 0) return nullptr;
   f->port_ = port;
+  impl.checkHost = !tls && !options.behindProxy;
+  if (impl.checkHost) impl.hosts = web::MakeGuardConfig(options.address, port, "front");
   const SessionConfig& config = sessions.Config();
   // Each session: its page's stream and a few requests; plus room for sign-ins.
   const unsigned connections = static_cast<unsigned>(config.maxSessions) * 6 + 64;
@@ -253,6 +334,7 @@ std::unique_ptr<Front> StartFront(const FrontOptions& options, SessionTable& ses
       {MHD_OPTION_CONNECTION_TIMEOUT, 30, nullptr},
       {MHD_OPTION_THREAD_STACK_SIZE, 512 * 1024, nullptr},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&OnDone), &impl},
+      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&OnConnection), &impl},
   };
   // One address cannot take every connection (idle or dribbling ones included) from the others.
   // Behind a proxy every request comes from it: the proxy bounds its clients instead.
@@ -270,6 +352,7 @@ std::unique_ptr<Front> StartFront(const FrontOptions& options, SessionTable& ses
                  : "cannot start the server on " + options.address;
     return nullptr;
   }
+  impl.watcher = std::thread(Watch, std::ref(impl));
   return f;
 }
 
@@ -281,6 +364,7 @@ struct Request {
   std::string body;
   bool tooLarge = false;
   size_t limit = 0;
+  size_t received = 0;  // body bytes read, kept or not
 };
 
 int HexValue(char c) {
@@ -529,24 +613,40 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     *state = req;
     if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) > 100)
       return Error(c, 431, "too many header lines");
+    if (impl.checkHost) {
+      web::RequestFacts facts;
+      const std::string host = Value(c, MHD_HEADER_KIND, "Host");
+      facts.host = host;
+      facts.headerToken = impl.hosts.token;
+      if (web::CheckRequest(impl.hosts, facts) == web::Verdict::kBadHost)
+        return Error(c, 403, "the request's Host does not name this server");
+    }
+    // A body declared past the limit is refused before any of it is read.
+    const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length");
+    if (length && std::strtoull(length, nullptr, 10) > req->limit) return Error(c, 413, "the body is too large");
     return MHD_YES;
   }
   if (*uploadSize > 0) {
-    if (req->body.size() + *uploadSize > req->limit) {
+    // Counted as read, kept only up to the limit: a body without end (chunked) closes the
+    // connection once it has sent a few times the limit.
+    req->received += *uploadSize;
+    if (req->received > req->limit) {
       req->tooLarge = true;
-      if (req->body.size() + *uploadSize > 4 * req->limit) return MHD_NO;  // closes the connection
+      if (req->received > 4 * req->limit) return MHD_NO;  // closes the connection
     } else {
       req->body.append(upload, *uploadSize);
     }
     *uploadSize = 0;
     return MHD_YES;
   }
+  RequestArrived(impl, c);
   return Route(impl, c, verb, path, *req);
 }
 
-void OnDone(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+void OnDone(void* cls, MHD_Connection* c, void** state, MHD_RequestTerminationCode) {
   delete static_cast<Request*>(*state);
   *state = nullptr;
+  AwaitNextRequest(*static_cast<Impl*>(cls), c);
 }
 
 }  // namespace

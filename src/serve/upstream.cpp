@@ -109,9 +109,26 @@ bool Upstream::Open(const std::string& socketPath, const UpstreamRequest& r, std
                     ConnectionPool* pool) {
   pool_ = pool;
   head_ = r.method == "HEAD";
+  bodySent_ = r.hasBody;
   fd_ = pool ? pool->Take() : -1;
-  if (fd_ < 0) fd_ = Connect(socketPath);
+  if (fd_ >= 0) {
+    // A kept-alive connection the display has closed meanwhile (it closes one after answering a
+    // request whose body it did not read, such as a refused content type) fails before any byte
+    // of an answer: the request goes once more, on a fresh connection.
+    bool answered = false;
+    if (Exchange(r, timeout, &answered)) return true;
+    if (answered) return false;
+    close(fd_);
+    headers_.clear();
+    pending_.clear();
+  }
+  fd_ = Connect(socketPath);
   if (fd_ < 0) return false;
+  return Exchange(r, timeout, nullptr);
+}
+
+bool Upstream::Exchange(const UpstreamRequest& r, std::chrono::milliseconds timeout, bool* answered) {
+  const bool pool = pool_ != nullptr;
   std::string head = r.method + " " + r.target + (pool ? " HTTP/1.1" : " HTTP/1.0") +
                      "\r\nHost: localhost\r\nX-Varo-Token: " + r.token + "\r\n";
   if (r.hasBody) {
@@ -119,16 +136,21 @@ bool Upstream::Open(const std::string& socketPath, const UpstreamRequest& r, std
     head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
   }
   head += "\r\n";
-  if (!SendAll(fd_, head, timeout) || (r.hasBody && !SendAll(fd_, r.body, timeout))) return false;
+  if (r.hasBody) head += r.body;
+  // The display may refuse a request on its head and close before the body is sent (a wrong
+  // content type): a failed send still reads whatever answer came.
+  const bool sent = SendAll(fd_, head, timeout);
+  const auto wait = sent ? timeout : std::chrono::milliseconds(1000);
   // The head of the answer.
   std::string data;
   size_t end;
   char buf[16 * 1024];
   while ((end = data.find("\r\n\r\n")) == std::string::npos) {
-    if (data.size() > kMaxHead || !WaitFor(fd_, POLLIN, timeout)) return false;
+    if (data.size() > kMaxHead || !WaitFor(fd_, POLLIN, wait)) return false;
     ssize_t n = recv(fd_, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
+    if (answered) *answered = true;
     data.append(buf, static_cast<size_t>(n));
   }
   pending_ = data.substr(end + 4);
@@ -177,18 +199,24 @@ long Upstream::Read(char* buf, size_t max, const std::atomic<bool>* stop) {
 bool Upstream::ReadAll(std::string* body, size_t limit, std::chrono::milliseconds timeout) {
   *body = std::move(pending_);
   pending_.clear();
-  // A kept-alive answer ends after its Content-Length (nothing after a HEAD); the connection then
-  // goes back to the pool unless the display said it closes it.
+  // An answer with a Content-Length (or to a HEAD) ends there, whether or not the connection
+  // stays open: a display that closes it with part of a refused request's body unread resets it,
+  // which must not spoil the answer already read. The connection goes back to the pool unless the
+  // display said it closes it, or it refused a request with a body (it may not have read that
+  // body, and what is left of it would be taken for the next request).
   const std::string length = Header("content-length");
-  const bool framed = pool_ && (head_ || !length.empty()) && Lower(Header("connection")) != "close";
+  const bool framed = head_ || !length.empty();
+  const bool reusable = pool_ && framed && Lower(Header("connection")) != "close" && !(bodySent_ && status_ >= 400);
   const size_t expected = head_ || length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10);
   if (framed && expected > limit) return false;
   char buf[64 * 1024];
   for (;;) {
     if (framed && body->size() >= expected) {
       if (body->size() > expected) return false;  // more than announced: never reused
-      pool_->Give(fd_);
-      fd_ = -1;
+      if (reusable) {
+        pool_->Give(fd_);
+        fd_ = -1;
+      }
       return true;
     }
     if (body->size() > limit) return false;

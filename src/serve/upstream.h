@@ -68,10 +68,14 @@ class Upstream {
   bool ReadAll(std::string* body, size_t limit, std::chrono::milliseconds timeout);
 
  private:
+  // Sends the request on fd_ and reads the answer's head; *answered (when given) tells whether any
+  // byte of an answer came.
+  bool Exchange(const UpstreamRequest& request, std::chrono::milliseconds timeout, bool* answered);
   int fd_ = -1;
   int status_ = 0;
   ConnectionPool* pool_ = nullptr;
   bool head_ = false;  // a HEAD request: no body follows
+  bool bodySent_ = false;  // the request had a body
   std::vector<std::pair<std::string, std::string>> headers_;  // names in lower case
   std::string pending_;  // body bytes read with the head
 };

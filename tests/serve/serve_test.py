@@ -6,6 +6,7 @@ idle end, limits, 40 sessions at once, and TLS.
 
 Usage: python3 serve_test.py VARO VARO_MODEL EXAMPLE_FOLDER [TEST_NAME...]"""
 import concurrent.futures
+import http.client
 import os
 import re
 import signal
@@ -200,9 +201,15 @@ def attacks(example):
         assert status == 400 and 'nested too deeply' in body, (status, body)
         status, _, body = alice.input([{'type': 'char', 'text': 'x' * 100}] * 50)
         assert status == 400 and 'too many characters' in body, (status, body)
-        status, _, _ = alice.request('POST', '/input', 'x' * (2 << 20),
-                                     {'Content-Type': 'application/json', 'X-Varo-CSRF': alice.csrf})
-        assert status == 413, status
+        # A body declared past the limit is refused before it is read: the answer is 413, or the
+        # connection is closed under a client still sending the body.
+        try:
+            status, _, _ = alice.request('POST', '/input', 'x' * (2 << 20),
+                                         {'Content-Type': 'application/json', 'X-Varo-CSRF': alice.csrf})
+        except (OSError, http.client.HTTPException):
+            status = 'closed while sending'
+        assert status in (413, 'closed while sending'), status
+        assert alice.state()[0] == 200
         assert alice.request('GET', '/../../etc/passwd')[0] == 404
         assert alice.request('GET', '/help/../../orders.db')[0] == 404
         assert alice.request('DELETE', '/state')[0] == 405
