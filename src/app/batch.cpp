@@ -1,33 +1,21 @@
-// The common part of the batch subcommands, and `varo script`.
+// The batch runs: their front of the application (boxes on standard error, the --user login),
+// RunBatch, and `varo script`.
 #include "app/batch.h"
-
-#include "app/command_runner.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
 
-#include "app/app_paths.h"
 #include "app/app_state.h"
 #include "app/application.h"
-#include "app/configuration.h"
-#include "app/connect.h"
 #include "app/login.h"
 #include "app/script_runner.h"
-#include "config/connection_settings.h"
-#include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
-#include "expr/model_expressions.h"
-#include "model/model.h"
-#include "model/model_options.h"
 #include "records/preferences_table.h"
-#include "records/record_list.h"
-#include "sys/file_lookup.h"
 #include "sys/text_compare.h"
 #include "tools/tool_services.h"
 
@@ -58,11 +46,6 @@ bool PromptPassword(const std::string& user, std::string* password) {
   while (!p.empty() && (p.back() == '\n' || p.back() == '\r')) p.pop_back();
   *password = p;
   return true;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 void Usage(std::ostream& err) {
@@ -126,7 +109,7 @@ class BatchFront final : public ApplicationFront {
       err_ << "varo " << command_ << ": no password: set VARO_PASSWORD or run on a terminal\n";
       return 1;
     }
-    if (!CheckLogin(a.user, Upper(user), Upper(password))) {
+    if (!CheckLogin(a.user, sys::UpperAscii(user), sys::UpperAscii(password))) {
       err_ << "Login Unsuccessful: Invalid Username or Password!\n";
       return 1;
     }

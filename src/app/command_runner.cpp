@@ -36,17 +36,6 @@ using win::HWND;
 using sys::EqualsNoCase;
 using sys::StartsWithNoCase;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  return s;
-}
-
 // A started program's show state, for its environment (VARO_SHOW_STATE): there is no window
 // system here through which this program could tell another how to show itself, so the child is
 // told and decides (the report program starts minimised or without a window). The numbers are
@@ -91,11 +80,11 @@ void UnknownTable(HWND owner, const std::string& name) {
 // `command` is the command as written, `upper` the same upper-cased (the same length): the where
 // clause is upper-cased, the parameters' initial texts are values and keep their case.
 bool RunView(HWND owner, const std::string& upper, const std::string& command) {
-  std::string rest = Trim(upper.substr(5)), restAsWritten = Trim(command.substr(5));
+  std::string rest = sys::TrimAscii(upper.substr(5)), restAsWritten = sys::TrimAscii(command.substr(5));
   const size_t end = rest.find_first_of(" [");
   const std::string name = rest.substr(0, end);
-  rest = end == std::string::npos ? std::string() : Trim(rest.substr(end));
-  restAsWritten = end == std::string::npos ? std::string() : Trim(restAsWritten.substr(end));
+  rest = end == std::string::npos ? std::string() : sys::TrimAscii(rest.substr(end));
+  restAsWritten = end == std::string::npos ? std::string() : sys::TrimAscii(restAsWritten.substr(end));
   Entity* entity = FindEntity(GlobalModel(), name);
   if (!entity) {
     UnknownTable(owner, name);
@@ -104,7 +93,7 @@ bool RunView(HWND owner, const std::string& upper, const std::string& command) {
   std::vector<ViewParameter> params;
   if (!rest.empty() && rest.front() == '[') {
     params = ParseViewParameters(rest, &rest);
-    rest = Trim(rest);
+    rest = sys::TrimAscii(rest);
     std::string ignored;
     const std::vector<ViewParameter> asWritten = ParseViewParameters(restAsWritten, &ignored);
     for (size_t i = 0; i < params.size() && i < asWritten.size(); ++i) params[i].initial = asWritten[i].initial;
@@ -122,7 +111,7 @@ bool IsReportCommand(const std::string& upper) {
 }
 
 std::string ReportName(const std::string& command) {
-  return StartsWithNoCase(command, "VELLUM ") ? Trim(command.substr(7)) : Trim(command);
+  return StartsWithNoCase(command, "VELLUM ") ? sys::TrimAscii(command.substr(7)) : sys::TrimAscii(command);
 }
 
 bool StartReportProgram(HWND owner, const std::string& command) {
@@ -158,7 +147,7 @@ std::vector<ViewParameter> ParseViewParameters(const std::string& text, std::str
     const size_t eq = def.find('=');
     if (eq == std::string::npos) continue;
     ViewParameter p;
-    p.name = Trim(def.substr(0, eq));
+    p.name = sys::TrimAscii(def.substr(0, eq));
     std::string prompt = def.substr(eq + 1);
     const size_t comma = prompt.rfind(',');
     if (comma != std::string::npos) {
@@ -230,9 +219,9 @@ bool LaunchReportProgram(const std::string& commandLine) {
 }
 
 bool RunCommand(HWND owner, const std::string& command) {
-  const std::string upper = Upper(command);
+  const std::string upper = sys::UpperAscii(command);
   if (StartsWithNoCase(upper, "EDIT ")) {
-    const std::string name = Trim(upper.substr(5));
+    const std::string name = sys::TrimAscii(upper.substr(5));
     Entity* entity = FindEntity(GlobalModel(), name);
     if (!entity) {
       UnknownTable(owner, name);
@@ -245,25 +234,25 @@ bool RunCommand(HWND owner, const std::string& command) {
   // finds them is case-sensitive.
   if (IsReportCommand(upper)) return StartReportProgram(owner, command);
   if (StartsWithNoCase(upper, "RUN ")) {
-    if (!Launchers().startProgram(Trim(command.substr(4)), GlobalSettings().runShow)) {
+    if (!Launchers().startProgram(sys::TrimAscii(command.substr(4)), GlobalSettings().runShow)) {
       MessageBoxA(owner, "Could not run external program", "Run", MB_OK | MB_ICONEXCLAMATION);
     }
     return true;
   }
   if (StartsWithNoCase(upper, "SHELL ")) {
-    if (!Launchers().openFile(Trim(command.substr(6)))) {
+    if (!Launchers().openFile(sys::TrimAscii(command.substr(6)))) {
       MessageBoxA(owner, "Could not open external file", "Shell", MB_OK | MB_ICONEXCLAMATION);
     }
     return true;
   }
   if (upper == "DUMP" || StartsWithNoCase(upper, "DUMP ")) {
-    return Launchers().dump(owner, Trim(upper.substr(4)));
+    return Launchers().dump(owner, sys::TrimAscii(upper.substr(4)));
   }
   if (upper == "LOAD" || StartsWithNoCase(upper, "LOAD ")) {
-    return Launchers().load(owner, Trim(upper.substr(4)));
+    return Launchers().load(owner, sys::TrimAscii(upper.substr(4)));
   }
   if (StartsWithNoCase(upper, "FUNCTION ")) {
-    const std::string name = Trim(command.substr(9));
+    const std::string name = sys::TrimAscii(command.substr(9));
     if (EqualsNoCase(name, "RunScript")) {
       RunScriptDialog(owner);
       return true;
@@ -277,7 +266,7 @@ bool RunCommand(HWND owner, const std::string& command) {
 }
 
 bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) {
-  if (Trim(commands).empty()) {
+  if (sys::TrimAscii(commands).empty()) {
     MessageBoxA(owner, "No command specified in .INI file", "Run", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
@@ -285,7 +274,7 @@ bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) 
   size_t start = 0;
   while (start <= commands.size()) {
     const size_t semi = commands.find(';', start);
-    std::string c = Trim(commands.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    std::string c = sys::TrimAscii(commands.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
     if (!c.empty()) list.push_back(c);
     start = semi == std::string::npos ? commands.size() + 1 : semi + 1;
   }
@@ -295,17 +284,17 @@ bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) 
     const bool more = i + 1 < list.size();
     if (StartsWithNoCase(c, "EVAL ")) {
       SetStatusText("Running: %s", c.c_str());
-      if (!Launchers().evaluate(record, Trim(c.substr(5)))) {
-        MessageBoxA(owner, Trim(c.substr(5)).c_str(), "Could not evalute expression!", MB_OK | MB_ICONSTOP);
+      if (!Launchers().evaluate(record, sys::TrimAscii(c.substr(5)))) {
+        MessageBoxA(owner, sys::TrimAscii(c.substr(5)).c_str(), "Could not evalute expression!", MB_OK | MB_ICONSTOP);
         all = false;
       }
     } else if (StartsWithNoCase(c, "MENU ")) {
-      if (!RunPopupByTitle(owner, Trim(c.substr(5)))) {
-        const std::string text = "Cannot open the menu: " + Trim(c.substr(5));
+      if (!RunPopupByTitle(owner, sys::TrimAscii(c.substr(5)))) {
+        const std::string text = "Cannot open the menu: " + sys::TrimAscii(c.substr(5));
         MessageBoxA(owner, text.c_str(), "Open Menu", MB_OK | MB_ICONEXCLAMATION);
         all = false;
       }
-    } else if (IsReportCommand(Upper(c))) {
+    } else if (IsReportCommand(sys::UpperAscii(c))) {
       SetStatusText("Running VELLUM program: %s", ReportName(c).c_str());
       all = RunReportThroughProgram(owner, ReportName(c), more) && all;
     } else if (StartsWithNoCase(c, "RUN ") || StartsWithNoCase(c, "FUNCTION ") ||

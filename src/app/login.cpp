@@ -27,11 +27,6 @@ namespace {
 using namespace win;
 using win::HWND;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::unique_ptr<TSqlConnection> OpenSessionConnection() {
   if (!TheEnvironment) return nullptr;
   return OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName);
@@ -60,9 +55,9 @@ class TLoginDlg : public TBaseDlg {
     return SharedColourStatic(static_cast<HDC>(w), static_cast<HWND>(l));
   }
   INT_PTR OnOK(HWND hwnd, UINT, WPARAM, LPARAM) override {
-    const std::string name = Upper(GetWindowTextString(GetDlgItem(hwnd, resid::kLoginUser)).substr(0, 29));
+    const std::string name = sys::UpperAscii(GetWindowTextString(GetDlgItem(hwnd, resid::kLoginUser)).substr(0, 29));
     const std::string password =
-        Upper(GetWindowTextString(GetDlgItem(hwnd, resid::kLoginPassword)).substr(0, 29));
+        sys::UpperAscii(GetWindowTextString(GetDlgItem(hwnd, resid::kLoginPassword)).substr(0, 29));
     UserRecord& user = App().user;
     const char* reply = nullptr;
     if (!CheckLogin(user, name, password)) {

@@ -1,4 +1,5 @@
-// Start-up, the message loop and the orderly end.
+// Start-up of the windowed program (its front of the application: windows, dialogs, menus), the
+// message loop and the orderly end.
 #include "app/startup.h"
 
 #include <unistd.h>
@@ -19,21 +20,15 @@
 #include "config/preferences.h"
 #include "config/settings.h"
 #include "config/ui_hooks.h"
-#include "db/connection.h"
-#include "db/environment.h"
-#include "expr/model_expressions.h"
 #include "forms/dialogs/app_services.h"
 #include "forms/dialogs/base_dlg.h"
 #include "forms/dialogs/form_classes.h"
 #include "forms/dialogs/window_manager.h"
 #include "forms/templates/form_catalogue.h"
 #include "model/model.h"
-#include "model/model_options.h"
-#include "records/record_list.h"
 #include "sys/file_lookup.h"
 #include "sys/profile.h"
 #include "sys/text_compare.h"
-#include "values/scratch_string.h"
 #include "win/win.h"
 
 namespace varo {
@@ -104,18 +99,8 @@ void InstallUiHooks() {
     SendMessageA(bar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(t.c_str()));
     UpdateWindow(bar);
   };
-  h.pumpMessages = [] {
-    MSG msg;
-    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        return;
-      }
-      if (WindowManager().RouteDialogMessage(&msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  };
+  // The caller learns of a quit from the main loop, which gets the quit message again.
+  h.pumpMessages = [] { (void)PumpPendingMessages(); };
   h.waitCursor = [](bool on) {
     HCURSOR& previous = App().cursorBeforeWait;
     if (on) previous = SetCursor(App().waitCursor);

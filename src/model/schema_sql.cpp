@@ -11,6 +11,7 @@
 
 #include "model/model.h"
 #include "values/sql_type.h"
+#include "sys/text_compare.h"
 
 namespace varo {
 
@@ -23,12 +24,6 @@ std::optional<SqlDialect> ParseDialect(std::string_view name) {
 
 const char* DialectName(SqlDialect dialect) {
   return dialect == SqlDialect::PostgreSQL ? "postgres" : "sqlite";
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 const SchemaColumn* SchemaTable::FindColumn(std::string_view column) const {
@@ -191,13 +186,6 @@ std::vector<SchemaTable> ApplicationTables() {
 
 // ---- model -> schema ---------------------------------------------------------------------------
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 bool IsNumberLiteral(const std::string& s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
@@ -225,7 +213,7 @@ bool IsTextLiteral(const std::string& s) {
 // The model's default value as a column default, when it is a literal of the column's kind (an
 // expression such as CURDATE() or NEXTSEQUENCE() stays the application's to evaluate).
 std::string DefaultLiteral(const Attribute& a) {
-  const std::string v = Trim(a.defaultValue);
+  const std::string v = sys::TrimAscii(a.defaultValue);
   if (v.empty() || a.calculated) return "";
   switch (a.typeCode) {
     case sqltype::kChar:
@@ -258,7 +246,7 @@ std::vector<std::vector<std::string>> IndexedColumns(const DataModel& model, con
       while (s <= item.size()) {
         size_t p = item.find('+', s);
         if (p == std::string::npos) p = item.size();
-        const std::string c = Trim(item.substr(s, p - s));
+        const std::string c = sys::TrimAscii(item.substr(s, p - s));
         if (!c.empty()) cols.push_back(c);
         s = p + 1;
       }

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sys/text_compare.h"
+
 namespace varo {
 
 struct DataModel;
@@ -105,6 +107,6 @@ std::string AddForeignKeyStatement(const SchemaTable& table, const SchemaForeign
 bool IsPlainSqlName(std::string_view name);
 
 // Upper-cased copy (ASCII), used for comparing type texts and names.
-std::string UpperAscii(std::string_view text);
+using sys::UpperAscii;
 
 }  // namespace varo

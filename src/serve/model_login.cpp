@@ -24,14 +24,6 @@
 #include "sys/text_compare.h"
 
 namespace varo::serve {
-namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
 
 bool ModelAsksForLogins(const std::string& dmdFile, bool* asks, std::string* error) {
   DataModel model;
@@ -86,7 +78,7 @@ Authenticate PrepareModelLogin(const std::string& dmdFile, const std::string& co
     if (name.size() > 29 || password.size() > 29) return false;  // the login dialog's limits
     std::lock_guard<std::mutex> guard(*lock);
     UserRecord user;
-    return CheckLogin(user, Upper(name), Upper(password)) && sys::EqualsNoCase(user.status, "Allowed");
+    return CheckLogin(user, sys::UpperAscii(name), sys::UpperAscii(password)) && sys::EqualsNoCase(user.status, "Allowed");
   };
 }
 
