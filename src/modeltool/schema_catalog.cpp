@@ -37,11 +37,16 @@ SchemaTable* Table(Schema& s, const std::string& name) {
   return nullptr;
 }
 
+// The table "create database" leaves in a new SQLite file (db/statement.cpp): the program's own
+// mark, not part of any model.
+constexpr const char* kSqliteMarkTable = "VARO_DATABASE";
+
 bool ReadSqlite(TSqlConnection& c, Schema& s, std::string* error) {
   std::vector<Row> rows;
   if (!Query(c,
              "SELECT m.name, p.name, p.type, p.\"notnull\", p.pk FROM sqlite_master m, pragma_table_info(m.name) p"
-             " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid",
+             " WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND m.name <> '" +
+                 std::string(kSqliteMarkTable) + "' ORDER BY m.name, p.cid",
              5, rows, error))
     return false;
   std::vector<std::vector<std::pair<int, std::string>>> keys;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "../app/app_fixture.h"
 #include "app/app_state.h"
+#include "db/environment.h"
+#include "modeltool/schema_commands.h"
 #include "win/win.h"
 
 namespace varo::apptest {
@@ -29,6 +32,12 @@ TEST_F(SchemaStartup, NoScriptsCreatesEveryTableFromTheModel) {
   const std::string log = app.Read("varo.log");
   EXPECT_NE(log.find("CREATE TABLE Customers ("), std::string::npos) << log;
   EXPECT_EQ(log.find("Error Returned"), std::string::npos) << log;
+  // What start-up made is what the model asks for: no drift (the mark a new SQLite file gets
+  // from "create database" is the program's own, not a table the model lacks).
+  ASSERT_NE(TheEnvironment, nullptr);
+  std::ostringstream out, err;
+  EXPECT_EQ(ModelDiffCommand({options.dmdFile, "--connect", TheEnvironment->ConnectionString()}, out, err), 0)
+      << out.str() << err.str();
   End();
   const size_t boxes = Boxes().size();
   ASSERT_EQ(Start(&code), StartResult::Running);
