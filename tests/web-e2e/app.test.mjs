@@ -4,23 +4,11 @@
 // again after a restart, which asks nothing.
 // Usage: node app.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER [SCREENSHOT.png]
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+import { startProgram, startBrowserTest, panel, control, settle } from './browser.mjs';
 
 const [varoPath, toolPath, example, shot] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-app-'));
-cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
-const dmd = join(scratch, 'varo.dmd');
-execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
-
-const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
-const browser = await launchBrowser();
-const { step, finish } = stepper();
+const test = await startBrowserTest('app', { example, toolPath });
+const { dmd, env, browser, step } = test;
 
 const programState = page => page.evaluate(async () => (await fetch('/state')).json());
 async function programText(page, title, id) {
@@ -114,8 +102,6 @@ try {
     await list.getByText('Ada Lovelace').first().waitFor({ timeout: 10000 });
   });
 } finally {
-  if (app) await app.stop();
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());

@@ -1,7 +1,10 @@
-// Shared by the end-to-end test and the benchmark: starts varo-demo, reads the URL it prints and
-// launches Debian's Chromium through playwright-core (no browser download; the flags keep it off
-// the network).
-import { spawn } from 'node:child_process';
+// Shared by the end-to-end tests and the benchmark: starts varo-demo or another program, reads the
+// URL it prints and launches Debian's Chromium through playwright-core (no browser download; the
+// flags keep it off the network); the start and end every browser test shares (startBrowserTest).
+import { execFileSync, spawn } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.VARO_CHROMIUM || '/usr/bin/chromium';
@@ -69,4 +72,51 @@ export async function settle(page) {
 // Playwright starts the browser with a fresh temporary profile of its own.
 export async function launchBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, args: FLAGS, headless: true });
+}
+
+// ---- The start and end of a browser test ----------------------------------------------------
+
+// A copy of an example folder in `folder`, without the databases, logs and model files a run left.
+export function copyExample(example, folder) {
+  cpSync(example, folder, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
+}
+
+// The environment a program under test runs in: no desktop display (a program that finds one opens
+// a browser of its own) and a configuration folder of its own.
+export function programEnv(configHome) {
+  const env = { ...process.env, XDG_CONFIG_HOME: configHome };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
+// Starts a browser test called `name`: a fresh scratch folder (varo-NAME-... in the temporary
+// folder) holding a copy of `example` when one is given and, when varo-model's `toolPath` is, the
+// model file (varo.dmd) built from the model source `model` (by default the copy's model.yaml);
+// then the browser and the steps. Returns { scratch, dmd, env, browser, step, finish, cleanup }:
+// env is programEnv with a configuration folder in the scratch folder; cleanup(...programs) stops
+// the programs, closes the browser and removes the scratch folder.
+export async function startBrowserTest(name, { example, toolPath, model } = {}) {
+  const scratch = mkdtempSync(join(tmpdir(), `varo-${name}-`));
+  let dmd = null, browser;
+  try {
+    if (example) copyExample(example, scratch);
+    if (toolPath) {
+      dmd = join(scratch, 'varo.dmd');
+      execFileSync(toolPath, ['build', model ?? join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
+    }
+    browser = await launchBrowser();
+  } catch (e) {
+    rmSync(scratch, { recursive: true, force: true });
+    throw e;
+  }
+  const { step, finish } = stepper();
+  return {
+    scratch, dmd, env: programEnv(join(scratch, '.config')), browser, step, finish,
+    async cleanup(...programs) {
+      for (const p of programs) if (p) await p.stop();
+      await browser.close();
+      rmSync(scratch, { recursive: true, force: true });
+    },
+  };
 }

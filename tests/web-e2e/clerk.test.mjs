@@ -6,28 +6,19 @@
 // sqlite3 and the screen is compared with it.
 // Usage: node clerk.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER
 import assert from 'node:assert/strict';
-import { cpSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel as anyPanel, settle } from './browser.mjs';
+import { startProgram, panel as anyPanel, settle, startBrowserTest } from './browser.mjs';
 
 const [varoPath, toolPath, example] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-clerk-'));
-cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
-const dmd = join(scratch, 'varo.dmd');
+const test = await startBrowserTest('clerk', { example, toolPath });
+const { scratch, dmd, env, browser } = test;
 const db = join(scratch, 'orders.db');
-execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
 const sql = text => execFileSync('sqlite3', ['-separator', '|', db, text], { encoding: 'utf8' }).trim();
 
-const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
-const browser = await launchBrowser();
-const stepper_ = stepper();
-const finish = stepper_.finish;
 // A failed step leaves a screenshot when VARO_SHOTS names a folder.
-const step = (name, fn) => stepper_.step(name, async () => {
+const step = (name, fn) => test.step(name, async () => {
   try { await fn(); } catch (e) {
     if (process.env.VARO_SHOTS && page) await page.screenshot({ path: join(process.env.VARO_SHOTS, `clerk-${name.slice(0, 20).replace(/\W+/g, '-')}.png`) });
     throw e;
@@ -351,8 +342,6 @@ try {
 
   await step('no script errors on the page', async () => assert.deepEqual(errors, []));
 } finally {
-  if (app) await app.stop();
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());

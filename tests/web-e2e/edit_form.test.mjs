@@ -4,16 +4,14 @@
 // Usage: node edit_form.test.mjs PATH/TO/varo-model MODEL.yaml [SCREENSHOT-FOLDER]
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+import { startProgram, panel, control, settle, startBrowserTest } from './browser.mjs';
 
 const [toolPath, modelSource, shots] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-edit-'));
-const dmd = join(scratch, 'varo.dmd');
+const test = await startBrowserTest('edit', { toolPath, model: modelSource });
+const { scratch, dmd, env, browser, step } = test;
 const db = join(scratch, 'orders.db');
-execFileSync(toolPath, ['build', modelSource, '-o', dmd], { stdio: 'ignore' });
 const sql = (text) => execFileSync('sqlite3', ['-separator', '|', db, text], { encoding: 'utf8' }).trim();
 sql(`CREATE TABLE Customers (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(60), CustomerType CHAR(1),
        Email VARCHAR(80), Phone VARCHAR(30), CreditLimit NUMERIC(12,2), Active SMALLINT, Since DATE,
@@ -34,13 +32,8 @@ sql(`CREATE TABLE Customers (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(60), C
 // The configuration file beside the model turns auto-find on.
 writeFileSync(join(scratch, 'orders.INI'), '[Preferences]\nAuto_Find=1\n');
 
-const env = { ...process.env };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
 const app = await startProgram(toolPath, ['preview', dmd, 'Customers', '--connect', `DRIVER=SQLite3;DATABASE=${db}`], { env });
 if (shots) mkdirSync(shots, { recursive: true });
-const browser = await launchBrowser();
-const { step, finish } = stepper();
 
 const programState = page => page.evaluate(async () => (await fetch('/state')).json());
 async function programControl(page, id) {
@@ -140,14 +133,13 @@ try {
 
   await step('the page ran without script errors', async () => assert.deepEqual(errors, []));
 } finally {
-  await browser.close();
+  for (const context of browser.contexts()) await context.close();
   await app.stop();
 }
 // The Order form: the "?" beside the customer number pops up the customers to choose from.
 const orders = await startProgram(toolPath, ['preview', dmd, 'Orders', '--connect', `DRIVER=SQLite3;DATABASE=${db}`], { env });
-const browser2 = await launchBrowser();
 try {
-  const page = await browser2.newPage({ viewport: { width: 820, height: 720 } });
+  const page = await browser.newPage({ viewport: { width: 820, height: 720 } });
   await page.goto(orders.url);
   await panel(page, 'Order').waitFor();
   await settle(page);
@@ -163,8 +155,6 @@ try {
     await lookup.waitFor({ state: 'hidden' });
   });
 } finally {
-  await browser2.close();
-  await orders.stop();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(orders);
 }
-process.exit(finish());
+process.exit(test.finish());

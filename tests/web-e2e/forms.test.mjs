@@ -3,24 +3,15 @@
 // labels fit their controls in the page's fonts.
 // Usage: node forms.test.mjs PATH/TO/varo-model MODEL.yaml [SCREENSHOT-FOLDER]
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+import { mkdirSync } from 'node:fs';
+import { startProgram, panel, control, settle, startBrowserTest } from './browser.mjs';
 
 const [toolPath, modelSource, shots] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-forms-'));
-const dmd = join(scratch, 'varo.dmd');
-execFileSync(toolPath, ['build', modelSource, '-o', dmd], { stdio: 'ignore' });
+const test = await startBrowserTest('forms', { toolPath, model: modelSource });
+const { dmd, env, browser, step } = test;
 // No desktop browser is started for the previewer: the test's own browser opens the address.
-const env = { ...process.env };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
 const app = await startProgram(toolPath, ['preview', dmd], { env });
 if (shots) mkdirSync(shots, { recursive: true });
-const browser = await launchBrowser();
-const { step, finish } = stepper();
 
 const programState = page => page.evaluate(async () => (await fetch('/state')).json());
 async function programControl(page, title, id) {
@@ -111,8 +102,6 @@ try {
 
   await step('the page ran without script errors', async () => assert.deepEqual(errors, []));
 } finally {
-  await browser.close();
-  await app.stop();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());

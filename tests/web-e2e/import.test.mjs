@@ -5,17 +5,15 @@
 // Usage: node import.test.mjs PATH/TO/varo-model PATH/TO/tools-import-preview MODEL.yaml
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+import { startProgram, panel, control, settle, startBrowserTest } from './browser.mjs';
 
 const [toolPath, previewPath, modelSource] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-import-'));
-const dmd = join(scratch, 'varo.dmd');
+const test = await startBrowserTest('import', { toolPath, model: modelSource });
+const { scratch, dmd, env, browser, step } = test;
 const db = join(scratch, 'orders.db');
 const csv = join(scratch, 'products.csv');
-execFileSync(toolPath, ['build', modelSource, '-o', dmd], { stdio: 'ignore' });
 const sql = (text) => execFileSync('sqlite3', ['-separator', '|', db, text], { encoding: 'utf8' }).trim();
 sql(`CREATE TABLE Products (ProductCode VARCHAR(12) PRIMARY KEY, Description VARCHAR(80), UnitPrice NUMERIC(10,2),
        VatRate NUMERIC(4,1), InStock INTEGER, Priority SMALLINT, Discontinued SMALLINT);
@@ -24,12 +22,7 @@ sql(`CREATE TABLE Products (ProductCode VARCHAR(12) PRIMARY KEY, Description VAR
      INSERT INTO Products (ProductCode, Description, UnitPrice, VatRate) VALUES ('A100', 'Anvil', 99.50, 21);`);
 writeFileSync(csv, 'Code,Description,Price\nB200,"Bolts, box of 50",$4.75\nC300,Chisel,"$1,250.00"\nA100,Anvil XL,120\n');
 
-const env = { ...process.env };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
 const app = await startProgram(previewPath, [dmd, 'Products', '--connect', `DRIVER=SQLite3;DATABASE=${db}`], { env });
-const browser = await launchBrowser();
-const { step, finish } = stepper();
 
 const NEXT = 0x3024, FINISH = 0x3025;
 const programWindow = async (page, title) =>
@@ -143,8 +136,6 @@ try {
 
   await step('the page ran without script errors', async () => assert.deepEqual(errors, []));
 } finally {
-  await browser.close();
-  await app.stop();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());

@@ -6,16 +6,14 @@
 // Usage: node long_list.test.mjs PATH/TO/varo-model EXAMPLE-FOLDER
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+import { startProgram, panel, control, settle, startBrowserTest } from './browser.mjs';
 
 const [toolPath, example] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-long-'));
-const dmd = join(scratch, 'varo.dmd');
+const test = await startBrowserTest('long', { toolPath, model: join(example, 'model.yaml') });
+const { scratch, dmd, env, browser, step } = test;
 const db = join(scratch, 'orders.db');
-execFileSync(toolPath, ['build', join(example, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
 const sql = (text) => execFileSync('sqlite3', ['-separator', '|', db], { input: text, encoding: 'utf8' }).trim();
 // The example's own tables (varo.sql) and rows (utables.sql), and 10,000 orders more for its first
 // customer (one a day).
@@ -27,12 +25,7 @@ sql(`WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10
 const total = Number(sql(`SELECT COUNT(*) FROM Orders WHERE CustomerNo = ${customer};`));
 writeFileSync(join(scratch, 'orders.INI'), '[Preferences]\nAuto_Find=1\n');
 
-const env = { ...process.env };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
 const app = await startProgram(toolPath, ['preview', dmd, 'Customers', '--connect', `DRIVER=SQLite3;DATABASE=${db}`], { env });
-const browser = await launchBrowser();
-const { step, finish } = stepper();
 
 async function programControl(page, id) {
   const state = await page.evaluate(async () => (await fetch('/state')).json());
@@ -90,8 +83,6 @@ try {
 
   await step('the page ran without script errors', async () => assert.deepEqual(errors, []));
 } finally {
-  await browser.close();
-  await app.stop();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());

@@ -5,24 +5,15 @@
 // on the main window's close box or client area shows a help topic instead of closing it.
 // Usage: node menu.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER [SCREENSHOT.png]
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, readdirSync, writeFileSync } from 'node:fs';
+import { readdirSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+import { startProgram, panel, control, settle, startBrowserTest } from './browser.mjs';
 
 const [varoPath, toolPath, example, shot] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-menu-'));
-cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
-const dmd = join(scratch, 'varo.dmd');
-execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
+const test = await startBrowserTest('menu', { example, toolPath });
+const { scratch, dmd, env, browser, step } = test;
 writeFileSync(join(scratch, 'orders.help', '20.html'), '<!doctype html><title>Close box</title><p>Closes the program.');
-
-const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
-const browser = await launchBrowser();
-const { step, finish } = stepper();
 const MAIN = 'VARO Orders';
 
 // The rows of a query on the example's database, one array of column texts per row.
@@ -176,8 +167,6 @@ try {
 
   await step('no script errors on the page', async () => assert.deepEqual(errors, []));
 } finally {
-  if (app) await app.stop();
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());

@@ -5,28 +5,19 @@
 // is deleted.
 // Usage: node session.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER [SCREENSHOT-FOLDER]
 import assert from 'node:assert/strict';
-import { appendFileSync, cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, settle } from './browser.mjs';
+import { startProgram, panel, settle, startBrowserTest } from './browser.mjs';
 
 const [varoPath, toolPath, example, shots] = process.argv.slice(2);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-session-'));
-cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
-const dmd = join(scratch, 'varo.dmd');
-execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
+const test = await startBrowserTest('session', { example, toolPath });
+const { scratch, dmd, env, browser, step } = test;
 // Changing a key that other records refer to asks whether they follow.
 appendFileSync(join(scratch, 'orders.ini'), 'Allow_Cascaded_Updates=1\n');
 const db = join(scratch, 'orders.db');
 const sql = text => execFileSync('sqlite3', ['-separator', '|', db, text], { encoding: 'utf8' }).trim();
 if (shots) mkdirSync(shots, { recursive: true });
-
-const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
-const browser = await launchBrowser();
-const { step, finish } = stepper();
 
 // A form that is open twice is reached in its newest window.
 const control = (page, title, id) => panel(page, title).last().locator(`.ctl[data-id="${id}"]`);
@@ -246,8 +237,6 @@ try {
 
   await step('the page ran without script errors', async () => assert.deepEqual(errors, []));
 } finally {
-  if (app) await app.stop();
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());

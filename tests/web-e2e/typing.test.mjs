@@ -4,26 +4,16 @@
 // land in its own column of the database and the boxes must show exactly the record.
 // Usage: node typing.test.mjs PATH/TO/varo PATH/TO/varo-model EXAMPLE-FOLDER [ROUNDS]
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { execFileSync, spawn } from 'node:child_process';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgram, launchBrowser, stepper, panel, control, settle } from './browser.mjs';
+import { startProgram, panel, control, settle, startBrowserTest } from './browser.mjs';
 
 const [varoPath, toolPath, example, roundsArg] = process.argv.slice(2);
 const ROUNDS = Number(roundsArg || 20);
-const scratch = mkdtempSync(join(tmpdir(), 'varo-typing-'));
-cpSync(example, scratch, { recursive: true, filter: src => !/\.(db|db-wal|db-shm|log|dmd)$/.test(src) });
-const dmd = join(scratch, 'varo.dmd');
+const test = await startBrowserTest('typing', { example, toolPath });
+const { scratch, dmd, env, browser, step } = test;
 const db = join(scratch, 'orders.db');
-execFileSync(toolPath, ['build', join(scratch, 'model.yaml'), '-o', dmd], { stdio: 'ignore' });
 const sql = text => execFileSync('sqlite3', ['-separator', '|', db, text], { encoding: 'utf8' }).trim();
-
-const env = { ...process.env, XDG_CONFIG_HOME: join(scratch, '.config') };
-delete env.DISPLAY;
-delete env.WAYLAND_DISPLAY;
-const browser = await launchBrowser();
-const { step, finish } = stepper();
 
 // The Customer form's boxes (ids of the generated form) and the columns they fill.
 const ID = { no: 3000, name: 3001, email: 3003, phone: 3004, credit: 3005 };
@@ -253,8 +243,6 @@ try {
   });
 } finally {
   if (busy) busy.kill();
-  if (app) await app.stop();
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
+  await test.cleanup(app);
 }
-process.exit(finish());
+process.exit(test.finish());
