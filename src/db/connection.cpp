@@ -77,6 +77,7 @@ TSqlConnection::~TSqlConnection() {
     // A transaction left open is rolled back first: a driver may refuse to disconnect (25000)
     // and keep its locks.
     if (InTransaction()) SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+    if (statements_ && dialect_ == Dialect::SQLite) statements_->FreeAll();
     SQLDisconnect(handle_);
     if (statements_) statements_->Forget();  // the disconnect freed them
   }
@@ -147,6 +148,7 @@ int32_t TSqlConnection::ConnectDriver(std::string_view connectionString, unsigne
 }
 
 int32_t TSqlConnection::Disconnect() {
+  if (statements_ && dialect_ == Dialect::SQLite) statements_->FreeAll();
   SQLRETURN rc = SQLDisconnect(handle_);
   Record(rc, DiagnosticsWhen::OnFailure);
   connected_ = false;
@@ -357,7 +359,7 @@ std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
       }
       if (connected) {
         connection->poolKey_ = environment.WorkConnectionKey();
-        if (connection->dialect_ == Dialect::PostgreSQL) {
+        if (connection->dialect_ == Dialect::PostgreSQL || connection->dialect_ == Dialect::SQLite) {
           connection->statements_ = std::make_shared<StatementCache>();
         }
       }

@@ -84,8 +84,8 @@ class TSqlConnection : public TSqlHandle {
   // on a pooled work connection sets it back before the connection goes back.
   int SetCursorFetchRows(int rows);
 
-  // The statements kept prepared with this work connection's link (PostgreSQL work connections
-  // only; see db/statement_cache.h), or null.
+  // The statements kept prepared with this work connection's link (PostgreSQL and SQLite work
+  // connections only; see db/statement_cache.h), or null.
   StatementCache* Statements() const { return statements_.get(); }
 
   // Bookkeeping of the statements on this connection (called by TSqlStatement).

@@ -36,6 +36,7 @@ void ConnectionPool::CloseLink(SQLHDBC handle) {
 }
 
 void ConnectionPool::Close(Entry& entry) {
+  if (entry.link.statements && entry.link.dialect == Dialect::SQLite) entry.link.statements->FreeAll();
   CloseLink(entry.link.handle);
   if (entry.link.statements) entry.link.statements->Forget();  // freed by the disconnect
 }

@@ -27,7 +27,7 @@ namespace varo {
 struct PooledLink {
   SQLHDBC handle = SQL_NULL_HANDLE;
   Dialect dialect = Dialect::Unknown;
-  std::shared_ptr<StatementCache> statements;  // PostgreSQL: the statements kept prepared
+  std::shared_ptr<StatementCache> statements;  // the statements kept prepared (PostgreSQL, SQLite)
 };
 
 class ConnectionPool {

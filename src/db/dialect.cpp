@@ -34,6 +34,18 @@ bool IsWordChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '@';
 }
 
+// The text's first word when it begins (after white space) with one; empty when it begins with
+// anything else (a comment, a parenthesis), which only a whole scan can tell. Every text of a
+// statement passes through here, and most need no scan at all (INSERT, UPDATE, DELETE).
+std::string_view LeadingWord(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  if (i == s.size() || !IsWordStart(s[i])) return {};
+  size_t j = i + 1;
+  while (j < s.size() && IsWordChar(s[j])) ++j;
+  return s.substr(i, j - i);
+}
+
 std::vector<Token> Scan(std::string_view s) {
   std::vector<Token> tokens;
   int depth = 0;
@@ -197,6 +209,9 @@ const char* DialectName(Dialect dialect) {
 
 std::string RewriteForDialect(Dialect dialect, std::string_view text) {
   if (dialect == Dialect::Unknown) return std::string(text);
+  if (const std::string_view first = LeadingWord(text); !first.empty() && !EqualsNoCase(first, "SELECT")) {
+    return std::string(text);
+  }
   Tokens t{text, Scan(text)};
   if (!t.IsWord(0, "SELECT")) return std::string(text);
 
@@ -233,6 +248,10 @@ std::string RewriteForDialect(Dialect dialect, std::string_view text) {
 
 DatabaseCommand ParseDatabaseCommand(std::string_view text) {
   DatabaseCommand command;
+  if (const std::string_view first = LeadingWord(text);
+      !first.empty() && !EqualsNoCase(first, "USE") && !EqualsNoCase(first, "CREATE")) {
+    return command;
+  }
   Tokens t{text, Scan(text)};
   size_t n = t.list.size();
   if (n > 0 && t.IsPunct(n - 1, ';')) --n;

@@ -61,7 +61,7 @@ TSqlStatement::~TSqlStatement() {
     if (preparedOnServer_ && cache_ && !connection_->Broken()) {
       SQLFreeStmt(handle_, SQL_CLOSE);
       SQLFreeStmt(handle_, SQL_RESET_PARAMS);
-      cache_->Put(deferredText_, handle_);
+      cache_->Put(CacheKey(), handle_);
     } else {
       SQLFreeHandle(SQL_HANDLE_STMT, handle_);
     }
@@ -78,7 +78,7 @@ void TSqlStatement::ReleasePrepared() {
   } else if (cache_ && !connection_->Broken()) {
     SQLFreeStmt(handle_, SQL_CLOSE);
     SQLFreeStmt(handle_, SQL_RESET_PARAMS);
-    cache_->Put(deferredText_, handle_);
+    cache_->Put(CacheKey(), handle_);
     handle_ = fresh;
   } else {
     SQLFreeHandle(SQL_HANDLE_STMT, handle_);
@@ -115,6 +115,7 @@ int32_t TSqlStatement::Prepare(std::string_view text, Rows rows) {
   }
   std::string sent = RewriteForDialect(dialect_, text);
   deferredText_.clear();
+  keptText_.clear();
   preparedOnServer_ = false;
   fromCache_ = false;
   worthPreparing_ = false;
@@ -144,6 +145,29 @@ int32_t TSqlStatement::Prepare(std::string_view text, Rows rows) {
     ClearDiagnostics();
     returnCode_ = SQL_SUCCESS;
     return returnCode_;
+  }
+  if (dialect_ == Dialect::SQLite && handle_ != SQL_NULL_HANDLE) {
+    // The driver compiles the text at SQLPrepare (and reads the tables' descriptions for it) and
+    // keeps the compiled statement with the handle until the handle is freed or prepared again:
+    // a handle kept with the link's cache runs its text again at the cost of a reset. As on
+    // PostgreSQL, no query of many rows is kept.
+    StatementCache* cache = connection_->Statements();
+    const bool manyRows = !atMostOneRow_ && EqualsNoCase(FirstWord(text), "SELECT");
+    if (cache && !manyRows) {
+      cache_ = cache;
+      keptText_ = std::move(sent);
+      if (SQLHSTMT kept = cache->Take(keptText_); kept != SQL_NULL_HSTMT) {
+        SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+        handle_ = kept;
+        preparedOnServer_ = true;
+        ClearDiagnostics();
+        returnCode_ = SQL_SUCCESS;
+        return returnCode_;
+      }
+      Finish(SQLPrepare(handle_, SqlText(keptText_), static_cast<SQLINTEGER>(keptText_.size())));
+      preparedOnServer_ = SqlSucceeded(returnCode_);
+      return returnCode_;
+    }
   }
   return Finish(SQLPrepare(handle_, SqlText(sent), static_cast<SQLINTEGER>(sent.size())));
 }

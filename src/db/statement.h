@@ -40,7 +40,8 @@ class TSqlStatement : public TSqlHandle {
   // Writes "Preparing: <text>" to the statement log when it is on, then prepares the text. On
   // PostgreSQL the text goes to the server with its first execution, in one round trip; it is
   // prepared on the server only when the statement is executed again (the driver would otherwise
-  // spend a round trip each on parsing and describing, and one on freeing the plan).
+  // spend a round trip each on parsing and describing, and one on freeing the plan). On SQLite a
+  // text already compiled on a work connection's link is taken from its cache (db/statement_cache.h).
   int32_t Prepare(std::string_view text);
   // The same for a query that yields at most one row (a read by key, an aggregate): on PostgreSQL
   // it is then read whole at execution instead of through a server-side cursor, which costs two
@@ -132,6 +133,10 @@ class TSqlStatement : public TSqlHandle {
   // PostgreSQL: the text of Prepare as sent, whether it is prepared on the server, how often it
   // ran, and whether its statement may be kept with the link's cache (db/statement_cache.h).
   std::string deferredText_;
+  // SQLite: the text prepared on a handle that goes back to the link's cache.
+  std::string keptText_;
+  const std::string& CacheKey() const { return dialect_ == Dialect::SQLite ? keptText_ : deferredText_; }
+  // PostgreSQL: prepared on the server; SQLite: prepared on a handle the cache takes back.
   bool preparedOnServer_ = false;
   bool fromCache_ = false;
   bool worthPreparing_ = false;

@@ -1,4 +1,4 @@
-// The statements kept prepared on a pooled PostgreSQL link.
+// The statements kept prepared on a pooled work connection (see statement_cache.h).
 #include "db/statement_cache.h"
 
 #include <algorithm>
@@ -39,6 +39,12 @@ bool StatementCache::SeenBefore(const std::string& text) {
   seen_.push_front(text);
   if (seen_.size() > kMaxSeen) seen_.pop_back();
   return seen;
+}
+
+void StatementCache::FreeAll() {
+  for (auto& entry : prepared_) SQLFreeHandle(SQL_HANDLE_STMT, entry.second);
+  prepared_.clear();
+  seen_.clear();
 }
 
 void StatementCache::Forget() {

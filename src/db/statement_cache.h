@@ -1,12 +1,15 @@
-// Statements prepared on a PostgreSQL server, kept with a pooled work connection between units of
-// work. A unit of work runs the same few texts again and again (the existence read, the related
-// check, the INSERT of one entity), each on a statement of its own that would otherwise be
-// parsed and planned by the server every time, and freed with a round trip of its own.
+// Statements kept prepared with a pooled work connection between units of work. A unit of work
+// runs the same few texts again and again (the existence read, the related check, the INSERT of
+// one entity), each on a statement of its own that would otherwise be prepared again every time:
+// on PostgreSQL parsed and planned by the server, and freed with a round trip of its own; on
+// SQLite compiled by the driver (which reads the tables' descriptions for it) at every SQLPrepare.
 //
-// A text is prepared on the server the second time it is seen on a link (a text run once, such as
-// a search with its own clause, goes straight through); the statement then stays prepared, with
-// its cursor closed and its parameters unbound, until it is taken again. The cache is bounded:
-// beyond kMaxPrepared the statement used longest ago is freed.
+// On PostgreSQL a text is prepared on the server the second time it is seen on a link (a text run
+// once, such as a search with its own clause, goes straight through); on SQLite the driver
+// compiles every text at SQLPrepare anyway, so the first statement is kept. A kept statement has
+// its cursor closed (on SQLite: reset, so that it holds no read of the database) and its
+// parameters unbound until it is taken again. The cache is bounded: beyond kMaxPrepared the
+// statement used longest ago is freed.
 #pragma once
 
 #include <sql.h>
@@ -38,6 +41,9 @@ class StatementCache {
   bool SeenBefore(const std::string& text);
   // Drops every statement without freeing it: the link was disconnected, which freed them.
   void Forget();
+  // Frees every statement held, before the link is disconnected (SQLite: the driver refuses to
+  // close a database that still has compiled statements).
+  void FreeAll();
 
   size_t PreparedCount() const { return prepared_.size(); }
 

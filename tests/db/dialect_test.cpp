@@ -49,8 +49,14 @@ TEST(DialectTest, RewritesTopAndForUpdate) {
        "SELECT A FROM T WHERE N='it''s' FOR UPDATE"},
       {"SELECT A FROM (SELECT TOP 1 A FROM T) X", "SELECT A FROM (SELECT TOP 1 A FROM T) X",
        "SELECT A FROM (SELECT TOP 1 A FROM T) X"},
+      // A text that opens with a comment is still rewritten.
+      {"-- one row\n  SELECT TOP 1 A FROM T", "-- one row\n  SELECT A FROM T LIMIT 1",
+       "-- one row\n  SELECT A FROM T LIMIT 1"},
+      {"/* lock */ SELECT A FROM T FOR UPDATE OF A", "/* lock */ SELECT A FROM T",
+       "/* lock */ SELECT A FROM T FOR UPDATE"},
       // Not concerned.
       {"UPDATE T SET A=? WHERE B=?", "UPDATE T SET A=? WHERE B=?", "UPDATE T SET A=? WHERE B=?"},
+      {"SELECTED TOP 1 A", "SELECTED TOP 1 A", "SELECTED TOP 1 A"},
       {"SELECT TOP 5 PERCENT A FROM T", "SELECT TOP 5 PERCENT A FROM T",
        "SELECT TOP 5 PERCENT A FROM T"},
       {"SELECT A FROM T FOR UPDATE OF A WHERE B=1", "SELECT A FROM T FOR UPDATE OF A WHERE B=1",
@@ -88,6 +94,10 @@ TEST(DialectTest, DatabaseCommands) {
       {"create table x (a int)", K::None, ""},
       {"SELECT 1", K::None, ""},
       {"USE 'x'", K::None, ""},
+      {"-- switch\nUSE Shop", K::Use, "Shop"},
+      {"/* new */ create database Shop;", K::CreateDatabase, "Shop"},
+      {"USED Shop", K::None, ""},
+      {"INSERT INTO USE_LOG VALUES (1)", K::None, ""},
   };
   for (const Case& c : cases) {
     DatabaseCommand command = ParseDatabaseCommand(c.text);
