@@ -37,7 +37,7 @@ inline constexpr int kColBackSystem = 187, kColBackWhite = 188, kColBackGrey = 1
 
 // Topics of the help file the application's own dialogs open.
 namespace helptopic {
-inline constexpr int kErrors = 102, kPreferences = 105, kColours = 155;
+inline constexpr int kErrors = 102, kPrintSetup = 106, kPreferences = 105, kColours = 155;
 }  // namespace helptopic
 
 // Registers every resource once (the plain and the "S" names of the named dialogs alike).

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/app_resources.h"
 #include "app/app_state.h"
 #include "app/command_runner.h"
 #include "app/frame_dialogs.h"
@@ -346,7 +347,7 @@ void RunMenuNumber(HWND main, int number) {
       return;
     case kCmdPrintSetup:
       g_printSetup.Flags = PD_PRINTSETUP | PD_SHOWHELP;
-      SetHelpContext(106);
+      SetHelpContext(helptopic::kPrintSetup);
       PrintDlgA(&g_printSetup);
       return;
     case kCmdContents:
