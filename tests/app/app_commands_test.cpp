@@ -11,6 +11,7 @@
 #include "app/login.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
+#include "support/backend_suite.h"
 #include "win/observe.h"
 #include "win/win.h"
 
@@ -20,7 +21,8 @@ namespace {
 using namespace win;
 using win::HWND;
 
-class CommandsTest : public AppTest {
+#define COMMANDS_SUITE VARO_BACKEND_SUITE(AppCommands)
+class COMMANDS_SUITE : public AppTest {
  protected:
   void StartWithMenus(const std::string& menuIni) {
     WriteApplication(false);
@@ -43,7 +45,7 @@ constexpr const char* kMenus =
 
 // Every table has its own dump file (its name), so dumping all and loading all gives each table
 // its rows back.
-TEST_F(CommandsTest, DumpAndLoadAllUseEachTablesOwnFile) {
+TEST_F(COMMANDS_SUITE, DumpAndLoadAllUseEachTablesOwnFile) {
   StartWithMenus(kMenus);
   driver.AnswerMessageBox(IDOK);
   EXPECT_TRUE(RunCommand(App().mainWindow, "DUMP *"));
@@ -58,7 +60,7 @@ TEST_F(CommandsTest, DumpAndLoadAllUseEachTablesOwnFile) {
 
 // The where clause is upper-cased with the command; a parameter's initial text is a value and
 // keeps its case, so the default finds the rows it names.
-TEST_F(CommandsTest, ViewParameterDefaultsKeepTheirCase) {
+TEST_F(COMMANDS_SUITE, ViewParameterDefaultsKeepTheirCase) {
   StartWithMenus(kMenus);
   std::string where;
   Launchers().openViewWindow = [&](HWND, Entity&, const std::string& w) {
@@ -72,7 +74,7 @@ TEST_F(CommandsTest, ViewParameterDefaultsKeepTheirCase) {
 }
 
 // TEST (103) has no action: the menu item says it cannot run.
-TEST_F(CommandsTest, TestCommandCannotRun) {
+TEST_F(COMMANDS_SUITE, TestCommandCannotRun) {
   StartWithMenus(kMenus);
   driver.AnswerMessageBox(IDOK);
   SendMessageA(App().mainWindow, WM_COMMAND, 103, 0);
@@ -82,7 +84,7 @@ TEST_F(CommandsTest, TestCommandCannotRun) {
 }
 
 // A popup button's items show their status texts (the popup forms) and set the help context.
-TEST_F(CommandsTest, PopupButtonItemsShowTheirStatusTexts) {
+TEST_F(COMMANDS_SUITE, PopupButtonItemsShowTheirStatusTexts) {
   StartWithMenus(kMenus);
   HWND button = GetDlgItem(App().mainWindow, 4000);
   ASSERT_NE(button, 0u);

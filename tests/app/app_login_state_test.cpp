@@ -15,6 +15,7 @@
 #include "expr/functions.h"
 #include "model/model.h"
 #include "records/record.h"
+#include "support/backend_suite.h"
 #include "values/sql_type.h"
 #include "win/win.h"
 
@@ -33,7 +34,8 @@ void TypeLogin(win::HeadlessDriver& d, const std::string& user, const std::strin
 
 void CancelLogin(win::HeadlessDriver& d) { d.Click(GetDlgItem(d.TopModalDialog(), IDCANCEL)); }
 
-class LoginStateTest : public AppTest {
+#define LOGIN_STATE_SUITE VARO_BACKEND_SUITE(AppLoginState)
+class LOGIN_STATE_SUITE : public AppTest {
  protected:
   // Creates the database, then starts again (running `alterations` first) with the login given.
   StartResult StartWithLogin(const std::function<void(win::HeadlessDriver&)>& login,
@@ -54,7 +56,7 @@ class LoginStateTest : public AppTest {
   }
 };
 
-TEST_F(LoginStateTest, GetLoginFunctionsReadTheLoggedInUser) {
+TEST_F(LOGIN_STATE_SUITE, GetLoginFunctionsReadTheLoggedInUser) {
   ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "clerk", "secret"); }), StartResult::Running);
   EXPECT_EQ(Eval("GETLOGINID()"), "CLERK");
   EXPECT_EQ(Eval("GETLOGINNAME()"), "Clerk");
@@ -67,7 +69,7 @@ TEST_F(LoginStateTest, GetLoginFunctionsReadTheLoggedInUser) {
   EXPECT_EQ(CurrentLogin().userId, "");
 }
 
-TEST_F(LoginStateTest, ExitScriptRunsAfterALogoutWhoseNewLoginIsCancelled) {
+TEST_F(LOGIN_STATE_SUITE, ExitScriptRunsAfterALogoutWhoseNewLoginIsCancelled) {
   std::vector<std::string> ran;
   Launchers().startProgram = [&](const std::string& line, int) {
     ran.push_back(line);

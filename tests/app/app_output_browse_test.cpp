@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "model/model.h"
 #include "records/record_list.h"
+#include "support/backend_suite.h"
 #include "tools/output/output_dialog.h"
 #include "win/win.h"
 
@@ -17,9 +18,10 @@ namespace {
 using namespace win;
 using win::HWND;
 
-class OutputBrowseTest : public AppTest {};
+#define OUTPUT_BROWSE_SUITE VARO_BACKEND_SUITE(AppOutputBrowse)
+class OUTPUT_BROWSE_SUITE : public AppTest {};
 
-TEST_F(OutputBrowseTest, ChosenFileKeepsItsCase) {
+TEST_F(OUTPUT_BROWSE_SUITE, ChosenFileKeepsItsCase) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
   int code = -1;

@@ -9,6 +9,7 @@
 #include "app/login.h"
 #include "app_fixture.h"
 #include "config/preferences.h"
+#include "support/backend_suite.h"
 #include "win/win.h"
 
 namespace varo::apptest {
@@ -17,7 +18,8 @@ namespace {
 using namespace win;
 using win::HWND;
 
-class PrefsTest : public AppTest {
+#define PREFS_SUITE VARO_BACKEND_SUITE(AppPrefs)
+class PREFS_SUITE : public AppTest {
  protected:
   void StartAs(bool logins) {
     WriteApplication(logins);
@@ -35,7 +37,7 @@ class PrefsTest : public AppTest {
   }
 };
 
-TEST_F(PrefsTest, ColoursConfirmedButPreferencesCancelledChangeNothing) {
+TEST_F(PREFS_SUITE, ColoursConfirmedButPreferencesCancelledChangeNothing) {
   StartAs(false);
   const Preferences before = UserPreferences();
   driver.WhenModal([](win::HeadlessDriver& d) {
@@ -76,7 +78,7 @@ TEST_F(PrefsTest, ColoursConfirmedButPreferencesCancelledChangeNothing) {
 
 // Values written by hand that no button stands for: each dialog checks the button of what the
 // value does, and OK without a change keeps what the forms do (a mode without a button is kept).
-TEST_F(PrefsTest, HandWrittenValuesShowAndKeepWhatTheyDo) {
+TEST_F(PREFS_SUITE, HandWrittenValuesShowAndKeepWhatTheyDo) {
   StartAs(false);
   Preferences& p = UserPreferences();
   p.autoClose = 9;                 // never closes
@@ -116,7 +118,7 @@ TEST_F(PrefsTest, HandWrittenValuesShowAndKeepWhatTheyDo) {
   EXPECT_EQ(MandatoryColouringModeOf(UserPreferences()), MandatoryColouringMode::kLabels);
 }
 
-TEST_F(PrefsTest, SaveWritesSixteenRowsAndUpdatesThemNextTime) {
+TEST_F(PREFS_SUITE, SaveWritesSixteenRowsAndUpdatesThemNextTime) {
   StartAs(true);
   auto save = [this](int closeId) {
     driver.WhenModal([closeId](win::HeadlessDriver& d) {
@@ -138,7 +140,7 @@ TEST_F(PrefsTest, SaveWritesSixteenRowsAndUpdatesThemNextTime) {
 
 // Without logins the preferences belong to the operating-system user: saved under that name and
 // read again at the next start.
-TEST_F(PrefsTest, SavedWithoutLoginsAndReadAgainAfterARestart) {
+TEST_F(PREFS_SUITE, SavedWithoutLoginsAndReadAgainAfterARestart) {
   StartAs(false);
   const int before = UserPreferences().autoClose;
   driver.WhenModal([](win::HeadlessDriver& d) {

@@ -13,6 +13,7 @@
 #include "app_fixture.h"
 #include "forms/dialogs/window_manager.h"
 #include "model/model.h"
+#include "support/backend_suite.h"
 #include "win/win.h"
 
 namespace varo::apptest {
@@ -31,7 +32,8 @@ void TypeLogin(win::HeadlessDriver& d, const std::string& user, const std::strin
   if (messages && IsWindow(dlg)) messages->push_back(d.Text(GetDlgItem(dlg, resid::kMessageLine)));
 }
 
-class SessionTest : public AppTest {
+#define SESSION_SUITE VARO_BACKEND_SUITE(AppSession)
+class SESSION_SUITE : public AppTest {
  protected:
   // Creates the database, then starts again with the login actions given.
   StartResult StartWithLogin(const std::function<void(win::HeadlessDriver&)>& login) {
@@ -46,7 +48,7 @@ class SessionTest : public AppTest {
   }
 };
 
-TEST_F(SessionTest, LowerCaseNameAndPasswordLogIn) {
+TEST_F(SESSION_SUITE, LowerCaseNameAndPasswordLogIn) {
   ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "clerk", "secret"); }),
             StartResult::Running);
   EXPECT_EQ(App().user.userId, "CLERK");
@@ -55,7 +57,7 @@ TEST_F(SessionTest, LowerCaseNameAndPasswordLogIn) {
   EXPECT_TRUE(App().idleTimerRunning);
 }
 
-TEST_F(SessionTest, StatusesRetryWithoutUsingAttemptsAndThreeFailuresEnd) {
+TEST_F(SESSION_SUITE, StatusesRetryWithoutUsingAttemptsAndThreeFailuresEnd) {
   std::vector<std::string> messages;
   ASSERT_EQ(StartWithLogin([&](win::HeadlessDriver& d) {
               TypeLogin(d, "blocked", "x", &messages);
@@ -91,7 +93,7 @@ TEST_F(SessionTest, StatusesRetryWithoutUsingAttemptsAndThreeFailuresEnd) {
             "application will now be closed.");
 }
 
-TEST_F(SessionTest, RightsBitsAndTheWarningOnlyWhenAsked) {
+TEST_F(SESSION_SUITE, RightsBitsAndTheWarningOnlyWhenAsked) {
   ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "admin", "admin"); }), StartResult::Running);
   EXPECT_EQ(UserRights(App().mainWindow, "Customers", "ADMIN", true), 3);
   EXPECT_EQ(UserRights(App().mainWindow, "Customers", "CLERK", true), 1);
@@ -106,7 +108,7 @@ TEST_F(SessionTest, RightsBitsAndTheWarningOnlyWhenAsked) {
                             "Delete will be disabled.");
 }
 
-TEST_F(SessionTest, IdleSessionTimesOutAndTheLoginAsksAgain) {
+TEST_F(SESSION_SUITE, IdleSessionTimesOutAndTheLoginAsksAgain) {
   std::tm now{};
   now.tm_mday = 12;
   now.tm_hour = 10;
@@ -131,7 +133,7 @@ TEST_F(SessionTest, IdleSessionTimesOutAndTheLoginAsksAgain) {
   SetSessionClock({});
 }
 
-TEST_F(SessionTest, FailedEvalOfARunButtonShowsAStopBox) {
+TEST_F(SESSION_SUITE, FailedEvalOfARunButtonShowsAStopBox) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
   int code = -1;
@@ -146,7 +148,7 @@ TEST_F(SessionTest, FailedEvalOfARunButtonShowsAStopBox) {
   EXPECT_EQ(box.type & 0xF0u, static_cast<UINT>(MB_ICONSTOP));
 }
 
-TEST_F(SessionTest, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
+TEST_F(SESSION_SUITE, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
   int code = -1;
@@ -207,7 +209,8 @@ TEST_F(SessionTest, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
 }
 
 // Help mode (Shift+F1): a click shows the help topic of what it lands on instead of acting on it.
-class HelpModeTest : public AppTest {
+#define HELP_MODE_SUITE VARO_BACKEND_SUITE(AppHelpMode)
+class HELP_MODE_SUITE : public AppTest {
  protected:
   void TearDown() override {
     SetHelpViewer({});
@@ -220,7 +223,7 @@ class HelpModeTest : public AppTest {
   }
 };
 
-TEST_F(HelpModeTest, AClickShowsTheTopicOfItsPartAndTheCloseBoxKeepsTheProgram) {
+TEST_F(HELP_MODE_SUITE, AClickShowsTheTopicOfItsPartAndTheCloseBoxKeepsTheProgram) {
   WriteApplication(false);
   std::filesystem::create_directories(app.File("apptest.help"));
   for (const char* page : {"index.html", "1.html", "20.html"}) app.Write(std::string("apptest.help/") + page, "<p>x</p>");
@@ -265,7 +268,7 @@ TEST_F(HelpModeTest, AClickShowsTheTopicOfItsPartAndTheCloseBoxKeepsTheProgram) 
   EXPECT_TRUE(driver.QuitPosted());
 }
 
-TEST_F(SessionTest, EndingTheProgramAsksAboutAFormsUnsavedEdits) {
+TEST_F(SESSION_SUITE, EndingTheProgramAsksAboutAFormsUnsavedEdits) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
   int code = -1;
@@ -295,7 +298,7 @@ TEST_F(SessionTest, EndingTheProgramAsksAboutAFormsUnsavedEdits) {
 
 
 // F1 in an edit form shows the form's topic, not the topic of the menu item pointed at before it.
-TEST_F(HelpModeTest, F1InAnEditFormShowsTheFormsTopicNotTheLastMenuItems) {
+TEST_F(HELP_MODE_SUITE, F1InAnEditFormShowsTheFormsTopicNotTheLastMenuItems) {
   WriteApplication(false);
   std::filesystem::create_directories(app.File("apptest.help"));
   for (const char* page : {"index.html", "50.html", "200.html"}) app.Write(std::string("apptest.help/") + page, "<p>x</p>");

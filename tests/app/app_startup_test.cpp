@@ -12,6 +12,7 @@
 #include "app/credentials.h"
 #include "app/script_runner.h"
 #include "app_fixture.h"
+#include "support/backend_suite.h"
 #include "support/ui_capture.h"
 #include "sys/profile.h"
 #include "win/win.h"
@@ -22,9 +23,10 @@ namespace {
 using namespace win;
 using win::HWND;
 
-class StartupTest : public AppTest {};
+#define STARTUP_SUITE VARO_BACKEND_SUITE(AppStartup)
+class STARTUP_SUITE : public AppTest {};
 
-TEST_F(StartupTest, FirstRunCreatesTheDatabaseSecondRunStartsStraightAway) {
+TEST_F(STARTUP_SUITE, FirstRunCreatesTheDatabaseSecondRunStartsStraightAway) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
   int code = -1;
@@ -48,7 +50,7 @@ TEST_F(StartupTest, FirstRunCreatesTheDatabaseSecondRunStartsStraightAway) {
   EXPECT_EQ(Boxes().size(), boxes);  // nothing asked
 }
 
-TEST_F(StartupTest, DecliningTheCreationEndsInOrder) {
+TEST_F(STARTUP_SUITE, DecliningTheCreationEndsInOrder) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDNO);
   int code = -1;
@@ -58,7 +60,7 @@ TEST_F(StartupTest, DecliningTheCreationEndsInOrder) {
 }
 
 // A new SQLite database is the user's alone (with logins it holds the passwords).
-TEST_F(StartupTest, NewSqliteDatabaseIsOwnerOnly) {
+TEST_F(STARTUP_SUITE, NewSqliteDatabaseIsOwnerOnly) {
   if (OnPostgres()) GTEST_SKIP() << "the server's access control applies";
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
@@ -69,7 +71,7 @@ TEST_F(StartupTest, NewSqliteDatabaseIsOwnerOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(StartupTest, ModelFileFailures) {
+TEST_F(STARTUP_SUITE, ModelFileFailures) {
   // Missing file.
   options.dmdFile = app.File("nothing.dmd");
   driver.AnswerMessageBox(IDOK);
@@ -90,7 +92,7 @@ TEST_F(StartupTest, ModelFileFailures) {
   EXPECT_EQ(Boxes().back(), "ERROR|Invalid DMD file format!");
 }
 
-TEST_F(StartupTest, RefusedDatabaseNameExecutesNothing) {
+TEST_F(STARTUP_SUITE, RefusedDatabaseNameExecutesNothing) {
   if (OnPostgres()) GTEST_SKIP() << "the name check is the same on every driver";
   WriteApplication(false);
   app.Write("apptest.ini", "[Network]\nDriver=SQLite3\nDatabase=x;drop\n");
@@ -101,7 +103,7 @@ TEST_F(StartupTest, RefusedDatabaseNameExecutesNothing) {
   EXPECT_EQ(Boxes()[0].rfind("Invalid database name|", 0), 0u);
 }
 
-TEST_F(StartupTest, DataSourceFailureRetriesWithTheDriverStringOfTheDialog) {
+TEST_F(STARTUP_SUITE, DataSourceFailureRetriesWithTheDriverStringOfTheDialog) {
   if (OnPostgres()) GTEST_SKIP() << "the dialog builds the SQLite driver string here";
   WriteApplication(false, "DSN=NoSuchDataSource\nTrusted Connection=N\nUsername=olduser\n");
   std::string dialogTitle, userShown;
@@ -134,7 +136,7 @@ TEST_F(StartupTest, DataSourceFailureRetriesWithTheDriverStringOfTheDialog) {
   EXPECT_EQ(saved.password, "secret");
 }
 
-TEST_F(StartupTest, CancelledConnectionDialogAndNoToSavingLeaveTheFileAlone) {
+TEST_F(STARTUP_SUITE, CancelledConnectionDialogAndNoToSavingLeaveTheFileAlone) {
   if (OnPostgres()) GTEST_SKIP() << "connection failures are driver-independent";
   WriteApplication(false, "DSN=NoSuchDataSource\n");
   driver.WhenModal([](win::HeadlessDriver& d) { d.Click(GetDlgItem(d.TopModalDialog(), IDCANCEL)); });
@@ -151,7 +153,7 @@ TEST_F(StartupTest, CancelledConnectionDialogAndNoToSavingLeaveTheFileAlone) {
   EXPECT_EQ(app.Read("apptest.ini"), before);
 }
 
-TEST_F(StartupTest, ScriptsJoinLinesRunTheLastStatementAndGoOnAfterErrors) {
+TEST_F(STARTUP_SUITE, ScriptsJoinLinesRunTheLastStatementAndGoOnAfterErrors) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
   int code = -1;
@@ -175,7 +177,7 @@ TEST_F(StartupTest, ScriptsJoinLinesRunTheLastStatementAndGoOnAfterErrors) {
   EXPECT_FALSE(RunScriptFile(0, app.File("missing.sql"), "").opened);
 }
 
-TEST_F(StartupTest, AlterationScriptRunsOnceAndIsDeleted) {
+TEST_F(STARTUP_SUITE, AlterationScriptRunsOnceAndIsDeleted) {
   WriteApplication(false);
   driver.AnswerMessageBox(IDYES);
   int code = -1;
