@@ -24,6 +24,7 @@
 #include "modeltool/schema_commands.h"
 #include "records/record.h"
 #include "records/record_list.h"
+#include "support/backend_suite.h"
 #include "support/global_model.h"
 #include "support/model_yaml.h"
 #include "support/temp_dir.h"
@@ -138,7 +139,8 @@ class SchemaDbTest : public ::testing::Test {
 
 // ---- the example on a database made from its generated script ----------------------------------
 
-class ExampleOnGeneratedSchema : public SchemaDbTest {
+#define EXAMPLE_ON_GENERATED_SCHEMA_SUITE VARO_BACKEND_SUITE(ExampleOnGeneratedSchema)
+class EXAMPLE_ON_GENERATED_SCHEMA_SUITE : public SchemaDbTest {
  protected:
   void SetUp() override {
     SchemaDbTest::SetUp();
@@ -173,7 +175,7 @@ class ExampleOnGeneratedSchema : public SchemaDbTest {
   Schema model_;
 };
 
-TEST_F(ExampleOnGeneratedSchema, CatalogueMatchesTheModel) {
+TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, CatalogueMatchesTheModel) {
   EXPECT_EQ(Differences(db_->Catalogue(), model_), "");
   // The application's own tables are the ones start-up, login, rights, preferences, sequence
   // numbers and the report heading read.
@@ -185,7 +187,7 @@ TEST_F(ExampleOnGeneratedSchema, CatalogueMatchesTheModel) {
             "<no row>");
 }
 
-TEST_F(ExampleOnGeneratedSchema, StoreFindAndCascade) {
+TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, StoreFindAndCascade) {
   // Store: numbers from SEQNUM and from the order's line counter, parents recalculated.
   ASSERT_TRUE(Store("Customers", {{"Name", "Bakkerij"}, {"CustomerType", "R"}, {"Active", "1"}, {"City", "Delft"}}));
   ASSERT_TRUE(Store("Customers", {{"Name", "Groothandel"}, {"CustomerType", "W"}, {"Active", "1"}, {"City", "Ede"}}));
@@ -248,7 +250,7 @@ TEST_F(ExampleOnGeneratedSchema, StoreFindAndCascade) {
 // price from the product; a line with the number of a stored line updates it; the orders' totals
 // and counters follow. A line of an unknown product or a quantity the validation refuses is listed
 // with its line number while the others are stored.
-TEST_F(ExampleOnGeneratedSchema, ImportOfOrderLines) {
+TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, ImportOfOrderLines) {
   std::vector<std::string> failures;
   db_->Run(dir_, ReadSource("utables.sql"), &failures);
   ASSERT_TRUE(failures.empty()) << failures.front();
@@ -393,7 +395,8 @@ const MigrationCase kCases[] = {
      "SELECT Name FROM Parts WHERE PartNo = 2", "Nut"},
 };
 
-class Migration : public SchemaDbTest {
+#define MIGRATION_SUITE VARO_BACKEND_SUITE(Migration)
+class MIGRATION_SUITE : public SchemaDbTest {
  protected:
   void Fill(TestDatabase& db, const ModelShape& m) {
     db.Exec(std::string("INSERT INTO Parts (PartNo, Name, Price") + (m.note ? ", Note" : "") + ") VALUES (1, 'Bolt', 1.50" +
@@ -403,7 +406,7 @@ class Migration : public SchemaDbTest {
   }
 };
 
-TEST_F(Migration, EachChangeEndsEqualToANewDatabaseWithEveryRow) {
+TEST_F(MIGRATION_SUITE, EachChangeEndsEqualToANewDatabaseWithEveryRow) {
   int n = 0;
   for (const MigrationCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -435,7 +438,7 @@ TEST_F(Migration, EachChangeEndsEqualToANewDatabaseWithEveryRow) {
 
 // A migration whose copy cannot keep every row (a new key that the rows repeat) fails as a whole:
 // the database keeps its old tables and all their rows.
-TEST_F(Migration, AKeyTheRowsRepeatRollsTheWholeMigrationBack) {
+TEST_F(MIGRATION_SUITE, AKeyTheRowsRepeatRollsTheWholeMigrationBack) {
   const ModelShape old;
   const Schema before = SchemaOfYaml(dir_, Yaml(old), "old.dmd");
   const Schema after = SchemaOfYaml(dir_, Yaml(With([](ModelShape& m) {
@@ -461,7 +464,7 @@ TEST_F(Migration, AKeyTheRowsRepeatRollsTheWholeMigrationBack) {
 
 // The commands: migrate lists a data-loss change with the rows of its table and refuses it without
 // --allow-data-loss; diff names the drift of a live database.
-TEST_F(Migration, CommandsListDataLossWithRowsAndNameDrift) {
+TEST_F(MIGRATION_SUITE, CommandsListDataLossWithRowsAndNameDrift) {
   const std::string oldFile = test::BuildModelFile(dir_, Yaml({}), "old.dmd");
   const std::string newFile = test::BuildModelFile(dir_, Yaml(With([](ModelShape& m) { m.note = false; })), "new.dmd");
   TestDatabase db(dir_, "commands");

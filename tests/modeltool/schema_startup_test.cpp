@@ -10,14 +10,16 @@
 #include "app/app_state.h"
 #include "db/environment.h"
 #include "modeltool/schema_commands.h"
+#include "support/backend_suite.h"
 #include "win/win.h"
 
 namespace varo::apptest {
 namespace {
 
-class SchemaStartup : public AppTest {};
+#define SCHEMA_STARTUP_SUITE VARO_BACKEND_SUITE(SchemaStartup)
+class SCHEMA_STARTUP_SUITE : public AppTest {};
 
-TEST_F(SchemaStartup, NoScriptsCreatesEveryTableFromTheModel) {
+TEST_F(SCHEMA_STARTUP_SUITE, NoScriptsCreatesEveryTableFromTheModel) {
   WriteApplication(false);
   std::filesystem::remove(app.File("varo.sql"));
   std::filesystem::remove(app.File("utables.sql"));
@@ -44,7 +46,7 @@ TEST_F(SchemaStartup, NoScriptsCreatesEveryTableFromTheModel) {
   EXPECT_EQ(Boxes().size(), boxes);  // the database exists now: nothing asked
 }
 
-TEST_F(SchemaStartup, UtablesStillRunsAndBringsTheApplicationTables) {
+TEST_F(SCHEMA_STARTUP_SUITE, UtablesStillRunsAndBringsTheApplicationTables) {
   WriteApplication(false);
   std::filesystem::remove(app.File("varo.sql"));
   driver.AnswerMessageBox(win::IDYES);
