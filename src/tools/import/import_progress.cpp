@@ -41,20 +41,10 @@ void SetProgressLine(HWND h, const std::string& text) {
   SendMessageA(list, LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// Handles every waiting message the way the main loop would, then lets the displays draw.
+// Handles every waiting message the way the main loop would (this window's keys too), then lets
+// the displays draw; the program asked to end cancels the import.
 void Pump(Progress& p) {
-  MSG msg;
-  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop, after this import
-      p.cancel = true;
-      break;
-    }
-    if (WindowManager().RouteDialogMessage(&msg)) continue;  // this window's keys too
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  PumpDisplays();
+  if (!PumpPendingMessages()) p.cancel = true;
 }
 
 void RunInWindow(HWND h) {
@@ -133,10 +123,10 @@ INT_PTR ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 std::vector<std::uint8_t> ProgressTemplate() {
   DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 20, 20, 300, 190,
                          "ImportWizard");
-  t.AddItem(0x83, "", kList, 7, 7, 286, 140, WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT);
-  t.AddItem(0x82, "Importing File:", kFileLabel, 7, 152, 60, 10, SS_LEFT);
-  t.AddItem(0x82, "", kFileName, 68, 152, 225, 10, SS_LEFT | SS_NOPREFIX);
-  t.AddItem(0x80, "&Close", kButton, 243, 168, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
+  t.AddItem(atom::kListBox, "", kList, 7, 7, 286, 140, WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT);
+  t.AddItem(atom::kStatic, "Importing File:", kFileLabel, 7, 152, 60, 10, SS_LEFT);
+  t.AddItem(atom::kStatic, "", kFileName, 68, 152, 225, 10, SS_LEFT | SS_NOPREFIX);
+  t.AddItem(atom::kButton, "&Close", kButton, 243, 168, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON);
   return t.Bytes();
 }
 

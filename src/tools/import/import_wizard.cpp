@@ -41,7 +41,8 @@ namespace {
 
 constexpr int kPageWidth = 317, kPageHeight = 193;
 constexpr DWORD kPageStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kCombo = 0x85;
+using win::atom::kButton, win::atom::kEdit, win::atom::kStatic, win::atom::kListBox;
+constexpr WORD kCombo = win::atom::kComboBox;
 constexpr DWORD kTab = WS_TABSTOP | WS_GROUP;
 
 void AddStatusLine(DialogTemplateWriter& t) {
