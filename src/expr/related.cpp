@@ -160,6 +160,14 @@ struct Read {
     FillRecord(*r);
     return r;
   }
+  // The current row's stored columns, as texts.
+  std::vector<std::string> RowTexts(const Entity& entity) {
+    std::vector<std::string> texts;
+    const size_t columns = StoredAttributes(entity).size();
+    texts.reserve(columns);
+    for (size_t i = 0; i < columns; ++i) texts.push_back(ColumnText(*statement, static_cast<int>(i)));
+    return texts;
+  }
   void FillRecord(TDBRecord& r) {
     const AttributeList stored = StoredAttributes(*r.GetEntity());
     for (size_t i = 0; i < stored.size(); ++i) {
@@ -177,6 +185,15 @@ bool SqlProblem(std::string_view argument) {
 }
 
 std::string Columns(const Entity& e) { return JoinNames(StoredAttributes(e), ","); }
+
+// A fresh record of `entity` holding `texts`, the stored columns of a row (as Read::RowRecord).
+std::unique_ptr<TDBRecord> TextsRecord(Entity& entity, bool forUpdate, const std::vector<std::string>& texts) {
+  auto r = std::make_unique<TDBRecord>(entity);
+  r->SetForUpdate(forUpdate);
+  const AttributeList stored = StoredAttributes(entity);
+  for (size_t i = 0; i < stored.size() && i < texts.size(); ++i) r->SetNewValue(entity.AttributeIndex(stored[i]), texts[i]);
+  return r;
+}
 
 // The text of an optional argument: empty when it is missing or fails.
 std::string OptionalText(const TExpression& x, TDBRecord& r, const TExprNode* call, int index) {
@@ -201,15 +218,36 @@ bool ReadPath(const TExpression& x, TDBRecord& record, const TExprNode* path, TE
   const Attribute* target = right->kind == NodeKind::AttributeRef ? right->attribute : nullptr;
   std::string text = "SELECT " + Columns(w) + " FROM " + w.name + " WHERE " + Conditions(terms);
   if (target) text += ForUpdateClause(record.ForUpdate(), target->name);
-  Read read;
-  std::string message;
-  if (!read.Run(text, terms, message)) return SqlProblem("");
-  if (!read.FetchRow()) {
-    out.SetText("");
-    return true;
+  // A store batch keeps the row for its other stores (a line's product, read by every line of it),
+  // unless the batch writes that entity (records/store_batch.h). A read that locks is not kept.
+  StoreBatch* batch = record.ForUpdate() ? nullptr : StoreBatch::Current();
+  std::string readKey;
+  std::unique_ptr<TDBRecord> row;
+  if (batch) {
+    readKey = text;
+    for (const KeyTerm& t : terms) readKey += '\n' + std::to_string(t.value.size()) + ':' + t.value;
+    if (const StoreBatch::Row* kept = batch->KeptRow(w, readKey)) {
+      if (!*kept) {
+        out.SetText("");
+        return true;
+      }
+      row = TextsRecord(w, false, **kept);
+    }
   }
-  std::unique_ptr<TDBRecord> row = read.RowRecord(w, record.ForUpdate());
-  read.statement->CloseCursor();
+  if (!row) {
+    Read read;
+    std::string message;
+    if (!read.Run(text, terms, message)) return SqlProblem("");
+    if (!read.FetchRow()) {
+      if (batch) batch->KeepRow(w, readKey, std::nullopt);
+      out.SetText("");
+      return true;
+    }
+    std::vector<std::string> texts = read.RowTexts(w);
+    read.statement->CloseCursor();
+    row = TextsRecord(w, record.ForUpdate(), texts);
+    if (batch) batch->KeepRow(w, readKey, std::move(texts));
+  }
   if (!target) return ReadPath(x, *row, right, out);
   const std::string& value = row->EvaluatedValue(w.AttributeIndex(target));
   if (!row->Ok()) return false;

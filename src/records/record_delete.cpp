@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "records/record.h"
 #include "records/sql_text.h"
+#include "records/store_batch.h"
 
 namespace varo {
 
@@ -99,6 +100,7 @@ bool TDBRecord::DeleteReferencing(const Relationship& rel, bool cascade, int dep
     }
     statement.CloseCursor();
   } else {
+    BatchWrites(related);
     if (!SqlSucceeded(statement.Prepare("DELETE FROM " + related.name + where))) {
       SetSqlError(recerr::kSqlExecution, &statement);
       return false;
@@ -157,6 +159,7 @@ bool TDBRecord::Delete(bool cascade, int depth, const Relationship* via) {
   }
 
   const AttributeList keys = KeyAttributes(*entity_);
+  BatchWrites(*entity_);
   if (!SqlSucceeded(statement_->Prepare("DELETE FROM " + entity_->name + " WHERE " +
                                         JoinNames(keys, " AND ", "=?")))) {
     SetSqlError(recerr::kSqlExecution, statement_.get());

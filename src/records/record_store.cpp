@@ -115,6 +115,7 @@ bool TDBRecord::Insert(bool checkRelated) {
   for (size_t i = 0; i < filled.size(); ++i) marks += i ? ",?" : "?";
   const std::string text =
       "INSERT INTO " + entity_->name + " (" + JoinNames(filled, ",") + ") VALUES (" + marks + ")";
+  BatchWrites(*entity_);
   bool ok = SqlSucceeded(statement_->Prepare(text));
   if (ok) {
     for (size_t i = 0; i < filled.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *filled[i], CurrentOf(*filled[i]));
@@ -247,6 +248,7 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     if (!empty) filled.push_back(stored[i]);
   }
   text += " WHERE " + JoinNames(keys, " AND ", "=?");
+  BatchWrites(*entity_);
   if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
   int position = 0;
   for (const Attribute* a : filled) BindAttribute(*statement_, position++, *a, CurrentOf(*a));
@@ -318,6 +320,7 @@ bool TDBRecord::UpdateForeignKeys(const Entity& related, const Relationship& rel
     where += (i ? " AND " : "") + used[i]->foreign->name + "=?";
   }
   const std::string text = "UPDATE " + related.name + " SET " + set + " WHERE " + where;
+  BatchWrites(related);
   WorkConnection own;
   TSqlConnection* connection = connection_.get();
   if (!connection) {

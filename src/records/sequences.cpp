@@ -73,6 +73,7 @@ int32_t NextChildNumber(TDBRecord& record, std::string_view relationshipName,
   const int32_t number = select.GetLong(0) + 1;
   select.CloseCursor();
   TSqlStatement update(*connection.get());
+  BatchWrites(parent);
   if (!SqlSucceeded(update.Prepare("UPDATE " + parent.name + " SET " + counter->name + " = ? WHERE " + where))) {
     return -1;
   }

@@ -12,6 +12,10 @@ namespace {
 
 StoreBatch* g_batch = nullptr;
 
+// Rows kept at most in one transaction; past it they are read again (a batch of a few hundred
+// stores reads far fewer distinct related rows).
+constexpr size_t kMaxKeptRows = 10000;
+
 // Adds `e` and the entities its own recalculations lead to.
 void Reach(const Entity* e, std::vector<const Entity*>& out) {
   if (!e || std::find(out.begin(), out.end(), e) != out.end()) return;
@@ -131,6 +135,10 @@ void StoreBatch::LineUndone() {
   for (const std::unique_ptr<Parent>& p : parents_) Reach(p->relationship->withEntity, reach_);
   // A key found during the undone store may have been found in rows it wrote.
   if (related_.size() != relatedInLine_) related_.clear();
+  // The rows kept came from entities nothing had written; they are dropped all the same, as the
+  // keys are: an undone store is rare, and reading its rows again costs little.
+  rows_.clear();
+  rowCount_ = 0;
   inLine_ = false;
 }
 
@@ -140,6 +148,9 @@ void StoreBatch::Forget() {
   displaced_.clear();
   reach_.clear();
   related_.clear();
+  rows_.clear();
+  rowCount_ = 0;
+  written_.clear();
   inLine_ = false;
 }
 
@@ -147,6 +158,38 @@ void StoreBatch::BeforeRead(const Entity* entity) {
   if (recalculating_ || parents_.empty()) return;
   if (entity && std::find(reach_.begin(), reach_.end(), entity) == reach_.end()) return;
   RecalculateParents();
+}
+
+
+const StoreBatch::Row* StoreBatch::KeptRow(const Entity& entity, const std::string& read) const {
+  const auto rows = rows_.find(&entity);
+  if (rows == rows_.end()) return nullptr;
+  if (std::find(reach_.begin(), reach_.end(), &entity) != reach_.end()) return nullptr;
+  const auto row = rows->second.find(read);
+  return row == rows->second.end() ? nullptr : &row->second;
+}
+
+void StoreBatch::KeepRow(const Entity& entity, const std::string& read, Row row) {
+  if (std::find(written_.begin(), written_.end(), &entity) != written_.end()) return;
+  if (std::find(reach_.begin(), reach_.end(), &entity) != reach_.end()) return;
+  if (rowCount_ >= kMaxKeptRows) {
+    rows_.clear();
+    rowCount_ = 0;
+  }
+  if (rows_[&entity].insert_or_assign(read, std::move(row)).second) ++rowCount_;
+}
+
+void StoreBatch::Writes(const Entity& entity) {
+  if (std::find(written_.begin(), written_.end(), &entity) != written_.end()) return;
+  written_.push_back(&entity);
+  if (const auto rows = rows_.find(&entity); rows != rows_.end()) {
+    rowCount_ -= rows->second.size();
+    rows_.erase(rows);
+  }
+}
+
+void BatchWrites(const Entity& entity) {
+  if (StoreBatch* batch = StoreBatch::Current()) batch->Writes(entity);
 }
 
 }  // namespace varo

@@ -7,6 +7,11 @@
 //  - remembers the referenced records its related-record checks found: a key found once is not
 //    asked for again while the batch lives (positive answers only: a record that was missing may
 //    be stored by a later store of the batch);
+//  - keeps the rows that expressions read through a relationship path (a line's product, for its
+//    price or description), each read once a batch, but only rows of entities the batch has not
+//    written and that no noted recalculation may change: the first write of an entity (insert,
+//    update, delete, a cascade, a counter taken) drops its rows and keeps none of it afterwards, so
+//    a row the batch changes is always read fresh;
 //  - notes the parents to recalculate after a store instead of recalculating them at once: each
 //    parent noted is recalculated and stored once, when the caller asks (before it commits), in
 //    the order of the stores that last noted it. An evaluation that reads records of an entity
@@ -20,7 +25,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -55,7 +62,7 @@ class StoreBatch {
   // The store that began last was undone (its savepoint rolled back): its notes are dropped, the
   // parents recalculated during it are noted again, and the keys found during it forgotten.
   void LineUndone();
-  // The transaction was rolled back: everything noted and remembered is dropped.
+  // The transaction ended (committed or rolled back): everything noted and remembered is dropped.
   void Forget();
   // Whether parents wait for their recalculation.
   bool HasParents() const { return !parents_.empty(); }
@@ -69,6 +76,17 @@ class StoreBatch {
   bool NoteParent(const Relationship& relationship, const TDBRecord& master);
   // An evaluation is about to read records of `entity` (nullptr: of any entity).
   void BeforeRead(const Entity* entity);
+  // The stored columns' texts of a row read by a path, or no value when the read found no row.
+  using Row = std::optional<std::vector<std::string>>;
+  // The row of `entity` kept for `read` (the read's text and the values it was bound with), or
+  // nullptr: none kept, or the batch keeps no rows of `entity` (written, or in reach of a noted
+  // recalculation). Call BeforeRead first.
+  const Row* KeptRow(const Entity& entity, const std::string& read) const;
+  // Keeps what `read` gave, when the batch keeps rows of `entity`.
+  void KeepRow(const Entity& entity, const std::string& read, Row row);
+  // The engine is about to write rows of `entity`: its kept rows go, and none is kept again
+  // while the transaction lasts.
+  void Writes(const Entity& entity);
 
  private:
   struct Parent;
@@ -80,6 +98,9 @@ class StoreBatch {
   std::unordered_set<std::string> related_;
   size_t relatedInLine_ = 0;          // keys known when the current store began
   std::vector<const Entity*> reach_;  // entities whose rows the noted recalculations may change
+  std::vector<const Entity*> written_;  // entities written in this transaction
+  std::unordered_map<const Entity*, std::unordered_map<std::string, Row>> rows_;
+  size_t rowCount_ = 0;
   std::function<void(const std::function<bool()>&)> guard_;
   long notes_ = 0, lineStart_ = 1;
   bool inLine_ = false;
@@ -97,6 +118,9 @@ class StoreBatchScope {
  private:
   StoreBatch* previous_;
 };
+
+// Tells the batch in force, if any, that the engine is about to write rows of `entity`.
+void BatchWrites(const Entity& entity);
 
 // The parent of a recalculation relationship as the engine loads it (records/record_store.cpp).
 std::unique_ptr<TDBRecord> LoadRecalculationParent(const Relationship& relationship, TDBRecord& master);
