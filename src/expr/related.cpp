@@ -1,7 +1,8 @@
 // Expressions that read other records: the relationship path, aggregates over the records of a
 // to-many relationship (computed by the database, or on the client for calculated shadows), the
 // first related record, the current-entity queries, and NEXTSEQUENCE. Each builds one statement
-// from the model and runs it on a work connection of its own.
+// from the model and runs it on a work connection of its own; while a store batch is in force, a
+// path's row may come from the batch instead (read once a batch, records/store_batch.h).
 //
 // Contents: result kinds and key terms · running a read · path · aggregates · child and current
 // fields · dispatch.
