@@ -229,6 +229,16 @@ check() {
              '(^|[;{[:space:]])(class|struct|union)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' "$src" \
            | sed -E 's/^([^:]*):.*(class|struct|union)[[:space:]]+([A-Za-z_][A-Za-z0-9_]*).*/\1:\3/')
 
+  # The ODBC headers define BOOL, HWND, DWORD... as the windowing layer does: db/*.cpp alone
+  # include them (headers and callers above use db/odbc_types.h).
+  while IFS= read -r line; do
+    file="${line%%:*}"; file="${file#"$src"/}"
+    case "$file" in db/*.cpp) continue ;; esac
+    echo "layer check: $file includes an ODBC header (${line#*<}; only db/*.cpp may)"
+    failures=$((failures + 1))
+  done < <(grep -rEHo --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.c' \
+             '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(sql|sqlext|sqltypes|sqlucode)\.h>' "$src")
+
   if [ "$failures" -ne 0 ]; then
     echo "layer check: $failures violation(s)"
     return 1
@@ -288,6 +298,7 @@ self_test() {
     'records/r.h|class TBaseDlg;'                        # a window type named ahead in the engine
     'forms/dialogs/d.h|namespace varo { class TEditDlg; }'  # a higher forms layer's type
     'config/c.h|struct Entity;'                          # a higher core layer's type
+    'records/r.h|#include <sql.h>'                       # the ODBC header outside db/*.cpp
   )
   local bad path text saved
   for bad in "${breaches[@]}"; do

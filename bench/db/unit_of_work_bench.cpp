@@ -80,7 +80,7 @@ bool ReadOne(TSqlConnection& connection, const std::string& table, int key) {
   std::string value = std::to_string(key);
   s.BindParameter(0, sqltype::kInteger, 10, 0, value);
   if (!SqlSucceeded(s.Execute())) return false;
-  if (s.Fetch() != SQL_SUCCESS) return false;
+  if (s.Fetch() != varo::odbc::kSuccess) return false;
   char name[64];
   s.GetText(1, name, sizeof name);
   benchmark::DoNotOptimize(name);

@@ -158,7 +158,7 @@ Backend* Get(bool postgres) {
 long Count(Backend& b, const char* table) {
   TSqlStatement count(*b.held);
   count.ExecDirect("SELECT COUNT(*) FROM " + T(table));
-  return count.Fetch() == SQL_SUCCESS ? count.GetLong(0) : -1;
+  return count.Fetch() == varo::odbc::kSuccess ? count.GetLong(0) : -1;
 }
 
 void Report(benchmark::State& state, long rows) {

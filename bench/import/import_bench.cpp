@@ -171,7 +171,7 @@ Backend* Get(bool postgres) {
 
 void Empty(Backend& b, const char* table) {
   TSqlStatement s(*b.held);
-  s.ExecDirect("DELETE FROM " + T(table));  // SQL_NO_DATA when it is empty already
+  s.ExecDirect("DELETE FROM " + T(table));  // varo::odbc::kNoData when it is empty already
 }
 
 void Report(benchmark::State& state, long lines) {
@@ -279,7 +279,7 @@ void BM_BulkLoader(benchmark::State& state) {
   if (!postgres) {
     TSqlStatement count(*b->held);
     count.ExecDirect("SELECT COUNT(*) FROM " + T("OrderLinesRaw"));
-    if (count.Fetch() != SQL_SUCCESS || count.GetLong(0) != b->lines) state.SkipWithError("rows missing");
+    if (count.Fetch() != varo::odbc::kSuccess || count.GetLong(0) != b->lines) state.SkipWithError("rows missing");
   }
   Report(state, b->lines);
 }

@@ -19,6 +19,7 @@
 #include "forms/dialogs/base_dlg.h"
 #include "forms/dialogs/dialog_creation.h"
 #include "sys/text_compare.h"
+#include "values/sql_type.h"
 #include "win/win.h"
 
 namespace varo {
@@ -115,10 +116,10 @@ bool CheckLogin(UserRecord& user, const std::string& name, const std::string& pa
     // Bound, not pasted: the name and password are values whatever characters they hold.
     if (SqlSucceeded(st.Prepare("select Staff_Name,Start_up_File,User_Status,INI_File,on_exit_run "
                                 "from UserIds where User_Id=? and NPassword=?")) &&
-        SqlSucceeded(st.BindParameter(0, SQL_VARCHAR, 30, 0, std::string_view(name))) &&
-        SqlSucceeded(st.BindParameter(1, SQL_VARCHAR, 30, 0, std::string_view(password))) &&
+        SqlSucceeded(st.BindParameter(0, sqltype::kVarChar, 30, 0, std::string_view(name))) &&
+        SqlSucceeded(st.BindParameter(1, sqltype::kVarChar, 30, 0, std::string_view(password))) &&
         SqlSucceeded(st.Execute())) {
-      const bool found = SqlSucceeded(st.Fetch()) && st.ReturnCode() != SQL_NO_DATA;
+      const bool found = SqlSucceeded(st.Fetch()) && st.ReturnCode() != odbc::kNoData;
       if (found) {
         user.userId = name;
         user.staffName = Column(st, 0);
@@ -171,9 +172,9 @@ int UserRights(HWND owner, const std::string& table, const std::string& userId, 
   if (connection && SqlSucceeded(*connection)) {
     TSqlStatement st(*connection);
     if (SqlSucceeded(st.Prepare("SELECT USTORE,UDELETE FROM URIGHTS WHERE USER_ID =? AND TABLE_NAME =?")) &&
-        SqlSucceeded(st.BindParameter(0, SQL_VARCHAR, 30, 0, std::string_view(userId))) &&
-        SqlSucceeded(st.BindParameter(1, SQL_VARCHAR, 64, 0, std::string_view(table))) &&
-        SqlSucceeded(st.Execute()) && SqlSucceeded(st.Fetch()) && st.ReturnCode() != SQL_NO_DATA) {
+        SqlSucceeded(st.BindParameter(0, sqltype::kVarChar, 30, 0, std::string_view(userId))) &&
+        SqlSucceeded(st.BindParameter(1, sqltype::kVarChar, 64, 0, std::string_view(table))) &&
+        SqlSucceeded(st.Execute()) && SqlSucceeded(st.Fetch()) && st.ReturnCode() != odbc::kNoData) {
       rights = (sys::EqualsNoCase(Column(st, 0), "Yes") ? 1 : 0) |
                (sys::EqualsNoCase(Column(st, 1), "Yes") ? 2 : 0);
     }

@@ -1,6 +1,9 @@
 // Connections: connect forms, transactions, work connections and their pooling.
 #include "db/connection.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <cctype>
 #include <cstdio>
 

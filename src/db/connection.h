@@ -102,7 +102,7 @@ class TSqlConnection : public TSqlHandle {
                                                                     std::string_view);
 
   void ReadDialect();
-  int32_t EndTransaction(SQLSMALLINT completion);
+  int32_t EndTransaction(odbc::SmallInt completion);
   // Executes a transaction-control text directly; its diagnostics become the connection's.
   int32_t ExecControl(const char* text);
   // SQLite's write transaction begun by statement (see StartTransaction), and its end.

@@ -1,6 +1,9 @@
 // The pool of idle work connections.
 #include "db/connection_pool.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <sqlext.h>
 
 namespace varo {

@@ -10,8 +10,6 @@
 // server that sat idle for a while is asked a trivial query before it is handed out.
 #pragma once
 
-#include <sql.h>
-
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -20,12 +18,13 @@
 #include <string>
 
 #include "db/dialect.h"
+#include "db/odbc_types.h"
 #include "db/statement_cache.h"
 
 namespace varo {
 
 struct PooledLink {
-  SQLHDBC handle = SQL_NULL_HANDLE;
+  odbc::Handle handle = nullptr;
   Dialect dialect = Dialect::Unknown;
   std::shared_ptr<StatementCache> statements;  // the statements kept prepared (PostgreSQL, SQLite)
 };
@@ -61,7 +60,7 @@ class ConnectionPool {
   const Stats& GetStats() const { return stats_; }
 
   // Closes a link for good (disconnect, free).
-  static void CloseLink(SQLHDBC handle);
+  static void CloseLink(odbc::Handle handle);
 
  private:
   struct Entry {

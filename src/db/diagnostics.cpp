@@ -1,6 +1,9 @@
 // Diagnostic records, lost-connection states and password masking.
 #include "db/diagnostics.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <sqlext.h>
 
 #include <cctype>

@@ -2,17 +2,17 @@
 // connection from its SQLSTATE, and hiding passwords in connection strings before they are shown.
 #pragma once
 
-#include <sql.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "db/odbc_types.h"
 
 namespace varo {
 
 // Reads diagnostic record 1 of `handle` into the five-character state (plus terminator), the native
 // error and the message buffer. Without a record (or without a handle) all three are emptied.
-void ReadDiagnosticRecord(SQLSMALLINT handleType, SQLHANDLE handle, char state[6],
+void ReadDiagnosticRecord(odbc::SmallInt handleType, odbc::Handle handle, char state[6],
                           int32_t* nativeError, char* message, int messageSize);
 
 // True for the SQLSTATEs that say the connection itself is gone (class 08, and the server-side

@@ -3,6 +3,9 @@
 // depth; the rewrite then works on the top-level tokens only, so quoted texts and subqueries are
 // never touched.
 #include "db/dialect.h"
+
+#include <sql.h>
+#include <sqlext.h>
 #include "sys/text_compare.h"
 
 #include <cctype>

@@ -1,6 +1,9 @@
 // The ODBC environment and its remembered connection.
 #include "db/environment.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 namespace varo {
 
 TSqlEnvironment* TheEnvironment = nullptr;

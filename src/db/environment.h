@@ -38,7 +38,7 @@ class TSqlEnvironment : public TSqlHandle {
   ConnectionPool& Pool() { return pool_; }
 
   // Records the outcome of allocating a connection under this environment.
-  int32_t NoteAllocation(SQLRETURN rc) { return Record(rc, DiagnosticsWhen::OnFailure); }
+  int32_t NoteAllocation(odbc::Return rc) { return Record(rc, DiagnosticsWhen::OnFailure); }
 
  private:
   std::string dataSourceName_, userId_, password_, connectionString_;

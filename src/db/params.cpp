@@ -1,6 +1,9 @@
 // The binding rules of statement parameters, type by type.
 #include "db/params.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>

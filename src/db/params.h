@@ -7,21 +7,20 @@
 // statement keeps until it is destroyed or the position is bound again.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdint>
 #include <string>
+
+#include "db/odbc_types.h"
 
 namespace varo {
 
 struct TSqlParam {
   int16_t sqlType = 0;
   int16_t bufferLength = 0;
-  SQLLEN indicator = 0;   // length/indicator handed to the driver
+  odbc::Len indicator = 0;   // length/indicator handed to the driver
   std::string textValue;  // bound for the text types
   double doubleValue = 0;
-  SQLINTEGER longValue = 0;
+  odbc::Integer longValue = 0;
   uint32_t columnSize = 0;
   int32_t decimalDigits = 0;
   bool bound = false;  // false for nodes created on the way to a higher position
@@ -36,7 +35,7 @@ int ParamDisplaySize(int sqlType, uint32_t columnSize, int decimalDigits);
 // Fills `param` from the value by the binding rules and binds it at `position` (1-based) of `stmt`.
 // A DATE value longer than 10 characters is cut to 10 in `value` itself. Returns the ODBC return
 // code, or SQL_ERROR with *unsupported set when the type cannot be bound at all.
-SQLRETURN BindParamNode(SQLHSTMT stmt, SQLUSMALLINT position, TSqlParam& param, int sqlType,
+odbc::Return BindParamNode(odbc::Handle stmt, odbc::USmallInt position, TSqlParam& param, int sqlType,
                         uint32_t columnSize, int decimalDigits, std::string& value,
                         bool* unsupported);
 

@@ -1,6 +1,9 @@
 // The statement log, written through the program's buffered files.
 #include "db/spy_log.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <cstdarg>
 #include <cstdio>
 

@@ -1,6 +1,9 @@
 // Return codes and diagnostic records of the ODBC wrapper objects.
 #include "db/sql_handle.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <cstdio>
 #include <cstring>
 

@@ -5,11 +5,10 @@
 // diagnostic text beside it, and the caller tests the result with SqlSucceeded.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdint>
 #include <vector>
+
+#include "db/odbc_types.h"
 
 namespace varo {
 
@@ -30,8 +29,8 @@ class TSqlHandle {
   TSqlHandle(const TSqlHandle&) = delete;
   TSqlHandle& operator=(const TSqlHandle&) = delete;
 
-  SQLHANDLE Handle() const { return handle_; }
-  SQLSMALLINT HandleType() const { return handleType_; }
+  odbc::Handle Handle() const { return handle_; }
+  odbc::SmallInt HandleType() const { return handleType_; }
   // The last ODBC return code, widened from SQLRETURN.
   int32_t ReturnCode() const { return returnCode_; }
   int32_t NativeError() const { return nativeError_; }
@@ -43,21 +42,21 @@ class TSqlHandle {
   const std::vector<TSqlColumn>& Columns() const { return columns_; }
 
  protected:
-  explicit TSqlHandle(SQLSMALLINT handleType) : handleType_(handleType) {}
+  explicit TSqlHandle(odbc::SmallInt handleType) : handleType_(handleType) {}
   ~TSqlHandle() = default;
 
   enum class DiagnosticsWhen { OnFailure, Always };
   // Stores `rc` and refreshes the diagnostic fields from record 1 of the handle: always, or only when
   // `rc` is not a success (then a success empties them). Returns `rc` widened.
-  int32_t Record(SQLRETURN rc, DiagnosticsWhen when);
+  int32_t Record(odbc::Return rc, DiagnosticsWhen when);
   // Stores a result this layer produced itself (a database command answered without the driver).
   int32_t RecordOwn(int32_t rc, const char* sqlState, const char* message);
   void ClearDiagnostics();
 
-  SQLHANDLE handle_ = SQL_NULL_HANDLE;
-  SQLSMALLINT handleType_;
+  odbc::Handle handle_ = nullptr;
+  odbc::SmallInt handleType_;
   std::vector<TSqlColumn> columns_;
-  int32_t returnCode_ = SQL_SUCCESS;
+  int32_t returnCode_ = odbc::kSuccess;
   int32_t nativeError_ = 0;
   char sqlState_[6] = {};
   char message_[kMessageSize] = {};
@@ -66,7 +65,7 @@ class TSqlHandle {
 // True when the object's last return code is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
 bool SqlSucceeded(const TSqlHandle& object);
 inline bool SqlSucceeded(int32_t returnCode) {
-  return returnCode == SQL_SUCCESS || returnCode == SQL_SUCCESS_WITH_INFO;
+  return returnCode == odbc::kSuccess || returnCode == odbc::kSuccessWithInfo;
 }
 
 }  // namespace varo

@@ -2,6 +2,9 @@
 //
 // Sections: construction | prepare and execute | database commands | parameters | readers
 #include "db/statement.h"
+
+#include <sql.h>
+#include <sqlext.h>
 #include "sys/text_compare.h"
 
 #include <algorithm>

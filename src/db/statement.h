@@ -108,23 +108,23 @@ class TSqlStatement : public TSqlHandle {
   const std::deque<TSqlParam>& Params() const { return params_; }
 
  private:
-  int32_t Finish(SQLRETURN rc);  // records rc, notes a lost connection
+  int32_t Finish(odbc::Return rc);  // records rc, notes a lost connection
   void DescribeColumns();
   int32_t RunDatabaseCommand(const DatabaseCommand& command);
   int32_t QueryHasRow(const char* sql, bool* hasRow);
   int32_t DatabaseHoldsSchema(bool* holds);
   template <typename T>
-  T GetNumber(int index, SQLSMALLINT cType);
+  T GetNumber(int index, odbc::SmallInt cType);
 
   // Unbinds the block's buffers (before the handle runs another text or is freed).
   void UnbindBlock();
   struct BlockColumn {
     size_t width = 0;  // bytes a value may take, with its terminator
     std::vector<char> data;
-    std::vector<SQLLEN> indicators;
+    std::vector<odbc::Len> indicators;
   };
   std::vector<BlockColumn> block_;
-  SQLULEN blockRows_ = 0;
+  odbc::ULen blockRows_ = 0;
 
   TSqlConnection* connection_;
   Dialect dialect_;
@@ -145,8 +145,8 @@ class TSqlStatement : public TSqlHandle {
   bool atMostOneRow_ = false;
   // Runs the deferred text: directly the first time it is seen, prepared on the server when it
   // runs again (on this statement or, through the cache, on the link).
-  SQLRETURN ExecuteDeferred();
-  SQLRETURN RunDeferred();
+  odbc::Return ExecuteDeferred();
+  odbc::Return RunDeferred();
   // Before the handle takes another text: a statement prepared on the server goes to the cache
   // and a fresh handle takes its place.
   void ReleasePrepared();

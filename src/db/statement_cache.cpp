@@ -1,6 +1,9 @@
 // The statements kept prepared on a pooled work connection (see statement_cache.h).
 #include "db/statement_cache.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <algorithm>
 
 namespace varo {

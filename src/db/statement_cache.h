@@ -12,12 +12,12 @@
 // statement used longest ago is freed.
 #pragma once
 
-#include <sql.h>
-
 #include <cstddef>
 #include <list>
 #include <string>
 #include <utility>
+
+#include "db/odbc_types.h"
 
 namespace varo {
 
@@ -32,11 +32,11 @@ class StatementCache {
   // Frees the statements still held (a link that is still connected).
   ~StatementCache();
 
-  // The statement prepared for `text`, taken out of the cache, or SQL_NULL_HSTMT.
-  [[nodiscard]] SQLHSTMT Take(const std::string& text);
+  // The statement prepared for `text`, taken out of the cache, or null.
+  [[nodiscard]] odbc::Handle Take(const std::string& text);
   // Keeps a statement prepared for `text` (cursor closed, parameters reset). A statement for a
   // text already held, or one beyond the limit, is freed.
-  void Put(const std::string& text, SQLHSTMT statement);
+  void Put(const std::string& text, odbc::Handle statement);
   // Notes that `text` is about to run; true when it ran on this link before (worth preparing).
   bool SeenBefore(const std::string& text);
   // Drops every statement without freeing it: the link was disconnected, which freed them.
@@ -48,7 +48,7 @@ class StatementCache {
   size_t PreparedCount() const { return prepared_.size(); }
 
  private:
-  std::list<std::pair<std::string, SQLHSTMT>> prepared_;  // most recently used first
+  std::list<std::pair<std::string, odbc::Handle>> prepared_;  // most recently used first
   std::list<std::string> seen_;                           // most recently seen first
 };
 

@@ -22,7 +22,7 @@ bool Query(TSqlConnection& c, const std::string& sql, int columns, std::vector<R
     if (error) *error = st.Message();
     return false;
   }
-  while (SqlSucceeded(st.Fetch()) && st.ReturnCode() != SQL_NO_DATA) {
+  while (SqlSucceeded(st.Fetch()) && st.ReturnCode() != odbc::kNoData) {
     Row row(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) st.ReadText(i, row[static_cast<size_t>(i)]);
     rows.push_back(std::move(row));

@@ -75,14 +75,14 @@ bool TDBRecord::DeleteReferencing(const Relationship& rel, bool cascade, int dep
     int32_t rc = statement.Fetch();
     if (!cascade) {
       statement.CloseCursor();
-      if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+      if (rc == odbc::kSuccess || rc == odbc::kSuccessWithInfo) {
         SetError(recerr::kRelatedFound, rel.name);
         return false;
       }
       return true;
     }
     TDBRecord child(const_cast<Entity&>(related));
-    while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+    while (rc == odbc::kSuccess || rc == odbc::kSuccessWithInfo) {
       for (size_t i = 0; i < selected.size(); ++i) {
         child.SetNewValue(related.AttributeIndex(selected[i]), ColumnText(statement, static_cast<int>(i)));
       }
@@ -107,7 +107,7 @@ bool TDBRecord::DeleteReferencing(const Relationship& rel, bool cascade, int dep
     }
     for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
     const int32_t rc = statement.Execute();
-    if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) {
+    if (!SqlSucceeded(rc) && rc != odbc::kNoData) {
       SetError(recerr::kCascadeFailed, rel.name);
       return false;
     }
@@ -168,7 +168,7 @@ bool TDBRecord::Delete(bool cascade, int depth, const Relationship* via) {
   }
   for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
   const int32_t rc = statement_->Execute();
-  if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) return fail(recerr::kDeleteFailed, "");
+  if (!SqlSucceeded(rc) && rc != odbc::kNoData) return fail(recerr::kDeleteFailed, "");
   CloseOperation();
   if (NeedsRecalculation(*entity_, via ? via->reverse : nullptr)) RecalculateDependents();
   SetError(0);

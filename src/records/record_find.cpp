@@ -80,7 +80,7 @@ bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const A
     }
     if (!SqlSucceeded(statement_->Execute())) {
       SetSqlError(recerr::kSqlExecution, statement_.get());
-    } else if (const int32_t rc = statement_->Fetch(); rc == SQL_NO_DATA) {
+    } else if (const int32_t rc = statement_->Fetch(); rc == odbc::kNoData) {
       SetError(recerr::kRecordMissing, "");
     } else if (!SqlSucceeded(rc)) {
       SetSqlError(recerr::kSqlExecution, statement_.get());
@@ -117,14 +117,14 @@ int TDBRecord::ExistsByKey() {
     return 0;
   }
   const int32_t rc = statement.Fetch();
-  if (rc != SQL_NO_DATA && !SqlSucceeded(rc)) {
+  if (rc != odbc::kNoData && !SqlSucceeded(rc)) {
     // A failed read is not a row: the caller sees error 102, not "exists".
     SetSqlError(recerr::kSqlExecution, &statement);
     statement.CloseCursor();
     return 0;
   }
   statement.CloseCursor();
-  return rc == SQL_NO_DATA ? 0 : 1;
+  return rc == odbc::kNoData ? 0 : 1;
 }
 
 bool TDBRecord::ProbeInsert(bool checkRelated, InsertProbe& probe) {
@@ -274,7 +274,7 @@ int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
   }
   const int32_t rc = statement->Fetch();
   statement->CloseCursor();
-  if (rc == SQL_NO_DATA) {
+  if (rc == odbc::kNoData) {
     SetError(recerr::kNoRelatedRecord, relationship.name);
     return 0;
   }

@@ -211,7 +211,7 @@ bool TDBRecList::ReloadList() {
     // parameters already bound).
     rc = directText_.empty() ? statement_->Execute() : statement_->ExecDirect(directText_);
   } else if (!OpenOperation()) {
-    rc = SQL_ERROR;
+    rc = odbc::kError;
   } else if (!directText_.empty()) {
     rc = statement_->ExecDirect(directText_);
   } else {

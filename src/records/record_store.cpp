@@ -254,7 +254,7 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   for (const Attribute* a : filled) BindAttribute(*statement_, position++, *a, CurrentOf(*a));
   for (const Attribute* k : keys) BindAttribute(*statement_, position++, *k, SavedKeyOf(*k));
   rc = statement_->Execute();
-  if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) return fail(recerr::kUpdateFailed, true);
+  if (!SqlSucceeded(rc) && rc != odbc::kNoData) return fail(recerr::kUpdateFailed, true);
   if (!entity_->recalcRelationships.empty()) RecalculateDependents();
   SetError(0);
 
@@ -342,7 +342,7 @@ bool TDBRecord::UpdateForeignKeys(const Entity& related, const Relationship& rel
     BindAttribute(statement, n + i, *used[i]->foreign, used[i]->oldText);
   }
   const int32_t rc = statement.Execute();
-  if (!SqlSucceeded(rc) && rc != SQL_NO_DATA) {
+  if (!SqlSucceeded(rc) && rc != odbc::kNoData) {
     SetSqlError(recerr::kSqlExecution, &statement);
     return false;
   }

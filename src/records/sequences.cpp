@@ -23,7 +23,7 @@ int32_t NextSequence(std::string_view name) {
   if (GlobalSettings().useForUpdateClause) text += " FOR UPDATE OF NEXTID";
   if (!SqlSucceeded(statement.ExecDirect(text))) return -1;
   const int32_t rc = statement.Fetch();
-  if (rc == SQL_NO_DATA) {
+  if (rc == odbc::kNoData) {
     statement.CloseCursor();
     const std::string insert = "insert into seqnum (tablename,nextid) values ('" + quoted + "',2)";
     return SqlSucceeded(statement.ExecDirect(insert)) ? 1 : -1;

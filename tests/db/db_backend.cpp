@@ -1,6 +1,9 @@
 // The shared database fixture.
 #include "db_backend.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <unistd.h>
 
 #include <cstdlib>

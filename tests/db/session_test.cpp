@@ -3,6 +3,9 @@
 // Built twice: against SQLite and against PostgreSQL (see db_backend.h).
 #include <unistd.h>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>

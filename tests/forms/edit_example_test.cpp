@@ -130,7 +130,7 @@ class ExampleForms : public DbTest {
     TSqlStatement st(*conn_);
     if (!SqlSucceeded(st.ExecDirect(sql))) return "<error: " + std::string(st.Message()) + ">";
     std::string out;
-    for (int row = 0; st.Fetch() != SQL_NO_DATA; ++row) {
+    for (int row = 0; st.Fetch() != varo::odbc::kNoData; ++row) {
       if (row) out += "\n";
       for (int c = 0; c < columns; ++c) {
         char buffer[512] = {0};

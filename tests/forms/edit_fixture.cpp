@@ -162,14 +162,14 @@ void EditFormTest::Press(TEditDlg* form, int id) {
 void EditFormTest::Run(const std::string& sql) {
   TSqlStatement st(*conn_);
   const int32_t rc = st.ExecDirect(sql);
-  EXPECT_TRUE(SqlSucceeded(rc) || rc == SQL_NO_DATA) << sql << ": " << st.Message();
+  EXPECT_TRUE(SqlSucceeded(rc) || rc == varo::odbc::kNoData) << sql << ": " << st.Message();
 }
 
 std::string EditFormTest::Row(const std::string& table, const std::string& columns, const std::string& where) {
   const std::string sql = "SELECT " + columns + " FROM " + Table(table) + (where.empty() ? "" : " WHERE " + where);
   TSqlStatement st(*conn_);
   if (!SqlSucceeded(st.ExecDirect(sql))) return std::string("<error: ") + st.Message() + ">";
-  if (st.Fetch() == SQL_NO_DATA) return "<no row>";
+  if (st.Fetch() == varo::odbc::kNoData) return "<no row>";
   const int n = static_cast<int>(std::count(columns.begin(), columns.end(), ',')) + 1;
   std::string out;
   for (int c = 0; c < n; ++c) {

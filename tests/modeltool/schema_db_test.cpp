@@ -78,7 +78,7 @@ class TestDatabase {
   std::string Scalar(const std::string& sql) {
     TSqlStatement st(*conn);
     if (!SqlSucceeded(st.ExecDirect(sql))) return std::string("<error ") + st.Message() + ">";
-    if (st.Fetch() == SQL_NO_DATA) return "<no row>";
+    if (st.Fetch() == varo::odbc::kNoData) return "<no row>";
     std::string out;
     st.ReadText(0, out);
     st.CloseCursor();

@@ -168,8 +168,8 @@ DumpResult DumpTableFile(const std::string& table, const std::string& file, cons
       if (out.Write(line)) ++count;
     }
   }
-  // The loop ends at the last row (SQL_NO_DATA), or at a failed fetch or write.
-  if (out.Ok() && rc != SQL_NO_DATA) {
+  // The loop ends at the last row (odbc::kNoData), or at a failed fetch or write.
+  if (out.Ok() && rc != odbc::kNoData) {
     r.problem = "The records of " + e->name + " could not be read: " + st.Message();
     return r;
   }
@@ -464,9 +464,9 @@ class LoadStatements {
     if (!st || !Bind(*st, bound, values)) return -1;
     if (!SqlSucceeded(st->Execute())) return Failed(*st), -1;
     const int32_t rc = st->Fetch();
-    if (rc != SQL_NO_DATA && !SqlSucceeded(rc)) Failed(*st);
+    if (rc != odbc::kNoData && !SqlSucceeded(rc)) Failed(*st);
     st->CloseCursor();
-    if (rc == SQL_NO_DATA) return 0;
+    if (rc == odbc::kNoData) return 0;
     return SqlSucceeded(rc) ? 1 : -1;
   }
 
@@ -573,7 +573,7 @@ class LoadStatements {
       }
       stored[found->second] = 1;
     }
-    if (result == 1 && rc != SQL_NO_DATA) {
+    if (result == 1 && rc != odbc::kNoData) {
       Failed(*st);
       result = -1;
     }

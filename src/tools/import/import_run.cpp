@@ -175,9 +175,9 @@ class Batches {
       // (every line of the batch was lost under a short lock). A write that changes nothing takes
       // the write lock first, waiting for it up to the connection's busy time-out.
       if (connection_->GetDialect() == Dialect::SQLite) {
-        // A delete that finds no row answers SQL_NO_DATA.
+        // A delete that finds no row answers odbc::kNoData.
         const int32_t rc = statement_->ExecDirect("DELETE FROM " + table_ + " WHERE 1 = 0");
-        if (rc != SQL_NO_DATA && !SqlSucceeded(rc)) return Problem(problem, statement_.get());
+        if (rc != odbc::kNoData && !SqlSucceeded(rc)) return Problem(problem, statement_.get());
       }
     }
     return !careful_ || Exec("SAVEPOINT varo_import_line", problem);
