@@ -42,7 +42,9 @@ struct KeyPair {
 };
 
 // Navigation modes.
-enum NavigateMode { kNavigateFirst = 0, kNavigatePrevious = 1, kNavigateNext = 2, kNavigateLast = 3 };
+enum class NavigateMode { kFirst, kPrevious, kNext, kLast };
+inline constexpr NavigateMode kNavigateFirst = NavigateMode::kFirst, kNavigatePrevious = NavigateMode::kPrevious,
+                              kNavigateNext = NavigateMode::kNext, kNavigateLast = NavigateMode::kLast;
 
 // A field given by index (below 1024) or by name.
 struct FieldRef {
@@ -117,7 +119,7 @@ class TDBRecord : public TDBObject {
   [[nodiscard]] virtual int SameKeyAs(const TDBRecord& other);  // 16
   virtual bool Update(bool cascade, bool checkRelated);  // 17
   virtual bool Reload();                                 // 18
-  virtual bool Navigate(int mode);                       // 19
+  virtual bool Navigate(NavigateMode mode);              // 19
   virtual void SetNewValue(FieldRef field, std::string_view text);  // 20
   virtual const std::string& Value(FieldRef field);                 // 21
   virtual void SetValue(FieldRef field, std::string_view text);     // 22

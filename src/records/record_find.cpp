@@ -186,7 +186,7 @@ bool TDBRecord::Reload() {
 
 // ---------------------------------------------------------------- navigation
 
-bool TDBRecord::Navigate(int mode) {
+bool TDBRecord::Navigate(NavigateMode mode) {
   SetError(0);
   const AttributeList keys = KeyAttributes(*entity_);
   const AttributeList stored = StoredAttributes(*entity_);
