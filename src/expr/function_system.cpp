@@ -12,6 +12,7 @@
 #include "expr/functions.h"
 #include "expr/symbols.h"
 #include "model/model.h"
+#include "records/store_batch.h"
 #include "sys/process.h"
 #include "sys/text_compare.h"
 #include "values/scratch_string.h"
@@ -57,6 +58,8 @@ bool Query(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& o
   TExprValue a;
   if (!detail::Arg(x, r, n, 0, a)) return false;
   if (!TheEnvironment) return true;  // no database: no row
+  // The statement may write any table: an import's batch keeps no row it read before it.
+  BatchWritesUnknown();
   std::unique_ptr<TSqlConnection> connection =
       OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName);
   if (!SqlSucceeded(*connection)) return true;
@@ -73,6 +76,7 @@ bool Query(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& o
 }  // namespace
 
 bool RunExternalCommand(const std::string& command, const std::string args[5]) {
+  BatchWritesUnknown();  // the command may write the database
   std::string line = command;
   for (int i = 0; i < 5 && !args[i].empty(); ++i) line += " \"" + args[i] + "\"";
   const sys::ProcessResult result = sys::StartProgram(line, sys::WaitMode::UntilExit);

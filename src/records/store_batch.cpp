@@ -151,6 +151,7 @@ void StoreBatch::Forget() {
   rows_.clear();
   rowCount_ = 0;
   written_.clear();
+  writesUnknown_ = false;
   inLine_ = false;
 }
 
@@ -170,6 +171,7 @@ const StoreBatch::Row* StoreBatch::KeptRow(const Entity& entity, const std::stri
 }
 
 void StoreBatch::KeepRow(const Entity& entity, const std::string& read, Row row) {
+  if (writesUnknown_) return;
   if (std::find(written_.begin(), written_.end(), &entity) != written_.end()) return;
   if (std::find(reach_.begin(), reach_.end(), &entity) != reach_.end()) return;
   if (rowCount_ >= kMaxKeptRows) {
@@ -188,8 +190,18 @@ void StoreBatch::Writes(const Entity& entity) {
   }
 }
 
+void StoreBatch::WritesUnknown() {
+  writesUnknown_ = true;
+  rows_.clear();
+  rowCount_ = 0;
+}
+
 void BatchWrites(const Entity& entity) {
   if (StoreBatch* batch = StoreBatch::Current()) batch->Writes(entity);
+}
+
+void BatchWritesUnknown() {
+  if (StoreBatch* batch = StoreBatch::Current()) batch->WritesUnknown();
 }
 
 }  // namespace varo

@@ -87,6 +87,9 @@ class StoreBatch {
   // The engine is about to write rows of `entity`: its kept rows go, and none is kept again
   // while the transaction lasts.
   void Writes(const Entity& entity);
+  // Something outside the engine may write any table (a statement of QUERY, an external
+  // command): every kept row goes, and none is kept again while the transaction lasts.
+  void WritesUnknown();
 
  private:
   struct Parent;
@@ -99,6 +102,7 @@ class StoreBatch {
   size_t relatedInLine_ = 0;          // keys known when the current store began
   std::vector<const Entity*> reach_;  // entities whose rows the noted recalculations may change
   std::vector<const Entity*> written_;  // entities written in this transaction
+  bool writesUnknown_ = false;          // WritesUnknown: no row kept until the transaction ends
   std::unordered_map<const Entity*, std::unordered_map<std::string, Row>> rows_;
   size_t rowCount_ = 0;
   std::function<void(const std::function<bool()>&)> guard_;
@@ -121,6 +125,8 @@ class StoreBatchScope {
 
 // Tells the batch in force, if any, that the engine is about to write rows of `entity`.
 void BatchWrites(const Entity& entity);
+// Tells the batch in force, if any, that something outside the engine may write any table.
+void BatchWritesUnknown();
 
 // The parent of a recalculation relationship as the engine loads it (records/record_store.cpp).
 std::unique_ptr<TDBRecord> LoadRecalculationParent(const Relationship& relationship, TDBRecord& master);
