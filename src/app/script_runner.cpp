@@ -22,6 +22,7 @@
 #include "sys/file_lookup.h"
 #include "sys/profile.h"
 #include "win/win.h"
+#include "forms/dialogs/file_choice.h"
 
 namespace varo {
 namespace {
@@ -122,24 +123,14 @@ class TRunScriptDlg : public TBaseDlg {
     return BaseDlgProc(hwnd, msg, wParam, lParam);
   }
   static void OnSelect(HWND hwnd) {
-    char file[1024] = {};
-    OPENFILENAMEA ofn;
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = "Database Script Files(*.sql;*.txt)\0*.sql;*.txt\0All Files(*.*)\0*.*\0\0";
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = "Select SQL file";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (GetOpenFileNameA(&ofn)) {
-      std::string chosen = file;
-      for (char& c : chosen) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      SetDlgItemTextA(hwnd, resid::kScriptName, chosen.c_str());
+    FileQuestion q;
+    q.title = "Select SQL file";
+    q.filter = "Database Script Files(*.sql;*.txt)\0*.sql;*.txt\0All Files(*.*)\0*.*\0\0";
+    q.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    // The name keeps its letter case: file names are case-sensitive here.
+    if (const auto chosen = AskFileName(hwnd, q)) {
+      SetDlgItemTextA(hwnd, resid::kScriptName, chosen->c_str());
       EnableWindow(GetDlgItem(hwnd, IDOK), TRUE);
-    } else if (DWORD error = CommDlgExtendedError()) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Error %ld returned", static_cast<long>(error));
-      MessageBoxA(hwnd, text, "WARNING", MB_OK | MB_ICONSTOP);
     }
   }
 };

@@ -1,10 +1,13 @@
-// The Output Records dialog's "Browse": the chosen file keeps its name as written (the file
-// system is case-sensitive, so a lower-cased name would be another file).
+// The Output Records dialog's "Browse" and the script runner's "Select File": the chosen file
+// keeps its name as written (the file system is case-sensitive, so a lower-cased name would be
+// another file).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/app_resources.h"
 #include "app/app_state.h"
+#include "app/script_runner.h"
 #include "app_fixture.h"
 #include "model/model.h"
 #include "records/record_list.h"
@@ -43,6 +46,25 @@ TEST_F(OUTPUT_BROWSE_SUITE, ChosenFileKeepsItsCase) {
   EXPECT_TRUE(driver.Errors().empty()) << driver.Errors().front();
   ASSERT_GE(chosen.size(), 21u) << chosen;
   EXPECT_EQ(chosen.substr(chosen.size() - 21), "Mixed Case Report.CSV") << chosen;
+}
+
+TEST_F(OUTPUT_BROWSE_SUITE, ScriptRunnerSelectKeepsTheCaseOfTheChosenScript) {
+  WriteApplication(false);
+  driver.AnswerMessageBox(IDYES);
+  int code = -1;
+  ASSERT_EQ(Start(&code), StartResult::Running);
+  app.Write("Setup Orders.SQL", "SELECT 1;\n");
+  std::string chosen;
+  driver.WhenModal([&](win::HeadlessDriver& d) {
+    HWND runner = d.TopModalDialog();
+    d.WhenModal([&](win::HeadlessDriver& d2) { d2.FileDialogChoose(d2.TopModalDialog(), app.File("Setup Orders.SQL")); });
+    d.Click(GetDlgItem(runner, resid::kScriptSelect));
+    chosen = d.Text(GetDlgItem(runner, resid::kScriptName));
+    d.Click(GetDlgItem(runner, IDCANCEL));
+  });
+  RunScriptDialog(App().mainWindow);
+  EXPECT_TRUE(driver.Errors().empty()) << driver.Errors().front();
+  EXPECT_EQ(chosen, app.File("Setup Orders.SQL"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "sys/text_compare.h"
 #include "values/picture.h"
 #include "win/win.h"
+#include "forms/dialogs/file_choice.h"
 
 namespace varo {
 namespace {
@@ -131,19 +132,15 @@ void TEditDlg::OnPrint() {
     return;
   }
   if (dest.device.empty() || dest.device == kPdfFileDestination || dest.output == "FILE:") {
-    char path[4096] = {0};
-    std::snprintf(path, sizeof path, "%s.pdf", caption.c_str());
-    OPENFILENAMEA ofn;
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = "PDF files (*.pdf)|*.pdf|All Files(*.*)|*.*||";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrDefExt = "pdf";
-    ofn.lpstrTitle = "Print to file";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    if (GetSaveFileNameA(&ofn)) {
-      const std::string target = WithPdfExtension(path);
+    FileQuestion q;
+    q.save = true;
+    q.title = "Print to file";
+    q.filter = "PDF files (*.pdf)|*.pdf|All Files(*.*)|*.*||";
+    q.initial = caption + ".pdf";
+    q.defaultExtension = "pdf";
+    q.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    if (const auto chosen = AskFileName(hwnd_, q)) {
+      const std::string target = WithPdfExtension(*chosen);
       std::error_code ec;
       std::filesystem::copy_file(tmp, target, std::filesystem::copy_options::overwrite_existing, ec);
       SetMessage(ec ? "The print-out could not be saved" : "Print-out saved");

@@ -17,6 +17,7 @@
 #include "records/record_list.h"
 #include "win/common_dialogs.h"
 #include "win/win.h"
+#include "forms/dialogs/file_choice.h"
 
 namespace varo {
 namespace {
@@ -151,27 +152,13 @@ void TEditDlg::OnBrowse(int i) {
   SetMessage("");
   win::HWND control = AttributeControl(i, formid::kValue);
   if (!control) return;
-  char path[4096] = {0};
-  const std::string current = ControlText(control);
-  std::strncpy(path, current.c_str(), sizeof path - 1);
-  OPENFILENAMEA ofn;
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = "All Files(*.*)|*.*||";
-  ofn.lpstrFile = path;
-  ofn.nMaxFile = sizeof path;
-  ofn.lpstrTitle = "Select a file";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (GetOpenFileNameA(&ofn)) {
-    // The path is kept as chosen: file names are case-sensitive here.
-    SetWindowTextA(control, path);
-    return;
-  }
-  if (const DWORD error = CommDlgExtendedError()) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Error %ld returned", static_cast<long>(error));
-    ShowMessageBox(text, "WARNING", mb::kOk | mb::kIconStop);
-  }
+  FileQuestion q;
+  q.title = "Select a file";
+  q.filter = "All Files(*.*)|*.*||";
+  q.initial = ControlText(control);
+  q.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  // The path is kept as chosen: file names are case-sensitive here.
+  if (const auto chosen = AskFileName(hwnd_, q)) SetWindowTextA(control, chosen->c_str());
 }
 
 }  // namespace varo

@@ -9,6 +9,7 @@
 #include "tools/import/import_wizard_pages.h"
 #include "tools/import/line_split.h"
 #include "win/win.h"
+#include "forms/dialogs/file_choice.h"
 
 namespace varo::importwiz {
 
@@ -118,29 +119,14 @@ void FillSourcePage(HWND page) {
 }
 
 void Browse(HWND page) {
-  char file[4096] = {0};
-  OPENFILENAMEA ofn;
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = page;
-  ofn.lpstrFilter =
+  FileQuestion q;
+  q.title = "Select Input file";
+  q.filter =
       "Data Files(*.txt;*.dat;*.csv)|*.txt;*.dat;*.csv|Tab Separated Text(*.ttx;*.txt)|*.ttx;*.txt|"
       "All Files(*.*)|*.*||";
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  const std::string folder = ImportFolder().empty() ? std::filesystem::current_path().string() : ImportFolder();
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.lpstrTitle = "Select Input file";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (GetOpenFileNameA(&ofn)) {
-    // The name keeps its letter case: file names are case-sensitive here.
-    SetDlgItemTextA(page, kFileEdit, file);
-    return;
-  }
-  if (const DWORD error = CommDlgExtendedError()) {
-    const std::string text = "Error " + std::to_string(error) + " returned";
-    MessageBoxA(page, text.c_str(), "WARNING", MB_OK | MB_ICONEXCLAMATION);
-  }
+  q.folder = ImportFolder().empty() ? std::filesystem::current_path().string() : ImportFolder();
+  q.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (const auto chosen = AskFileName(page, q)) SetDlgItemTextA(page, kFileEdit, chosen->c_str());
 }
 
 INT_PTR SourceNext(HWND page) {

@@ -13,6 +13,7 @@
 #include "tools/output/output_rows.h"
 #include "tools/tool_progress.h"
 #include "win/win.h"
+#include "forms/dialogs/file_choice.h"
 
 namespace varo {
 
@@ -60,27 +61,11 @@ void Init(HWND h, State& s) {
 }
 
 void Browse(HWND h) {
-  char file[256] = {};
-  const std::string current = Text(h, kName);
-  std::snprintf(file, sizeof file, "%s", current.c_str());
-  static const char kFilter[] = "Text Files(*.txt;*.csv)\0*.txt;*.csv\0HTML Files(*.htm)\0*.htm\0All Files(*.*)\0*.*\0\0";
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = h;
-  ofn.lpstrFilter = kFilter;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-  if (!GetSaveFileNameA(&ofn)) {
-    if (const DWORD error = CommDlgExtendedError()) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Error %ld returned", static_cast<long>(error));
-      MessageBoxA(h, text, "WARNING", MB_OK | MB_ICONSTOP);
-    }
-    return;
-  }
-  std::string chosen = file;
-  SetDlgItemTextA(h, kName, chosen.c_str());
+  FileQuestion q;
+  q.save = true;
+  q.filter = "Text Files(*.txt;*.csv)\0*.txt;*.csv\0HTML Files(*.htm)\0*.htm\0All Files(*.*)\0*.*\0\0";
+  q.initial = Text(h, kName);
+  if (const auto chosen = AskFileName(h, q)) SetDlgItemTextA(h, kName, chosen->c_str());
 }
 
 void Process(HWND h, State& s) {
