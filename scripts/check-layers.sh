@@ -37,9 +37,9 @@ declare -A uses=(
 order=(varo_sys varo_core varo_model_source varo_win varo_web_protocol varo_web varo_forms varo_tools_data
        varo_tools varo_vellum_protocol varo_modeltool varo_app varo_serve)
 # Layers inside a library, by folder, lowest first; each may use the ones before it.
-# The engine: records and expr call each other, the one mutual pair.
-core_layers=(config values model db records expr)
-core_mutual="records:expr expr:records"
+# The engine, a one-way stack: expr declares what it needs of a record (expr/expression_record.h)
+# and records implements it.
+core_layers=(config values model db expr records)
 # The forms: templates, then the dialog base and window manager, the record list boxes, the view,
 # lookup, find and expand windows, the edit form, and the previewer at the top of forms/.
 forms_layers=(templates dialogs lists windows edit .)
@@ -112,7 +112,6 @@ may_use() {
   elif [ "$from_lib" != "$to_lib" ]; then
     case " ${uses[$from_lib]} " in *" $to_lib "*) answer=0 ;; esac
   elif [ "$from_lib" = varo_core ]; then
-    case " $core_mutual " in *" ${from#core/}:${to#core/} "*) answer=0 ;; esac
     [ "${core_rank[${to#core/}]:-99}" -le "${core_rank[${from#core/}]:--1}" ] && answer=0
   else
     [ "${forms_rank[${to#forms/}]:-99}" -le "${forms_rank[${from#forms/}]:--1}" ] && answer=0
@@ -271,7 +270,7 @@ self_test() {
   printf '#include "config/c.h"\nstruct TExpression;\nstruct Entity {};\n' >"$tmp/model/m.h"
   printf '#include "model/m.h"\n' >"$tmp/model/m.cpp"
   printf '#include "expr/e.h"\n#include <vector>\nclass TDBRecord {};\n' >"$tmp/records/r.h"; : >"$tmp/records/r.cpp"
-  printf '#include "records/r.h"\nstruct TExpression {};\n' >"$tmp/expr/e.h"; : >"$tmp/expr/e.cpp"
+  printf '#include "model/m.h"\nstruct TExpression {};\nclass ExpressionRecord {};\n' >"$tmp/expr/e.h"; : >"$tmp/expr/e.cpp"
   printf '#include "sys/s.h"\nstruct HWND__;\nclass Window final {};\n' >"$tmp/win/w.h"; : >"$tmp/win/w.cpp"
   printf '#include "win/w.h"\n' >"$tmp/web/p.cpp"; : >"$tmp/web/x.cpp"; : >"$tmp/web/page.h"
   printf '#include "records/r.h"\n#include "win/w.h"\nclass TBaseDlg {};\n' >"$tmp/forms/dialogs/d.h"
@@ -288,6 +287,8 @@ self_test() {
   local breaches=(
     'config/c.cpp|#include "model/m.h"'                  # a lower core layer up
     'model/m.cpp|#include "expr/e.h"'                    # the model up to the expressions
+    'expr/e.cpp|#include "records/r.h"'                  # the expressions up to the record engine
+    'expr/e.h|class TDBRecord;'                          # the record engine's type named ahead
     'records/r.cpp|#include "win/w.h"'                   # the engine to a window
     'win/w.cpp|#include "config/c.h"'                    # the windowing layer to the engine
     'web/p.cpp|#include "web/page.h"'                    # the pure display parts to the server

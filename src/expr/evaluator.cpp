@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "expr/expr_error.h"
+#include "expr/expression_record.h"
 #include "expr/functions.h"
 #include "expr/symbols.h"
 #include "model/model.h"
-#include "records/record.h"
 #include "values/sql_type.h"
 
 namespace varo {
@@ -165,7 +165,7 @@ CalculationGuard::~CalculationGuard() {
 
 namespace {
 
-bool Eval(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out) {
+bool Eval(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out) {
   return Evaluate(x, r, n, out);
 }
 
@@ -194,7 +194,7 @@ bool Arithmetic(int code, TExprValue& a, TExprValue& b, TExprValue& out) {
   return true;
 }
 
-bool BinaryNode(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out) {
+bool BinaryNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out) {
   const int code = n->op;
   TExprValue a, b;
   if (code == op::kOr || code == op::kAnd) {
@@ -206,7 +206,7 @@ bool BinaryNode(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprVal
     out.SetInteger(b.ToInteger() != 0 ? 1 : 0);
     return true;
   }
-  if (code == op::kPath) return ReadPathValue(x, r, n, out);
+  if (code == op::kPath) return r.RelatedPath(x, n, out);
   if (code == op::kBetween || code == op::kNotBetween) {
     const TExprNode* bounds = n->right.get();
     TExprValue lo, hi;
@@ -281,7 +281,7 @@ bool BinaryNode(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprVal
   }
 }
 
-bool UnaryNode(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out) {
+bool UnaryNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out) {
   TExprValue a;
   if (!Eval(x, r, n->left.get(), a)) return false;
   switch (n->op) {
@@ -311,7 +311,7 @@ bool UnaryNode(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValu
   }
 }
 
-bool ListNode(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out) {
+bool ListNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out) {
   TExprValue tested;
   if (!Eval(x, r, n->left.get(), tested)) return false;
   bool found = false;
@@ -328,15 +328,16 @@ bool ListNode(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue
 
 // ---------------------------------------------------------------- Evaluate
 
-bool Evaluate(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out) {
+bool Evaluate(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out) {
   if (!n || n->op < 0 || n->op >= kSymbolCount) return false;
   switch (n->kind) {
     case NodeKind::TextLiteral: out.SetText(n->text); return true;
     case NodeKind::IntegerLiteral: out.SetInteger(n->integer); return true;
     case NodeKind::RealLiteral: out.SetReal(n->real); return true;
     case NodeKind::AttributeRef: {
-      const std::string& text = r.EvaluatedValue(n->integer);
-      if (r.ErrorCode() != 0) return false;
+      bool ok = true;
+      const std::string& text = r.OperandText(n->integer, ok);
+      if (!ok) return false;
       out.SetText(text);
       return true;
     }
@@ -348,7 +349,7 @@ bool Evaluate(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue
   }
 }
 
-bool EvaluateToText(const TExpression& x, TDBRecord& r, std::string& out, int type, int length,
+bool EvaluateToText(const TExpression& x, ExpressionRecord& r, std::string& out, int type, int length,
                     int scale) {
   FieldExpressionError().Clear();
   out.clear();

@@ -66,7 +66,7 @@ std::string AddToDate(std::string date, int days, int months, int years) {
 
 }  // namespace
 
-bool DateFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
+bool DateFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
   TExprValue a, b, c, d;
   auto arg = [&](int i, TExprValue& v) { return Arg(x, r, n, i, v); };
   auto illegal = [](std::string_view name) { return !Illegal(name); };

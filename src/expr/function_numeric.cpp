@@ -19,7 +19,7 @@ int32_t ToInt32(double v) {
 
 }  // namespace
 
-bool NumericFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
+bool NumericFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
   TExprValue a, b;
   auto arg = [&](int i, TExprValue& v) { return Arg(x, r, n, i, v); };
   auto illegal = [](std::string_view name) { return !Illegal(name); };

@@ -1,18 +1,19 @@
 // Conditional, conversion and system functions: IFNULL, IF, CONVERT, USER, DATABASE, GETLOGINID,
-// GETLOGINNAME, QUERY, and the procedures DISPLAYERROR, MESSAGEBEEP and EXECUTE.
+// GETLOGINNAME, QUERY, and the procedures DISPLAYERROR, MESSAGEBEEP, EXECUTE and SENDMAIL.
 #include <memory>
 
 #include "config/connection_settings.h"
+#include "config/mail_hook.h"
 #include "config/ui_hooks.h"
 #include "db/connection.h"
 #include "db/environment.h"
 #include "db/statement.h"
 #include "expr/evaluator.h"
 #include "expr/expr_error.h"
+#include "expr/expression_record.h"
 #include "expr/functions.h"
 #include "expr/symbols.h"
 #include "model/model.h"
-#include "records/store_batch.h"
 #include "sys/process.h"
 #include "sys/text_compare.h"
 #include "values/scratch_string.h"
@@ -53,13 +54,13 @@ bool Convert(TExprValue& a, const std::string& written, TExprValue& out) {
 }
 
 // QUERY(a): the first column of the first row of the statement a, or the empty text.
-bool Query(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out) {
+bool Query(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out) {
   out.SetText("");
   TExprValue a;
   if (!detail::Arg(x, r, n, 0, a)) return false;
   if (!TheEnvironment) return true;  // no database: no row
   // The statement may write any table: an import's batch keeps no row it read before it.
-  BatchWritesUnknown();
+  r.OutsideWrite();
   std::unique_ptr<TSqlConnection> connection =
       OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName);
   if (!SqlSucceeded(*connection)) return true;
@@ -76,7 +77,6 @@ bool Query(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& o
 }  // namespace
 
 bool RunExternalCommand(const std::string& command, const std::string args[5]) {
-  BatchWritesUnknown();  // the command may write the database
   std::string line = command;
   for (int i = 0; i < 5 && !args[i].empty(); ++i) line += " \"" + args[i] + "\"";
   const sys::ProcessResult result = sys::StartProgram(line, sys::WaitMode::UntilExit);
@@ -90,7 +90,7 @@ bool RunExternalCommand(const std::string& command, const std::string args[5]) {
 
 namespace detail {
 
-bool SystemFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
+bool SystemFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
   TExprValue a;
   auto arg = [&](int i, TExprValue& v) { return Arg(x, r, n, i, v); };
   ok = false;
@@ -143,7 +143,17 @@ bool SystemFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExp
         if (!arg(i, v)) break;
         args[i - 1] = v.ToText();
       }
+      r.OutsideWrite();  // the command may write the database
       RunExternalCommand(a.ToText(), args);
+      break;
+    }
+    case op::kSendMail: {
+      // The recipients, subject and body must evaluate; the attachment is empty when it fails.
+      TExprValue b, c, d;
+      if (!arg(0, a) || !arg(1, b) || !arg(2, c)) return true;
+      std::string attachment;
+      if (3 < n->integer && arg(3, d)) attachment = d.ToText();
+      SendMailRequest({a.ToText(), b.ToText(), c.ToText(), attachment});
       break;
     }
     default:

@@ -89,7 +89,7 @@ std::string FormatTextArguments(std::string_view f, const std::string* args, int
 
 namespace detail {
 
-bool TextFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
+bool TextFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
   TExprValue a, b, c, d;
   auto arg = [&](int i, TExprValue& v) { return Arg(x, r, n, i, v); };
   // A handled call that fails with "Illegal function call for: " and the name.

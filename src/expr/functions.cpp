@@ -3,6 +3,7 @@
 
 #include "expr/evaluator.h"
 #include "expr/expr_error.h"
+#include "expr/expression_record.h"
 #include "expr/symbols.h"
 
 namespace varo {
@@ -14,7 +15,7 @@ LoginState& CurrentLogin() {
 
 namespace detail {
 
-bool Arg(const TExpression& x, TDBRecord& r, const TExprNode* call, int index, TExprValue& out) {
+bool Arg(const TExpression& x, ExpressionRecord& r, const TExprNode* call, int index, TExprValue& out) {
   const TExprNode* a = call->Argument(index);
   return a && Evaluate(x, r, a, out);
 }
@@ -26,13 +27,13 @@ bool Illegal(std::string_view name) {
 
 }  // namespace detail
 
-bool CallFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out) {
+bool CallFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out) {
   bool ok = false;
   if (detail::TextFunction(x, r, n, out, ok)) return ok;
   if (detail::NumericFunction(x, r, n, out, ok)) return ok;
   if (detail::DateFunction(x, r, n, out, ok)) return ok;
   if (detail::SystemFunction(x, r, n, out, ok)) return ok;
-  if (RelatedRecordFunction(x, r, n, out, ok)) return ok;
+  if (r.RelatedFunction(x, n, out, ok)) return ok;
   return false;
 }
 

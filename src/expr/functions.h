@@ -10,16 +10,12 @@
 
 namespace varo {
 
-class TDBRecord;
+class ExpressionRecord;
 
 // Evaluates a FunctionCall node (codes 29..106) into `result`.
-bool CallFunction(const TExpression& x, TDBRecord& record, const TExprNode* call, TExprValue& result);
-// The relationship and aggregate family (AVG ... GETCURRENTSUM) and the functions that read the
-// database for a record (NEXTSEQUENCE); returns true when it handled the code, with `ok` the outcome.
-bool RelatedRecordFunction(const TExpression& x, TDBRecord& record, const TExprNode* call,
-                           TExprValue& result, bool& ok);
-// Evaluates a relationship path «R:A» into `result`.
-bool ReadPathValue(const TExpression& x, TDBRecord& record, const TExprNode* path, TExprValue& result);
+bool CallFunction(const TExpression& x, ExpressionRecord& record, const TExprNode* call, TExprValue& result);
+// (The relationship and aggregate family, NEXTSEQUENCE and the paths are the record's to answer:
+// ExpressionRecord, expr/expression_record.h.)
 
 // Starts `command` with up to five arguments (each quoted; the list ends at the first empty one)
 // and waits for it to end. Shows "Could not run the external command %s." when it cannot start.
@@ -38,12 +34,12 @@ LoginState& CurrentLogin();
 
 namespace detail {
 // Families of functions, each returning true when it handled the code (the result in `handled`).
-bool TextFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
-bool NumericFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
-bool DateFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
-bool SystemFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
+bool TextFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
+bool NumericFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
+bool DateFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
+bool SystemFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprValue& out, bool& ok);
 // Evaluates the index-th argument of a call.
-bool Arg(const TExpression& x, TDBRecord& r, const TExprNode* call, int index, TExprValue& out);
+bool Arg(const TExpression& x, ExpressionRecord& r, const TExprNode* call, int index, TExprValue& out);
 // Raises "Illegal function call for: " with `name` and fails.
 bool Illegal(std::string_view name);
 }  // namespace detail

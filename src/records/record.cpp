@@ -10,6 +10,8 @@
 #include "expr/expr_error.h"
 #include "expr/expression.h"
 #include "model/model.h"
+#include "records/related_reads.h"
+#include "records/store_batch.h"
 #include "values/scratch_string.h"
 #include "values/sql_type.h"
 
@@ -296,6 +298,23 @@ const std::string& TDBRecord::EvaluatedValue(FieldRef field) {
   }
   return f.Current();
 }
+
+const std::string& TDBRecord::OperandText(int attributeIndex, bool& ok) {
+  const std::string& text = EvaluatedValue(attributeIndex);
+  ok = ErrorCode() == 0;
+  return text;
+}
+
+bool TDBRecord::RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result,
+                                bool& ok) {
+  return RelatedRecordFunction(expression, *this, call, result, ok);
+}
+
+bool TDBRecord::RelatedPath(const TExpression& expression, const TExprNode* path, TExprValue& result) {
+  return ReadPathValue(expression, *this, path, result);
+}
+
+void TDBRecord::OutsideWrite() { BatchWritesUnknown(); }
 
 bool TDBRecord::Evaluate(const TExpression& expression, int sqlType, int size, int digits) {
   SetError(0);

@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "db/statement.h"
-#include "records/record_error.h"
 #include "db/work_connection.h"
+#include "expr/expression_record.h"
+#include "records/record_error.h"
 
 namespace varo {
 
@@ -98,7 +99,9 @@ class TDBObject {
   std::unique_ptr<TSqlStatement> statement_;
 };
 
-class TDBRecord : public TDBObject {
+// A record is what expressions are evaluated for (ExpressionRecord): its fields are the operands,
+// and the reads of related records run through it (records/related_reads.cpp).
+class TDBRecord : public TDBObject, public ExpressionRecord {
  public:
   // Constructs an empty record of the entity named `entityName` (letter case ignored); an unknown
   // name ends the program with "Invalid entity: " and the name.
@@ -148,6 +151,14 @@ class TDBRecord : public TDBObject {
   virtual bool RefreshCalculatedFields();     // 44
   virtual void BeforeStore() {}               // 45
   virtual void AfterStore() {}                // 46
+
+  // ExpressionRecord: EvaluatedValue with its error as `ok`; the related reads; an outside write
+  // ends the store batch's keeping of rows (records/store_batch.h).
+  const std::string& OperandText(int attributeIndex, bool& ok) override;
+  bool RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result,
+                       bool& ok) override;
+  bool RelatedPath(const TExpression& expression, const TExprNode* path, TExprValue& result) override;
+  void OutsideWrite() override;
 
   // Makes every change of a stored attribute the saved value (after a successful store).
   void CommitChanges();

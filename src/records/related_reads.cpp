@@ -1,4 +1,5 @@
-// Expressions that read other records: the relationship path, aggregates over the records of a
+// The reads of other records that expressions ask of the record they are evaluated for (TDBRecord's
+// side of ExpressionRecord, expr/expression_record.h): the relationship path, aggregates over the records of a
 // to-many relationship (computed by the database, or on the client for calculated shadows), the
 // first related record, the current-entity queries, and NEXTSEQUENCE. Each builds one statement
 // from the model and runs it on a work connection of its own; while a store batch is in force, a
@@ -6,10 +7,10 @@
 //
 // Contents: result kinds and key terms · running a read · path · aggregates · child and current
 // fields · dispatch.
+#include "records/related_reads.h"
+
 #include <memory>
 
-#include "config/mail_hook.h"
-#include "records/sequences.h"
 #include "db/statement.h"
 #include "expr/evaluator.h"
 #include "expr/expr_error.h"
@@ -17,6 +18,7 @@
 #include "expr/symbols.h"
 #include "model/model.h"
 #include "records/record.h"
+#include "records/sequences.h"
 #include "records/sql_text.h"
 #include "records/store_batch.h"
 #include "db/work_connection.h"
@@ -516,13 +518,6 @@ bool RelatedRecordFunction(const TExpression& x, TDBRecord& r, const TExprNode* 
     case op::kNextSequence:
       ok = NextSequenceCall(x, r, n, out);
       return true;
-    case op::kSendMail: {
-      // The recipients, subject and body must evaluate; the attachment is empty when it fails.
-      TExprValue a, b, c;
-      ok = detail::Arg(x, r, n, 0, a) && detail::Arg(x, r, n, 1, b) && detail::Arg(x, r, n, 2, c);
-      if (ok) SendMailRequest({a.ToText(), b.ToText(), c.ToText(), OptionalText(x, r, n, 3)});
-      return true;
-    }
     default:
       return false;
   }
