@@ -1,8 +1,8 @@
 // TEditDlg: the live edit form of one entity. It owns a TDBRecord, shows its values in the controls
 // that the layout built, reads edits back, colours fields, keeps the status-line hints, runs
 // auto-find and auto-recalculation, shows related records in owner-data list views, and routes
-// every command of the form to a virtual operation (declared below in the order of the form's
-// operation table; the base's operations come first).
+// every command of the form to one of its operations (OnFirst ... OnBrowse, below; the dialog
+// base's handlers first). Nothing derives from it: only what overrides the base is virtual.
 //
 // Sections of the implementation, one file each:
 //   edit_open.cpp       construction, opening, rights, activation, fonts, destruction
@@ -48,78 +48,75 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   // The opener's record and list are borrowed; the position is the list's marked one (-1: none).
   TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship,
            TDBRecord* openerRecord, TDBRecList* openerList, int mode, int openerPosition = -1);
-  ~TEditDlg() override;  // 0
+  ~TEditDlg() override;
 
   // Opens the form modeless over `parent` (the main window when 0); the window, or 0 (the object
   // is then already deleted when it was made with NewDialogObject).
   win::HWND Open(win::HWND parent = 0);
 
-  // ---- Base slots ----
-  win::INT_PTR OnInitDialog(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;  // 3
-  win::INT_PTR OnDestroy(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;     // 4
-  win::INT_PTR OnActivate(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;    // 5
-  win::INT_PTR OnClose(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;       // 6
-  win::INT_PTR OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;  // 7
-  win::INT_PTR OnCancel(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;      // 9
-  win::INT_PTR OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;        // 10
-  virtual win::INT_PTR OnImport(win::HWND);                                            // 11
-  win::INT_PTR OnControlFocus(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;  // 12
+  // ---- The dialog base's handlers ----
+  win::INT_PTR OnInitDialog(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
+  win::INT_PTR OnDestroy(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
+  win::INT_PTR OnActivate(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
+  win::INT_PTR OnClose(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
+  win::INT_PTR OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
+  win::INT_PTR OnCancel(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
+  win::INT_PTR OnHelp(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
+  win::INT_PTR OnImport(win::HWND);
+  win::INT_PTR OnControlFocus(win::HWND, win::UINT, win::WPARAM, win::LPARAM) override;
 
-  // ---- The form's slots ----
-  TDBRecord* GetRecord() override;                                   // 14
-  const Relationship* GetOpenerRelationship() override;              // 15
-  virtual void ResetRecord(int mode);                                // 16
-  void ShowRecordFrom(TDBRecord* record) override;                   // 17
-  void Redisplay(win::HWND window, bool refreshLists) override;      // 18
-  void FocusFirstField() override;                                   // 19
-  void SetButtons(win::HWND, int) override {}                        // 20
-  void SetEditState(win::HWND window, EditFormState state) override;  // 21
-  virtual win::INT_PTR OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM, win::LPARAM);  // 22
-  virtual win::INT_PTR OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM);   // 23
-  virtual void OnClosePage(win::HWND sender);                        // 24
-  virtual void OnFirst();                                            // 25
-  virtual void OnPrevious();                                         // 26
-  virtual void OnNext();                                             // 27
-  virtual void OnLast();                                             // 28
-  virtual void OnStore();                                            // 29
-  virtual void OnFind();                                             // 30
-  virtual void OnDelete();                                           // 31
-  virtual void OnReset();                                            // 32
-  virtual void OnPrint();                                            // 33
-  virtual void OnRefresh();                                          // 34
-  virtual void OnListAdd(int r);                                     // 35
-  virtual void OnListEdit(int r);                                    // 36
-  virtual void OnListDelete(int r);                                  // 37
-  virtual void OnView(int r);                                        // 38
-  virtual void OnLookup(int r);                                      // 39
-  virtual void OnToOne(int r);                                       // 40
-  virtual void OnExpand(int i);                                      // 41
-  virtual void OnBrowse(int i);                                      // 42
-  virtual void OnOpenUp(int i);                                      // 43
-  virtual void OnRunButton(int n);                                   // 44
-  virtual void OnReportMessage();                                    // 45
-  virtual void OnListCacheHint(int) {}                               // 46
-  virtual void OnListItemChanged(int) {}                             // 47
-  virtual void OnListFocus(int r);                                   // 48
-  virtual void OnFieldChanged(int i);                                // 49
-  virtual void OnFieldLeft(int i);                                   // 50
-  virtual void OnFieldEntered(int i);                                // 51
-  virtual void OnComboEditUpdate(int i);                             // 52
-  virtual void OnComboFocus(int i);                                  // 53
-  virtual void OnComboSelChange(int i);                              // 54
-  virtual void InitControls();                                       // 55
-  virtual void ApplyPresets();                                       // 56
-  virtual void LoadRecord(int mode);                                 // 57
-  virtual void RecordToControls(win::HWND window, int page);         // 58
-  virtual bool ControlsToRecord(win::HWND window, int page);         // 59
-  virtual void ShowRecord();                                         // 60
-  virtual bool ReadRecord();                                         // 61
-  virtual void RefreshListCounts();                                  // 62
-  void NotifyOthers() override;                                      // 63
+  // ---- The form's operations ----
+  TDBRecord* GetRecord() override;
+  const Relationship* GetOpenerRelationship() override;
+  void ResetRecord(int mode);
+  void ShowRecordFrom(TDBRecord* record) override;
+  void Redisplay(win::HWND window, bool refreshLists) override;
+  void FocusFirstField() override;
+  void SetButtons(win::HWND, int) override {}
+  void SetEditState(win::HWND window, EditFormState state) override;
+  win::INT_PTR OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  win::INT_PTR OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
+  void OnClosePage(win::HWND sender);
+  void OnFirst();
+  void OnPrevious();
+  void OnNext();
+  void OnLast();
+  void OnStore();
+  void OnFind();
+  void OnDelete();
+  void OnReset();
+  void OnPrint();
+  void OnRefresh();
+  void OnListAdd(int r);
+  void OnListEdit(int r);
+  void OnListDelete(int r);
+  void OnView(int r);
+  void OnLookup(int r);
+  void OnToOne(int r);
+  void OnExpand(int i);
+  void OnBrowse(int i);
+  void OnOpenUp(int i);
+  void OnRunButton(int n);
+  void OnReportMessage();
+  void OnListFocus(int r);
+  void OnFieldChanged(int i);
+  void OnFieldLeft(int i);
+  void OnFieldEntered(int i);
+  void OnComboEditUpdate(int i);
+  void OnComboFocus(int i);
+  void OnComboSelChange(int i);
+  void InitControls();
+  void ApplyPresets();
+  void LoadRecord(int mode);
+  void RecordToControls(win::HWND window, int page);
+  bool ControlsToRecord(win::HWND window, int page);
+  void ShowRecord();
+  bool ReadRecord();
+  void RefreshListCounts();
+  void NotifyOthers() override;
   void SetAutoFindDone(bool done) override { autoFindDone_ = done; }
-  virtual void AfterFound() {}                                       // 64
-  virtual void AutoFind(int i);                                      // 65
-  virtual void AutoRecalc(int i);                                    // 66
+  void AutoFind(int i);
+  void AutoRecalc(int i);
 
   // ---- State ----
   Entity& GetEntity() const { return *entity_; }
@@ -171,7 +168,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   bool RecordExists();
 
  protected:
-  // Message routing shared by the form and its pages; `handled` tells whether a slot took it.
+  // Message routing shared by the form and its pages; `handled` tells whether an operation took it.
   win::INT_PTR Route(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool* handled);
   win::INT_PTR RouteCommand(win::HWND hwnd, int id, int code, win::LPARAM lParam, bool* handled);
   win::INT_PTR RouteNotify(win::HWND hwnd, const win::NMHDR* hdr, win::LPARAM lParam, bool* handled);

@@ -72,7 +72,6 @@ void TEditDlg::OnFind() {
     SetButtons(hwnd_, 1);
     autoFindDone_ = true;
     NoteShownValues();
-    AfterFound();
     return;
   }
   if (!OpenFindWindow(hwnd_, record_.get(), std::move(list))) SetMessage("The list of found records could not be opened");

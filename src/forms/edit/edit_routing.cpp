@@ -1,4 +1,4 @@
-// The edit form's dialog procedure and its pages' procedure: every message goes to its slot.
+// The edit form's dialog procedure and its pages' procedure: every message goes to its operation.
 #include "config/settings.h"
 #include "forms/dialogs/window_manager.h"
 #include "forms/edit/edit_dlg.h"
@@ -183,12 +183,8 @@ win::INT_PTR TEditDlg::RouteNotify(win::HWND, const win::NMHDR* hdr, win::LPARAM
   if (id >= formid::kRelList && id < formid::kRelList + relationships) {
     const int r = id - formid::kRelList;
     if (hdr->code == LVN_GETDISPINFOA) FillListCell(r, lParam);
-    else if (hdr->code == LVN_ODCACHEHINT || hdr->code == LVN_KEYDOWN) {
-      // The list fetches what its rows need (and to the end for End); then the slot's hook.
-      FillListCell(r, lParam);
-      if (hdr->code == LVN_ODCACHEHINT) OnListCacheHint(r);
-    }
-    else if (hdr->code == LVN_ITEMCHANGED) OnListItemChanged(r);
+    // The list fetches what its rows need (and to the end for End).
+    else if (hdr->code == LVN_ODCACHEHINT || hdr->code == LVN_KEYDOWN) FillListCell(r, lParam);
     else if (hdr->code == NM_SETFOCUS) OnListFocus(r);
     else if (hdr->code == NM_DBLCLK) OnListEdit(r);
     return 0;

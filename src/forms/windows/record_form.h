@@ -1,5 +1,5 @@
 // What the view, lookup and find windows ask of the edit form that opened them, and how they open
-// edit forms of their own. The edit form implements TRecordForm (its slots of the same names) and
+// edit forms of their own. The edit form implements TRecordForm (its operations of the same names) and
 // installs the opener at start-up; tests install stand-ins.
 #pragma once
 
