@@ -1,5 +1,8 @@
 // The date-time picker: text typed in its display format, arrow keys on the field under the
 // caret, and the calendar drop-down.
+#include <cstring>
+
+#include "win/controls/date_format.h"
 #include "win_fixture.h"
 
 using namespace win;
@@ -74,6 +77,51 @@ TEST_F(DatePickerTest, ArrowsStepTheFieldUnderTheCaret) {
   EXPECT_EQ(GetWindowTextString(picker_), "31/07/2031");
   driver.Type(picker_, "6");  // the caret moved on to the month: June has no 31st
   EXPECT_EQ(GetWindowTextString(picker_), "31/07/2031");
+}
+
+// Ctrl+A typed while the keys travel selects the whole text in the program: what is typed straight
+// after it replaces the text, wherever a click had put the caret, and is taken as one date when
+// the entry ends (a day the old month lacks included), as a date typed on the page is.
+TEST_F(DatePickerTest, SelectAllThenTypingReplacesTheWholeDate) {
+  struct Case {
+    const char* typed;
+    int end;  // how the entry ends: a key, the focus leaving, the value read
+    const char* shown;
+    int beeps;
+  } cases[] = {
+      {"31/01/2027", VK_TAB, "31/01/2027", 0},  {"30/4/25", 0, "30/04/2025", 0},
+      {"29/02/2023", VK_LEFT, "27/02/2024", 1}, {"", VK_TAB, "27/02/2024", 0},
+      {"1x\b5/06/2030", -1, "15/06/2030", 0},
+  };
+  HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 30, 100, 20, dlg_,
+                               static_cast<HMENU>(301), 0, nullptr);
+  for (const Case& c : cases) {
+    SYSTEMTIME t;
+    t.wYear = 2024, t.wMonth = 2, t.wDay = 27;
+    SendMessageA(picker_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    driver.Focus(picker_);
+    PostSelect(picker_, 4);  // a click in the month
+    PostSelectAll();
+    driver.RunUntilIdle();
+    const unsigned beeps = driver.Snapshot().beeps;
+    driver.Type(picker_, c.typed);
+    if (*c.typed && !std::strchr(c.typed, '\b')) {
+      EXPECT_EQ(GetWindowTextString(picker_), c.typed) << "shown as typed";
+    }
+    if (c.end == VK_TAB) {
+      driver.Focus(other);
+    } else if (c.end == VK_LEFT) {
+      driver.PressKey(VK_LEFT);
+    } else if (c.end < 0) {
+      SendMessageA(picker_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+    }
+    driver.RunUntilIdle();
+    if (c.end == 0) driver.Focus(other);
+    EXPECT_EQ(GetWindowTextString(picker_), c.shown) << c.typed;
+    EXPECT_EQ(driver.Snapshot().beeps, beeps + c.beeps) << c.typed;
+    SendMessageA(picker_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+    EXPECT_EQ(detail::FormatDateTime(t, "dd/MM/yyyy", nullptr), c.shown) << c.typed;
+  }
 }
 
 TEST_F(DatePickerTest, TheCalendarOpensPicksAndClosesWithoutClosingTheForm) {

@@ -22,6 +22,11 @@ struct DateTimeState : ControlState {
   std::string typed;              // digits typed into the field under the caret so far
   bool advanced = false;          // the caret moved on by itself: a separator typed now is absorbed
   bool calendarOpen = false;
+  // After a select-all (Ctrl+A while keys travel) what is typed replaces the whole text, as in a
+  // text box: it is shown as typed and taken as one date when the entry ends (another key, the
+  // caret placed, the value read, the focus gone), as a date typed on the page is.
+  bool replacing = false;
+  std::string entry;
   SYSTEMTIME shown;               // the calendar's cursor day (its month is the month shown)
   ControlKind Kind() const override { return ControlKind::kDateTime; }
   void Describe(HWND, ControlSnapshot& out) const override;
@@ -129,6 +134,41 @@ void Pick(HWND h, DateTimeState& s, int y, int m, int d) {
   if (DateTimeState* again = StateOf<DateTimeState>(h)) UserSet(h, *again, t);
 }
 
+// Takes `text`, typed in the format shown: the date it gives, no date when it is blank and the
+// picker allows none; a beep and no change otherwise.
+void TakeText(HWND h, DateTimeState& s, const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) {
+    if (!(StyleOf(h) & DTS_SHOWNONE)) {
+      MessageBeep(0);
+      UpdateText(h, s);
+      return;
+    }
+    if (!s.hasValue) return UpdateText(h, s);
+    s.hasValue = false;
+    UpdateText(h, s);
+    NotifyChange(h, s);
+    return;
+  }
+  SYSTEMTIME t;
+  if (!ParseDateTime(text, EffectiveFormat(h, s), s.value, &t)) {
+    MessageBeep(0);
+    UpdateText(h, s);
+    return;
+  }
+  if (s.hasValue && std::memcmp(&t, &s.value, sizeof t) == 0) return UpdateText(h, s);  // as shown
+  UserSet(h, s, t);
+}
+
+// Ends a replacing entry (see DateTimeState::replacing): nothing typed leaves the date as it was.
+void EndEntry(HWND h, DateTimeState& s) {
+  if (!s.replacing) return;
+  s.replacing = false;
+  std::string text;
+  text.swap(s.entry);
+  if (text.empty()) return;
+  TakeText(h, s, text);
+}
+
 // A character typed into the field under the caret: digits set it (moving on once the field is
 // full), a separator moves on, anything else beeps.
 void TypeChar(HWND h, DateTimeState& s, WPARAM c) {
@@ -201,6 +241,8 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpdateText(h, *s);
       return 0;
     case DTM_GETSYSTEMTIME: {
+      EndEntry(h, *s);  // a default button pressed with Enter reads what was typed
+      if (!(s = StateOf<DateTimeState>(h))) return GDT_NONE;
       if (!s->hasValue) return GDT_NONE;
       if (lParam) *reinterpret_cast<SYSTEMTIME*>(lParam) = s->value;
       return GDT_VALID;
@@ -223,31 +265,36 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpdateText(h, *s);
       return TRUE;
     case WM_SETTEXT: return FALSE;  // the text follows the value
-    case WM_INPUT_TEXT: {  // typed in the format shown
-      std::string text = TextArg(lParam);
-      if (text.find_first_not_of(' ') == std::string::npos) {
-        if (!(StyleOf(h) & DTS_SHOWNONE)) {
-          MessageBeep(0);
-          return 0;
-        }
-        if (!s->hasValue) return 0;
-        s->hasValue = false;
-        UpdateText(h, *s);
-        NotifyChange(h, *s);
-        return 0;
-      }
-      SYSTEMTIME t;
-      if (!ParseDateTime(text, EffectiveFormat(h, *s), s->value, &t)) {
-        MessageBeep(0);
-        return 0;
-      }
-      UserSet(h, *s, t);
+    case WM_INPUT_TEXT:  // typed in the format shown
+      s->replacing = false;
+      s->entry.clear();
+      TakeText(h, *s, TextArg(lParam));
       return 0;
-    }
     case WM_CHAR:
-      if (!s->calendarOpen) TypeChar(h, *s, wParam);
+      if (s->calendarOpen) return 0;
+      if (!s->replacing) {
+        TypeChar(h, *s, wParam);
+      } else if (wParam == '\b') {
+        if (!s->entry.empty()) s->entry.pop_back();
+        Find(h)->text = s->entry;
+      } else if (wParam >= 0x20 && wParam < 0x7f) {
+        s->entry += static_cast<char>(wParam);
+        Find(h)->text = s->entry;
+      } else {
+        MessageBeep(0);
+      }
+      return 0;
+    case EM_SETSEL:  // Ctrl+A while keys travel: what is typed next replaces the whole text
+      if (static_cast<int>(wParam) < 0) return 0;  // "no selection"
+      EndEntry(h, *s);
+      s->replacing = true;
+      s->entry.clear();
+      s->typed.clear();
+      s->advanced = false;
+      s->caretField = 0;
       return 0;
     case WM_INPUT_SELECT: {  // the caret moved to this byte of the text
+      EndEntry(h, *s);
       s->typed.clear();
       s->advanced = false;
       for (size_t i = 0; i < s->fields.size(); ++i)
@@ -259,6 +306,7 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_INPUT_CLICK: SetFocus(h); return 0;
     case WM_INPUT_CALENDAR: {
+      EndEntry(h, *s);
       if (GetFocus() != h) SetFocus(h);
       DateTimeState* again = StateOf<DateTimeState>(h);
       if (!again) return 0;
@@ -290,12 +338,14 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SYSKEYDOWN:
+      EndEntry(h, *s);
       if ((wParam == VK_DOWN || wParam == VK_UP) && !TimeOnly(h)) {
         ShowCalendar(h, *s, !s->calendarOpen);
         return 0;
       }
       break;
     case WM_KEYDOWN: {
+      EndEntry(h, *s);
       if (s->calendarOpen) return CalendarKey(h, *s, wParam);
       if (wParam == VK_F4) {
         ShowCalendar(h, *s, true);
@@ -326,6 +376,8 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFOCUS: { NMHDR nm; NotifyParent(h, nm, NM_SETFOCUS); return 0; }
     case WM_KILLFOCUS: {
+      EndEntry(h, *s);
+      if (!(s = StateOf<DateTimeState>(h))) return 0;  // a notice of the change closed the window
       ShowCalendar(h, *s, false);
       NMHDR nm;
       if (IsWindow(h)) NotifyParent(h, nm, NM_KILLFOCUS);
