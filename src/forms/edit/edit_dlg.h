@@ -2,7 +2,9 @@
 // that the layout built, reads edits back, colours fields, keeps the status-line hints, runs
 // auto-find and auto-recalculation, shows related records in owner-data list views, and routes
 // every command of the form to one of its operations (OnFirst ... OnBrowse, below; the dialog
-// base's handlers first). Nothing derives from it: only what overrides the base is virtual.
+// base's handlers first). Nothing derives from it: only what overrides a base is virtual.
+// The record commands (navigate, store, find, delete, reset) run in RecordCommands, which holds
+// no window: the form is its RecordCommandView and hands OnFirst ... OnReset on to it.
 //
 // Sections of the implementation, one file each:
 //   edit_open.cpp       construction, opening, rights, activation, fonts, destruction
@@ -11,9 +13,11 @@
 //   edit_events.cpp     field events, AutoFind, AutoRecalc, LoadRecord, ResetRecord, focus
 //   edit_colours.cpp    colouring and the status-line hints
 //   edit_lists.cpp      related lists, list cells, list counts, NotifyOthers
-//   edit_navigate.cpp   first / previous / next / last
-//   edit_store.cpp      store (keys changed, prompts, cascades, conflicts, transactions)
-//   edit_find_delete.cpp find, delete, reset, refresh, close page, help, import
+//   edit_navigate.cpp   first / previous / next / last: the window's side (the opener list's displays)
+//   edit_store.cpp      store and the rest of the record commands' view (message line, boxes, Auto_Close)
+//   edit_find_delete.cpp find, delete, reset (handed on), refresh, close page, help, import
+//   record_commands.cpp the record commands without the window: navigate, store (keys changed,
+//                       prompts, cascades, conflicts, transactions), find, delete, reset
 //   edit_related.cpp    list add / edit / delete, view, lookup, to-one, expand, browse
 //   edit_commands.cpp   field command ("->") and run buttons, the field-values file
 //   edit_print.cpp      the printed screen dump
@@ -26,6 +30,7 @@
 
 #include "forms/dialogs/base_dlg.h"
 #include "forms/dialogs/page_set.h"
+#include "forms/edit/record_commands.h"
 #include "forms/windows/record_form.h"
 #include "model/model.h"
 #include "records/record.h"
@@ -40,7 +45,7 @@ class EditTransaction;
 class TransactionScope;
 class TSqlConnection;
 
-class TEditDlg : public TBaseDlg, public TRecordForm {
+class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView {
  public:
   // A form opened from a menu: `record` is taken over by the form.
   TEditDlg(std::unique_ptr<TDBRecord> record, int mode);
@@ -106,7 +111,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   void OnComboFocus(int i);
   void OnComboSelChange(int i);
   void InitControls();
-  void ApplyPresets();
+  void ApplyPresets() override;
   void LoadRecord(int mode);
   void RecordToControls(win::HWND window, int page);
   bool ControlsToRecord(win::HWND window, int page);
@@ -126,7 +131,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   int OpeningMode() const { return mode_; }
   TDBRecord* OpenerRecord() const { return openerRecord_; }
   TDBRecList* OpenerList() const { return openerList_; }
-  int OpenerPosition() const { return openerPosition_; }
+  int OpenerPosition() const { return commands_->OpenerPosition(); }
   TDBRecList* RelatedList(int r) const;
   TViewRecListBox* RelatedBox(int r) const;
   TPageSet* Pages() const { return pages_.get(); }
@@ -139,10 +144,10 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   win::HWND RelationshipControl(int r, int idBase) const;
   std::string ControlText(win::HWND control) const;
   // The message line (id 140) of the form.
-  void SetMessage(const std::string& text);
+  void SetMessage(const std::string& text) override;
   std::string Message() const;
   // A message box captioned with the entity caption.
-  int Ask(const std::string& text, unsigned flags) const;
+  int Ask(const std::string& text, unsigned flags) const override;
 
   // The form procedure and the page procedure (public for the window manager and the tests).
   static win::INT_PTR EditDlgProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
@@ -151,7 +156,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   // Unsaved edits: the fields as the form shows them, noted whenever a record is loaded, shown
   // blank or stored; FieldsChanged tells whether the user changed any field since.
   std::vector<std::string> FormValues() const;
-  void NoteShownValues();
+  void NoteShownValues() override;
   bool FieldsChanged() const;
   // Closing with unsaved edits asks "Save changes to this record?": true when the form may close
   // (No, or Yes and the store succeeded; the form may then be closed already by Auto_Close).
@@ -161,7 +166,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   // The record to search by example with: the form's record without the choice fields of a new
   // record that still show the default they were given (a default shown is no criterion the user
   // chose; a not-null one would hide every other record).
-  std::unique_ptr<TDBRecord> SearchProbe() const;
+  std::unique_ptr<TDBRecord> SearchProbe() const override;
 
   // True when a relationship of this entity is shown as a list on the form (r is its index).
   bool IsListRelationship(int r) const;
@@ -172,11 +177,6 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   win::INT_PTR Route(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool* handled);
   win::INT_PTR RouteCommand(win::HWND hwnd, int id, int code, win::LPARAM lParam, bool* handled);
   win::INT_PTR RouteNotify(win::HWND hwnd, const win::NMHDR* hdr, win::LPARAM lParam, bool* handled);
-  // The parts of the record commands.
-  void Navigate(NavigateMode move);
-  bool FetchListUntil(int position);
-  void MarkOpenerPosition();
-  void AfterStoreOrDelete(const char* message);
   void ApplyFonts();
   void ApplyMandatoryLabelFonts();
   // The brush of the form's background (the entity's colour, else the user's window background).
@@ -194,12 +194,6 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   std::unique_ptr<TDBRecList> NewOrderedList() const;
   std::string OrderColumns() const;
   bool WriteFieldValues(const std::string& path);
-  // The transaction of a store or delete when the model asks for transactions (null otherwise,
-  // and null with the record engine's error set when one could not be started).
-  std::unique_ptr<EditTransaction> BeginTransaction();
-  // A transaction in which `record` is written, whatever the model says (null with the record
-  // engine's error set when it could not be started).
-  std::unique_ptr<EditTransaction> BeginTransactionFor(TDBRecord& record);
 
   win::HWND hwnd_ = 0;
   int currentPage_ = -1;
@@ -208,7 +202,6 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   const Relationship* openerRelationship_ = nullptr;
   TDBRecord* openerRecord_ = nullptr;
   TDBRecList* openerList_ = nullptr;
-  int openerPosition_ = -1;
   std::vector<std::unique_ptr<TDBRecList>> relatedLists_;
   std::vector<std::unique_ptr<TViewRecListBox>> relatedBoxes_;
   int mode_ = 0;
@@ -223,6 +216,22 @@ class TEditDlg : public TBaseDlg, public TRecordForm {
   std::vector<std::string> shownValues_;  // FormValues when the record was last loaded or stored
   std::vector<bool> defaulted_;           // the choice fields a new record took its default in
   bool showing_ = false;  // controls are being filled: their change notices are no edits
+  std::unique_ptr<RecordCommands> commands_;  // on record_ and openerList_, with the opener's position
+
+ private:
+  // ---- The record commands' view (the rest are the public operations of the same names) ----
+  void ShowRecordWithCounts() override;
+  void SetState(EditFormState state) override;
+  void Alert(const std::string& text, const std::string& caption, unsigned flags) override;
+  bool IsOpen() const override;
+  void ClearRecord() override;
+  void SetFetching(bool fetching) override;
+  bool KeepAlive() override;
+  void MarkOpenerPosition(int position) override;
+  bool OpenFoundList(std::unique_ptr<TDBRecList> list) override;
+  bool OpenedFromList() const override;
+  void CloseForm() override;
+
  public:
   // The record value a combo box holds now (as ControlsToRecord writes it).
   std::string ComboValue(const Attribute& a, win::HWND combo) const;

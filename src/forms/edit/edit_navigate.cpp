@@ -1,4 +1,6 @@
-// Walking the records: in the database, or through the list the form was opened from.
+// Walking the records, the window's side: the commands run in RecordCommands (record_commands.cpp);
+// here the form keeps the displays of the opener's list in step while it is read on, and marks the
+// record shown in it.
 #include "config/ui_hooks.h"
 #include "forms/dialogs/window_manager.h"
 #include "forms/edit/edit_dlg.h"
@@ -6,16 +8,15 @@
 #include "forms/templates/attribute_layout.h"
 #include "forms/windows/list_window.h"
 #include "records/record.h"
-#include "records/record_error.h"
 #include "records/record_list.h"
 #include "win/win.h"
 
 namespace varo {
 
-void TEditDlg::OnFirst() { Navigate(kNavigateFirst); }
-void TEditDlg::OnPrevious() { Navigate(kNavigatePrevious); }
-void TEditDlg::OnNext() { Navigate(kNavigateNext); }
-void TEditDlg::OnLast() { Navigate(kNavigateLast); }
+void TEditDlg::OnFirst() { commands_->Navigate(kNavigateFirst); }
+void TEditDlg::OnPrevious() { commands_->Navigate(kNavigatePrevious); }
+void TEditDlg::OnNext() { commands_->Navigate(kNavigateNext); }
+void TEditDlg::OnLast() { commands_->Navigate(kNavigateLast); }
 
 namespace {
 
@@ -43,92 +44,28 @@ void UpdateListDisplays(TDBRecList* list) {
 
 }  // namespace
 
-// Reads further records of the opener list until `position` exists or none are pending, letting
-// the interface run between pages with "Cancel" disabled. False when the form was closed meanwhile.
-bool TEditDlg::FetchListUntil(int position) {
-  constexpr int kPage = 16;
+// While the opener list is read on, "Cancel" is disabled and the wait cursor shows.
+void TEditDlg::SetFetching(bool fetching) {
   win::HWND cancel = win::GetDlgItem(hwnd_, formid::kCancel);
-  if (cancel) win::EnableWindow(cancel, win::FALSE);
-  ShowWaitCursor(true);
-  int sincePump = 0;
-  while (openerList_->RowsPending() && (position < 0 || openerList_->RecordCount() <= position)) {
-    if (!openerList_->RecordAt(openerList_->RecordCount())) break;
-    if (++sincePump == kPage) {
-      sincePump = 0;
-      UpdateListDisplays(openerList_);
-      PumpMessages();
-      if (!hwnd_) break;  // the form (and with it perhaps the opener) was closed
-    }
+  if (fetching) {
+    if (cancel) win::EnableWindow(cancel, win::FALSE);
+    ShowWaitCursor(true);
+    return;
   }
   ShowWaitCursor(false);
-  if (!hwnd_) return false;
+  if (!hwnd_) return;
   UpdateListDisplays(openerList_);
   if (cancel && win::IsWindow(cancel)) win::EnableWindow(cancel, win::TRUE);
-  return true;
 }
 
-void TEditDlg::Navigate(NavigateMode move) {
-  SetMessage("");
-  if (!ReadRecord()) return;
-  if (!openerList_) {
-    if (!record_->Navigate(move)) {
-      if (record_->ErrorCode() == recerr::kRecordMissing || record_->ErrorCode() == 0) {
-        SetMessage(move == kNavigateFirst  ? "Unable to find first record"
-                   : move == kNavigateLast ? "Unable to find last record"
-                                           : "No more records in this direction");
-      } else {
-        SetMessage(RecordErrorText().text());
-      }
-      return;
-    }
-  } else {
-    if (openerList_->RecordCount() == 0 && openerList_->RowsPending() && !FetchListUntil(0)) return;
-    if (openerList_->RecordCount() == 0) {
-      SetMessage("There are no records in the list");
-      return;
-    }
-    int position = openerPosition_;
-    const char* kNoMore = "No more records in the list in this direction";
-    switch (move) {
-      case kNavigateFirst: position = 0; break;
-      case kNavigatePrevious:
-        if (position == 0) return SetMessage(kNoMore);
-        position = position < 0 ? 0 : position - 1;
-        break;
-      case kNavigateNext:
-        if (position < 0) {
-          position = 0;
-          break;
-        }
-        if (position + 1 >= openerList_->RecordCount() && openerList_->RowsPending() && !FetchListUntil(position + 1))
-          return;
-        if (position + 1 >= openerList_->RecordCount()) return SetMessage(kNoMore);
-        ++position;
-        break;
-      case kNavigateLast:
-        if (openerList_->RowsPending() && !FetchListUntil(-1)) return;
-        position = openerList_->RecordCount() - 1;
-        break;
-    }
-    TDBRecord* chosen = openerList_->RecordAt(position);
-    if (!chosen) {
-      SetMessage(RecListErrorText().text());
-      return;
-    }
-    record_->CopyFrom(*chosen);
-    openerPosition_ = position;
-    MarkOpenerPosition();
-  }
-  RecalculateForForm(*record_);
-  ShowRecord();
-  RefreshListCounts();
-  SetEditState(hwnd_, EditFormState::kShowing);
-  SetButtons(hwnd_, 1);
-  NoteShownValues();
+bool TEditDlg::KeepAlive() {
+  UpdateListDisplays(openerList_);
+  PumpMessages();
+  return hwnd_ != 0;  // the form (and with it perhaps the opener) may have been closed
 }
 
 // The list the form was opened from marks the record the form shows.
-void TEditDlg::MarkOpenerPosition() {
+void TEditDlg::MarkOpenerPosition(int position) {
   for (win::HWND h = WindowManager().FirstWindow(); h; h = WindowManager().NextWindow(h)) {
     TBaseDlg* object = WindowManager().ObjectOf(h);
     TPartialRecListBox* box = nullptr;
@@ -138,7 +75,7 @@ void TEditDlg::MarkOpenerPosition() {
         if (form->RelatedBox(static_cast<int>(r)) && form->RelatedBox(static_cast<int>(r))->List() == openerList_)
           box = form->RelatedBox(static_cast<int>(r));
     if (box && box->List() == openerList_) {
-      box->Select(openerPosition_);
+      box->Select(position);
       return;
     }
   }

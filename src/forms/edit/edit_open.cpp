@@ -25,11 +25,12 @@ TEditDlg::TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* opener
       openerRelationship_(openerRelationship),
       openerRecord_(openerRecord),
       openerList_(openerList),
-      openerPosition_(openerPosition),
       mode_(mode) {
   kind_ = DialogKind::kEdit;
   dlgProc_ = &TEditDlg::EditDlgProc;
   entity_ = record_->GetEntity();
+  commands_ = std::make_unique<RecordCommands>(*record_, static_cast<RecordCommandView&>(*this), openerList_,
+                                               openerPosition);
   relatedLists_.resize(entity_->relationships.size());
 }
 

@@ -75,7 +75,7 @@ void TEditDlg::OnListDelete(int r) {
     return;
   // Always within a transaction: the row and whatever its delete causes go together or not at all.
   TDBRecord victim(*selected);
-  std::unique_ptr<EditTransaction> tx = BeginTransactionFor(victim);
+  std::unique_ptr<EditTransaction> tx = StartEditTransaction(victim);
   bool ok = tx && victim.Delete(false);
   if (ok) ok = tx->Commit();
   if (!ok) {

@@ -1,7 +1,9 @@
 // The edit form's transaction.
 #include "forms/edit/edit_transaction.h"
 
+#include "config/settings.h"
 #include "db/connection.h"
+#include "records/record_error.h"
 
 namespace varo {
 
@@ -45,6 +47,16 @@ void EditTransaction::Rollback() {
   open_ = false;
   scope_.reset();
   (void)connection_->Rollback();
+}
+
+std::unique_ptr<EditTransaction> StartEditTransaction(TDBRecord& record) {
+  auto t = std::make_unique<EditTransaction>();
+  if (!t->Begin()) {
+    RecordErrorText().Set(recerr::kSqlExecution, "Could not start a transaction");
+    return nullptr;
+  }
+  t->Hold(record, GlobalSettings().useForUpdateClause);
+  return t;
 }
 
 }  // namespace varo

@@ -36,4 +36,8 @@ class EditTransaction {
   bool open_ = false;
 };
 
+// A transaction opened, in which `record` is written (reading for update when the settings ask
+// for it); null with the record engine's error set when it could not be started.
+std::unique_ptr<EditTransaction> StartEditTransaction(TDBRecord& record);
+
 }  // namespace varo

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "forms/windows/edit_form_state.h"
 #include "win/types.h"
 
 namespace varo {
@@ -13,10 +14,6 @@ namespace varo {
 class TDBRecord;
 class TDBRecList;
 struct Relationship;
-
-// Where the edit form's record stands: showing a record as read (found, walked to or stored),
-// edited by the user from a blank form, or blank (new, reset or deleted).
-enum class EditFormState { kShowing = 0, kEdited = 1, kBlank = 2 };
 
 class TRecordForm {
  public:
