@@ -14,7 +14,8 @@
 //   edit_colours.cpp    colouring and the status-line hints
 //   edit_lists.cpp      related lists, list cells, list counts, NotifyOthers
 //   edit_navigate.cpp   first / previous / next / last: the window's side (the opener list's displays)
-//   edit_store.cpp      store and the rest of the record commands' view (message line, boxes, Auto_Close)
+//   edit_store.cpp      store (handed on) and the rest of the record commands' view (the record
+//                       shown with its counts, alerts, the found list, closing)
 //   edit_find_delete.cpp find, delete, reset (handed on), refresh, close page, help, import
 //   record_commands.cpp the record commands without the window: navigate, store (keys changed,
 //                       prompts, cascades, conflicts, transactions), find, delete, reset
