@@ -60,12 +60,11 @@ Backend& GetBackend(bool postgres) {
   b.table = "bench_customer_" + std::to_string(getpid());
   TSqlStatement setup(*b.held);
   setup.ExecDirect("DROP TABLE IF EXISTS " + b.table);
-  setup.ExecDirect("CREATE TABLE " + b.table +
-                   " (CUSTNO integer PRIMARY KEY, NAME varchar(40), CITY varchar(40))");
+  setup.ExecDirect("CREATE TABLE " + b.table + " (CUSTNO integer PRIMARY KEY, NAME varchar(40), CITY varchar(40))");
   for (int i = 1; i <= 1000; ++i) {
     TSqlStatement insert(*b.held);
-    insert.ExecDirect("INSERT INTO " + b.table + " (CUSTNO,NAME,CITY) VALUES (" +
-                      std::to_string(i) + ",'Customer " + std::to_string(i) + "','Town')");
+    insert.ExecDirect("INSERT INTO " + b.table + " (CUSTNO,NAME,CITY) VALUES (" + std::to_string(i) + ",'Customer " +
+                      std::to_string(i) + "','Town')");
   }
   b.ready = true;
   return b;
@@ -74,9 +73,7 @@ Backend& GetBackend(bool postgres) {
 // One read of a record by its key, as the record engine does it, on the given connection.
 bool ReadOne(TSqlConnection& connection, const std::string& table, int key) {
   TSqlStatement s(connection);
-  if (!SqlSucceeded(s.Prepare("SELECT TOP 1 CUSTNO,NAME,CITY FROM " + table + " WHERE CUSTNO=?"))) {
-    return false;
-  }
+  if (!SqlSucceeded(s.Prepare("SELECT TOP 1 CUSTNO,NAME,CITY FROM " + table + " WHERE CUSTNO=?"))) { return false; }
   std::string value = std::to_string(key);
   s.BindParameter(0, sqltype::kInteger, 10, 0, value);
   if (!SqlSucceeded(s.Execute())) return false;
@@ -133,9 +130,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (held == times_.end() || pooled == times_.end()) continue;
       std::printf("%s: unit of work / held open = %.2f (pooled)", pg ? "PostgreSQL" : "SQLite",
                   pooled->second / held->second);
-      if (unpooled != times_.end()) {
-        std::printf(", %.2f (a connect per unit)", unpooled->second / held->second);
-      }
+      if (unpooled != times_.end()) { std::printf(", %.2f (a connect per unit)", unpooled->second / held->second); }
       std::printf("\n");
     }
   }

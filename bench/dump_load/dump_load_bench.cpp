@@ -86,7 +86,8 @@ bool Psql(const Backend& b, const std::string& command) {
   auto keys = PgKeys(b.pg);
   setenv("PGPASSWORD", keys["pwd"].c_str(), 1);
   const sys::ProcessResult r = sys::StartProcess(
-      "psql", {"-q", "-h", keys["server"], "-p", keys["port"], "-U", keys["uid"], "-d", keys["database"], "-c", command},
+      "psql",
+      {"-q", "-h", keys["server"], "-p", keys["port"], "-U", keys["uid"], "-d", keys["database"], "-c", command},
       sys::WaitMode::UntilExit);
   return r.started && r.exitCode == 0;
 }
@@ -98,8 +99,9 @@ bool Sqlite3(const Backend& b, const std::vector<std::string>& commands) {
   return r.started && r.exitCode == 0;
 }
 
-const char* kColumns = "(OrderNo INTEGER, LineNo SMALLINT, ProductCode VARCHAR(12), Quantity INTEGER,"
-                       " UnitPrice NUMERIC(10,2), Amount NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))";
+const char* kColumns =
+    "(OrderNo INTEGER, LineNo SMALLINT, ProductCode VARCHAR(12), Quantity INTEGER,"
+    " UnitPrice NUMERIC(10,2), Amount NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))";
 
 bool Fill(Backend& b, bool postgres) {
   TSqlConnection& c = *b.held;
@@ -110,13 +112,17 @@ bool Fill(Backend& b, bool postgres) {
   }
   const std::string n = std::to_string(b.rows - 1);
   const std::string select =
-      " SELECT i / 100 + 1, i % 100 + 1, 'P' || (i % 50 + 1), i % 7 + 1, (i % 90 + 10) + 0.5, (i % 7 + 1) * ((i % 90 + 10) + 0.5)";
+      " SELECT i / 100 + 1, i % 100 + 1, 'P' || (i % 50 + 1), i % 7 + 1, (i % 90 + 10) + 0.5, (i % 7 + 1) * ((i % 90 + "
+      "10) + 0.5)";
   if (postgres) {
-    if (!Exec(c, "INSERT INTO " + T("OrderLines") + select + " FROM generate_series(0, " + n + ") AS g(i)")) return false;
+    if (!Exec(c, "INSERT INTO " + T("OrderLines") + select + " FROM generate_series(0, " + n + ") AS g(i)"))
+      return false;
     return Psql(b, "\\copy " + T("OrderLines") + " TO '" + b.tabFile + "'");
   }
-  if (!Exec(c, "INSERT INTO " + T("OrderLines") + " WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i < " +
-                   n + ")" + select + " FROM g")) return false;
+  if (!Exec(c, "INSERT INTO " + T("OrderLines") +
+                   " WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i < " + n + ")" + select +
+                   " FROM g"))
+    return false;
   return Sqlite3(b, {".mode tabs", ".output " + b.tabFile, "SELECT * FROM " + T("OrderLines") + ";"});
 }
 
@@ -225,10 +231,14 @@ BENCHMARK(BM_NativeDump)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(ben
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeLoad)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-VARO_BENCH_RATIO("SQLite: DumpTable vs sqlite3 .dump", "BM_Dump/0/iterations:1/real_time", "BM_NativeDump/0/iterations:1/real_time");
-VARO_BENCH_RATIO("SQLite: LoadTable vs sqlite3 .import", "BM_Load/0/iterations:1/real_time", "BM_NativeLoad/0/iterations:1/real_time");
-VARO_BENCH_RATIO("PostgreSQL: DumpTable vs COPY TO", "BM_Dump/1/iterations:1/real_time", "BM_NativeDump/1/iterations:1/real_time");
-VARO_BENCH_RATIO("PostgreSQL: LoadTable vs COPY FROM", "BM_Load/1/iterations:1/real_time", "BM_NativeLoad/1/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: DumpTable vs sqlite3 .dump", "BM_Dump/0/iterations:1/real_time",
+                 "BM_NativeDump/0/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: LoadTable vs sqlite3 .import", "BM_Load/0/iterations:1/real_time",
+                 "BM_NativeLoad/0/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: DumpTable vs COPY TO", "BM_Dump/1/iterations:1/real_time",
+                 "BM_NativeDump/1/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: LoadTable vs COPY FROM", "BM_Load/1/iterations:1/real_time",
+                 "BM_NativeLoad/1/iterations:1/real_time");
 
 }  // namespace
 }  // namespace varo

@@ -39,8 +39,7 @@ varo::Entity& LineEntity() {
   return varo::GlobalModel().entities[0];
 }
 
-std::string HandWritten(const std::string& quantity, const std::string& price,
-                        const std::string& discount) {
+std::string HandWritten(const std::string& quantity, const std::string& price, const std::string& discount) {
   const double q = std::strtod(quantity.c_str(), nullptr), p = std::strtod(price.c_str(), nullptr);
   const double d = std::strtod(discount.c_str(), nullptr);
   const double amount = (q >= 10 ? q * p * 0.95 : q * p) + (d < 0 ? -d : d);
@@ -69,14 +68,11 @@ void BM_Evaluate(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out.data());
   }
-  if (out != HandWritten("12", "2.50", "-1.25")) {
-    state.SkipWithError(("different results: " + out).c_str());
-  }
+  if (out != HandWritten("12", "2.50", "-1.25")) { state.SkipWithError(("different results: " + out).c_str()); }
 }
 
 BENCHMARK(BM_HandWritten);
 BENCHMARK(BM_Evaluate);
-VARO_BENCH_RATIO("evaluate a default expression vs hand-written C++", "BM_Evaluate",
-                 "BM_HandWritten");
+VARO_BENCH_RATIO("evaluate a default expression vs hand-written C++", "BM_Evaluate", "BM_HandWritten");
 
 }  // namespace

@@ -105,7 +105,8 @@ bool CreateTables(TSqlConnection& c) {
          Exec(c, "CREATE TABLE " + T("OrderLinesRaw") +
                      " (OrderNo INTEGER, LineNo SMALLINT, ProductCode VARCHAR(12), Quantity INTEGER,"
                      " UnitPrice NUMERIC(10,2), PRIMARY KEY (OrderNo, LineNo))") &&
-         Exec(c, "INSERT INTO " + T("Customers") + " (CustomerNo, Name, CustomerType, Active) VALUES (1, 'Bench', 'R', 1)");
+         Exec(c, "INSERT INTO " + T("Customers") +
+                     " (CustomerNo, Name, CustomerType, Active) VALUES (1, 'Bench', 'R', 1)");
 }
 
 // 100 lines per order over 50 products; the orders and products exist.
@@ -115,21 +116,23 @@ bool Generate(Backend& b) {
   for (int p = 1; p <= 50; ++p) {
     char code[16];
     std::snprintf(code, sizeof code, "P%02d", p);
-    if (!Exec(c, "INSERT INTO " + T("Products") + " (ProductCode, Description, UnitPrice, VatRate) VALUES ('" +
-                     code + "', 'Product " + code + "', " + std::to_string(p) + ".25, 21)")) return false;
+    if (!Exec(c, "INSERT INTO " + T("Products") + " (ProductCode, Description, UnitPrice, VatRate) VALUES ('" + code +
+                     "', 'Product " + code + "', " + std::to_string(p) + ".25, 21)"))
+      return false;
   }
   const long orders = (b.lines + 99) / 100;
   for (long o = 1; o <= orders; ++o) {
     if (!Exec(c, "INSERT INTO " + T("Orders") + " (OrderNo, CustomerNo, OrderDate, Status) VALUES (" +
-                     std::to_string(o) + ", 1, '2025-01-15', 'N')")) return false;
+                     std::to_string(o) + ", 1, '2025-01-15', 'N')"))
+      return false;
   }
   if (!Exec(c, "COMMIT")) return false;
   std::ofstream out(b.input);
   out << "Order No,Line,Product,Quantity,Unit Price\n";
   for (long i = 0; i < b.lines; ++i) {
     char line[96];
-    std::snprintf(line, sizeof line, "%ld,%ld,P%02ld,%ld,\"%ld.50\"\n", i / 100 + 1, i % 100 + 1, i % 50 + 1,
-                  i % 7 + 1, i % 90 + 10);
+    std::snprintf(line, sizeof line, "%ld,%ld,P%02ld,%ld,\"%ld.50\"\n", i / 100 + 1, i % 100 + 1, i % 50 + 1, i % 7 + 1,
+                  i % 90 + 10);
     out << line;
   }
   return static_cast<bool>(out);
@@ -184,7 +187,8 @@ ImportTemplate OrderLinesTemplate(const Backend& b) {
   t.name = "Order lines";
   t.inputFilename = b.input;
   t.outputTable = "Order Line";
-  for (const char* label : {"Order No", "Line", "Product", "Quantity", "Unit Price"}) t.mappings.push_back({label, label});
+  for (const char* label : {"Order No", "Line", "Product", "Quantity", "Unit Price"})
+    t.mappings.push_back({label, label});
   return t;
 }
 
@@ -263,7 +267,16 @@ void BM_BulkLoader(benchmark::State& state) {
     }
     setenv("PGPASSWORD", keys["pwd"].c_str(), 1);
     program = "psql";
-    args = {"-q", "-h", keys["server"], "-p", keys["port"], "-U", keys["uid"], "-d", keys["database"], "-c",
+    args = {"-q",
+            "-h",
+            keys["server"],
+            "-p",
+            keys["port"],
+            "-U",
+            keys["uid"],
+            "-d",
+            keys["database"],
+            "-c",
             "\\copy " + T("OrderLinesRaw") + " FROM '" + b->input + "' WITH (FORMAT csv, HEADER true)"};
   } else {
     program = "sqlite3";
@@ -284,18 +297,29 @@ void BM_BulkLoader(benchmark::State& state) {
   Report(state, b->lines);
 }
 
-BENCHMARK(BM_WizardImport)->Args({0, 250})->Args({1, 250})->Args({0, 50})->Args({1, 50})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WizardImport)
+    ->Args({0, 250})
+    ->Args({1, 250})
+    ->Args({0, 50})
+    ->Args({1, 50})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLoop)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkLoader)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-VARO_BENCH_RATIO("SQLite: import vs TDBRecord loop", "BM_WizardImport/0/250/iterations:1/real_time", "BM_RecordLoop/0/iterations:1/real_time");
-VARO_BENCH_RATIO("PostgreSQL: import vs TDBRecord loop", "BM_WizardImport/1/250/iterations:1/real_time", "BM_RecordLoop/1/iterations:1/real_time");
-VARO_BENCH_RATIO("SQLite: import vs sqlite3 .import", "BM_WizardImport/0/250/iterations:1/real_time", "BM_BulkLoader/0/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: import vs TDBRecord loop", "BM_WizardImport/0/250/iterations:1/real_time",
+                 "BM_RecordLoop/0/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: import vs TDBRecord loop", "BM_WizardImport/1/250/iterations:1/real_time",
+                 "BM_RecordLoop/1/iterations:1/real_time");
+VARO_BENCH_RATIO("SQLite: import vs sqlite3 .import", "BM_WizardImport/0/250/iterations:1/real_time",
+                 "BM_BulkLoader/0/iterations:1/real_time");
 VARO_BENCH_RATIO("SQLite: import in batches of 50 vs 250 lines", "BM_WizardImport/0/50/iterations:1/real_time",
                  "BM_WizardImport/0/250/iterations:1/real_time");
 VARO_BENCH_RATIO("PostgreSQL: import in batches of 50 vs 250 lines", "BM_WizardImport/1/50/iterations:1/real_time",
                  "BM_WizardImport/1/250/iterations:1/real_time");
-VARO_BENCH_RATIO("PostgreSQL: import vs COPY", "BM_WizardImport/1/250/iterations:1/real_time", "BM_BulkLoader/1/iterations:1/real_time");
+VARO_BENCH_RATIO("PostgreSQL: import vs COPY", "BM_WizardImport/1/250/iterations:1/real_time",
+                 "BM_BulkLoader/1/iterations:1/real_time");
 
 }  // namespace
 }  // namespace varo

@@ -71,9 +71,12 @@ void BuildModel() {
 
 void Fill(TSqlConnection& c, const std::string& table, int rows) {
   Exec(c, "CREATE TABLE " + table + " (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Amount NUMERIC(12,2), Since DATE)");
-  Exec(c, "INSERT INTO " + table + " (Id, Name, Amount, Since) WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL "
-          "SELECT x + 1 FROM s WHERE x < " + std::to_string(rows) + ") SELECT x, 'Name number ' || x, x * 1.5, "
-          "'2024-05-01' FROM s");
+  Exec(c, "INSERT INTO " + table +
+              " (Id, Name, Amount, Since) WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL "
+              "SELECT x + 1 FROM s WHERE x < " +
+              std::to_string(rows) +
+              ") SELECT x, 'Name number ' || x, x * 1.5, "
+              "'2024-05-01' FROM s");
 }
 
 Backend* Get(bool postgres) {
@@ -124,11 +127,11 @@ void OpenAndScroll(benchmark::State& state, int entity, bool scroll) {
   host.lpfnWndProc = &HostProc;
   host.lpszClassName = "VaroBenchListHost";
   win::RegisterClassA(&host);
-  const win::HWND window = win::CreateWindowExA(0, "VaroBenchListHost", "Host", win::WS_POPUP | win::WS_VISIBLE,
-                                                0, 0, 620, 420, 0, 0, 0, nullptr);
-  const win::HWND view = win::CreateWindowExA(0, "SysListView32", "", win::WS_CHILD | win::WS_VISIBLE |
-                                              win::LVS_REPORT | win::LVS_OWNERDATA, 0, 0, 600, 400, window, 0, 0,
-                                              nullptr);
+  const win::HWND window = win::CreateWindowExA(0, "VaroBenchListHost", "Host", win::WS_POPUP | win::WS_VISIBLE, 0, 0,
+                                                620, 420, 0, 0, 0, nullptr);
+  const win::HWND view = win::CreateWindowExA(0, "SysListView32", "",
+                                              win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT | win::LVS_OWNERDATA, 0,
+                                              0, 600, 400, window, 0, 0, nullptr);
   for (auto _ : state) {
     TViewRecListBox box(view, nullptr, nullptr, nullptr, &GlobalModel().entities[static_cast<size_t>(entity)]);
     // The owner-data cells come from the box; a display only asks for the rows on the screen.
@@ -161,10 +164,10 @@ VARO_BENCH_RATIO("SQLite: open view box + first screen, 100,000 vs 100 rows", "B
                  "BM_OpenViewOf100/0");
 VARO_BENCH_RATIO("PostgreSQL: open view box + first screen, 100,000 vs 100 rows", "BM_OpenViewOf100000/1",
                  "BM_OpenViewOf100/1");
-VARO_BENCH_RATIO("SQLite: open + scroll 96 rows screen by screen, 100,000 vs 100 rows",
-                 "BM_ScrollViewOf100000/0", "BM_ScrollViewOf100/0");
-VARO_BENCH_RATIO("PostgreSQL: open + scroll 96 rows screen by screen, 100,000 vs 100 rows",
-                 "BM_ScrollViewOf100000/1", "BM_ScrollViewOf100/1");
+VARO_BENCH_RATIO("SQLite: open + scroll 96 rows screen by screen, 100,000 vs 100 rows", "BM_ScrollViewOf100000/0",
+                 "BM_ScrollViewOf100/0");
+VARO_BENCH_RATIO("PostgreSQL: open + scroll 96 rows screen by screen, 100,000 vs 100 rows", "BM_ScrollViewOf100000/1",
+                 "BM_ScrollViewOf100/1");
 
 }  // namespace
 }  // namespace varo

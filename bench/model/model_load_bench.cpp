@@ -107,7 +107,7 @@ void BM_LoadAndResolveModel(benchmark::State& state) {
 
 BENCHMARK(BM_ReadFileIntoMemory)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndResolveModel)->Arg(400)->Unit(benchmark::kMillisecond);
-VARO_BENCH_RATIO("model load+resolve vs read file (400 entities x 31 attributes)",
-                 "BM_LoadAndResolveModel/400", "BM_ReadFileIntoMemory/400");
+VARO_BENCH_RATIO("model load+resolve vs read file (400 entities x 31 attributes)", "BM_LoadAndResolveModel/400",
+                 "BM_ReadFileIntoMemory/400");
 
 }  // namespace

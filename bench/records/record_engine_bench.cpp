@@ -92,8 +92,10 @@ void BuildModel() {
 
 void Fill(TSqlConnection& c, const std::string& table, int rows) {
   Exec(c, "CREATE TABLE " + table + " (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
-  Exec(c, "INSERT INTO " + table + " (Id, Name) WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s "
-          "WHERE x < " + std::to_string(rows) + ") SELECT x, 'Name number ' || x FROM s");
+  Exec(c, "INSERT INTO " + table +
+              " (Id, Name) WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s "
+              "WHERE x < " +
+              std::to_string(rows) + ") SELECT x, 'Name number ' || x FROM s");
 }
 
 Backend* Get(bool postgres) {
@@ -124,7 +126,8 @@ Backend* Get(bool postgres) {
   Exec(*b.held, "INSERT INTO bregion" + kSuffix + " VALUES (1, 'North')");
   for (const char* t : {"bcust", "braw"}) {
     Exec(*b.held, std::string("CREATE TABLE ") + t + kSuffix +
-                      " (CustNo INTEGER PRIMARY KEY, Name VARCHAR(40), City VARCHAR(40), Credit NUMERIC(10,2), RegionNo INTEGER)");
+                      " (CustNo INTEGER PRIMARY KEY, Name VARCHAR(40), City VARCHAR(40), Credit NUMERIC(10,2), "
+                      "RegionNo INTEGER)");
   }
   Fill(*b.held, "bbig" + kSuffix, 100000);
   Fill(*b.held, "bsmall" + kSuffix, 100);

@@ -28,6 +28,5 @@ struct RatioRegistrar {
 
 #define VARO_BENCH_CONCAT2(a, b) a##b
 #define VARO_BENCH_CONCAT(a, b) VARO_BENCH_CONCAT2(a, b)
-#define VARO_BENCH_RATIO(name, measured, baseline)                                        \
-  static ::varo::bench::RatioRegistrar VARO_BENCH_CONCAT(varo_ratio_, __LINE__)(name, measured, \
-                                                                                baseline)
+#define VARO_BENCH_RATIO(name, measured, baseline) \
+  static ::varo::bench::RatioRegistrar VARO_BENCH_CONCAT(varo_ratio_, __LINE__)(name, measured, baseline)

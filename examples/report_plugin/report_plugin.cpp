@@ -37,8 +37,7 @@ std::string g_configPath;
 int (*g_openFile)(const char* path) = nullptr;
 
 bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
 }
@@ -99,7 +98,8 @@ std::string ConnectionString() {
   }
   std::string text = "DRIVER={" + driver + "};SERVER=" + Value(server) + ";DATABASE=" + Value(database) +
                      ";UID=" + Value(IniValue(g_configPath, "Network", "Username")) + ";PWD=" + Value(password) + ";";
-  if (const std::string port = IniValue(g_configPath, "Network", "Port"); !port.empty()) text += "PORT=" + Value(port) + ";";
+  if (const std::string port = IniValue(g_configPath, "Network", "Port"); !port.empty())
+    text += "PORT=" + Value(port) + ";";
   return text;
 }
 
@@ -140,7 +140,8 @@ bool ReadTable(const std::string& table, Table& out, std::string& problem) {
       if (e) SQLFreeHandle(SQL_HANDLE_ENV, e);
     }
   } cleanup{env, dbc, stmt};
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return fail(0, nullptr, "no ODBC environment");
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    return fail(0, nullptr, "no ODBC environment");
   SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
   std::string connection = ConnectionString();
@@ -166,7 +167,8 @@ bool ReadTable(const std::string& table, Table& out, std::string& problem) {
       char buffer[256];
       SQLLEN indicator = 0;
       std::string cell;
-      if (SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator)) && indicator != SQL_NULL_DATA)
+      if (SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator)) &&
+          indicator != SQL_NULL_DATA)
         cell = buffer;  // a longer value is shown cut
       row.push_back(cell);
     }
@@ -200,7 +202,8 @@ bool WritePdf(const std::string& path, const std::string& title, const Table& t)
   for (size_t c = 0; c < widths.size(); ++c) widths[c] = std::min(kMaxColumn, textWidth(t.headings[c]) + 10);
   font(false, 9);
   for (const auto& row : t.rows)
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], std::min(kMaxColumn, textWidth(row[c]) + 10));
+    for (size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], std::min(kMaxColumn, textWidth(row[c]) + 10));
   double total = 0;
   for (double w : widths) total += w;
   if (total > kWidth - 2 * kMargin)

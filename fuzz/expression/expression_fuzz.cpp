@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool loaded = [] {
     varo::Hooks().messageBox = [](std::string_view, std::string_view, unsigned) { return 1; };
     varo::Hooks().exitProcess = [](int) { throw FatalExit{}; };
-    return varo::LoadModel(varo::GlobalModel(),
-                           VARO_SOURCE_DIR "/fuzz/corpus/model_loader_fuzz/orders.dmd");
+    return varo::LoadModel(varo::GlobalModel(), VARO_SOURCE_DIR "/fuzz/corpus/model_loader_fuzz/orders.dmd");
   }();
   if (!loaded) std::abort();
   // The text is given without a terminator, so a read past its end is caught.

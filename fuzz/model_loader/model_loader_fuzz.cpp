@@ -18,8 +18,8 @@ struct FatalExit {};
 
 // The loader reads a file; a memory-backed folder keeps each run cheap where there is one.
 std::string ScratchPath() {
-  static std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                            "/varo-fuzz-model-" + std::to_string(::getpid()) + ".dmd";
+  static std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/varo-fuzz-model-" +
+                            std::to_string(::getpid()) + ".dmd";
   return path;
 }
 
@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   varo::DataModel model;
   try {
     (void)varo::LoadModel(model, ScratchPath().c_str());  // any outcome; only crashes and leaks count
-  } catch (const FatalExit&) {
-  }
+  } catch (const FatalExit&) {}
   if (varo::TempStringPool::InUse() != 0 || varo::BufferedFile::OpenCount() != 0) std::abort();
   return 0;
 }

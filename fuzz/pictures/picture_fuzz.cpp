@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace varo;
   static const int kYears[] = {2024, 1901, 0, -1, 999, 1000, 9999, 65535, -2147483647 - 1, 2147483647};
   static const int kSmall[] = {0, 1, 5, 12, 13, -1, 31, 59, 2147483647, -2147483647 - 1};
-  DateTime dt{kYears[pick % 10], kSmall[(pick / 10) % 10], kSmall[(pick / 3) % 10],
+  DateTime dt{kYears[pick % 10],       kSmall[(pick / 10) % 10], kSmall[(pick / 3) % 10],
               kSmall[(pick / 7) % 10], kSmall[(pick / 11) % 10], kSmall[(pick / 13) % 10]};
   std::string formatted = FormatDateTime(picture, dt);
   (void)formatted;

@@ -24,7 +24,7 @@ web::InputIndex MakeIndex() {
   open.text = "&Open", open.id = 5;
   file.items.push_back(open);
   dlg.menuBar.push_back(file);
-  const ControlKind kinds[] = {ControlKind::kEdit,    ControlKind::kButton, ControlKind::kComboBox,
+  const ControlKind kinds[] = {ControlKind::kEdit,     ControlKind::kButton,  ControlKind::kComboBox,
                                ControlKind::kListView, ControlKind::kListBox, ControlKind::kTab,
                                ControlKind::kDateTime, ControlKind::kStatic};
   for (int i = 0; i < 8; ++i) {

@@ -95,7 +95,8 @@ void DrawHeading(const DRAWITEMSTRUCT& item) {
   SetTextColor(item.hDC, RGB(255, 255, 255));
   RECT r = item.rcItem;
   r.left += 6;
-  DrawTextA(item.hDC, reinterpret_cast<const char*>(item.itemData), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextA(item.hDC, reinterpret_cast<const char*>(item.itemData), -1, &r,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // The owner-drawn button: green, darker while pressed, its caption centred.
@@ -193,11 +194,8 @@ INT_PTR GalleryProc(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
         ShowPage(static_cast<int>(SendMessageA(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
       return FALSE;
     }
-    case WM_COMMAND:
-      return TRUE;
-    case WM_CLOSE:
-      DestroyWindow(dlg);
-      return TRUE;
+    case WM_COMMAND: return TRUE;
+    case WM_CLOSE: DestroyWindow(dlg); return TRUE;
     case WM_DESTROY:
       g_gallery = 0;
       for (HWND& page : g_pages) page = 0;
@@ -209,8 +207,8 @@ INT_PTR GalleryProc(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
 void BuildGalleryTemplates() {
   constexpr DWORD kLabel = SS_LEFT, kEdit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
   constexpr DWORD kPage = DS_SETFONT | DS_CONTROL | WS_CHILD;
-  DialogTemplateWriter g(DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
-                         7, 240, 230, 160, "Gallery");
+  DialogTemplateWriter g(DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 7, 240, 230,
+                         160, "Gallery");
   g.AddItem(0, WC_TABCONTROL, "", kIdGalleryTabs, 7, 7, 216, 120, WS_TABSTOP | WS_GROUP);
   g.AddItem(0x82, "", kIdGalleryReport, 7, 134, 216, 9, kLabel | SS_NOPREFIX);
   g_galleryTemplate = g.Bytes();

@@ -81,14 +81,13 @@ INT_PTR RecordsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-void OpenRecords(HWND owner) {
-  DialogBoxIndirectParamA(0, g_recordsTemplate.data(), owner, RecordsProc, 0);
-}
+void OpenRecords(HWND owner) { DialogBoxIndirectParamA(0, g_recordsTemplate.data(), owner, RecordsProc, 0); }
 
 // ---- Customer: the form-like dialog ----------------------------------------------------------------
 void Ask(HWND dlg) {
   std::string name = GetWindowTextString(GetDlgItem(dlg, kIdName));
-  std::string text = "Do you want to save the changes to " + (name.empty() ? std::string("the new customer") : name) + "?";
+  std::string text =
+      "Do you want to save the changes to " + (name.empty() ? std::string("the new customer") : name) + "?";
   int answer = MessageBoxA(dlg, text.c_str(), "VARO demo", MB_YESNOCANCEL | MB_ICONQUESTION);
   const char* said = answer == IDYES ? "Yes" : answer == IDNO ? "No" : "Cancel";
   SetMessageLine(dlg, std::string("You answered ") + said + ".");
@@ -98,8 +97,8 @@ INT_PTR CustomerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: {
       HWND country = GetDlgItem(dlg, kIdCountry);
-      for (const char* c : {"Austria", "Belgium", "Denmark", "France", "Germany", "Italy", "Netherlands",
-                            "Norway", "Portugal", "Spain", "Sweden", "Switzerland"})
+      for (const char* c : {"Austria", "Belgium", "Denmark", "France", "Germany", "Italy", "Netherlands", "Norway",
+                            "Portugal", "Spain", "Sweden", "Switzerland"})
         SendMessageA(country, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c));
       HWND city = GetDlgItem(dlg, kIdCity);
       for (const char* c : {"Amsterdam", "Berlin", "Lisbon", "Oslo", "Paris", "Rome", "Vienna"})
@@ -146,12 +145,8 @@ INT_PTR CustomerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     }
-    case WM_CLOSE:
-      DestroyWindow(dlg);
-      return TRUE;
-    case WM_DESTROY:
-      g_customer = 0;
-      return FALSE;
+    case WM_CLOSE: DestroyWindow(dlg); return TRUE;
+    case WM_DESTROY: g_customer = 0; return FALSE;
   }
   return FALSE;
 }
@@ -167,8 +162,8 @@ void OpenCustomer() {
 
 void BuildTemplates() {
   constexpr DWORD kLabel = SS_LEFT, kEdit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-  DialogTemplateWriter c(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                         290, 10, 250, 226, "Customer");
+  DialogTemplateWriter c(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 290, 10, 250,
+                         226, "Customer");
   c.AddItem(0x82, "Customer data", kIdHeading, 7, 5, 150, 9, kLabel);
   c.AddItem(0x82, "&Name:", -1, 7, 20, 45, 8, kLabel);
   c.AddItem(0x81, "", kIdName, 55, 18, 120, 12, kEdit | WS_GROUP);
@@ -196,8 +191,8 @@ void BuildTemplates() {
   c.AddItem(0x80, "&Records...", kIdRecords, 189, 205, 54, 14, BS_PUSHBUTTON | WS_TABSTOP);
   g_customerTemplate = c.Bytes();
 
-  DialogTemplateWriter r(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                         20, 40, 310, 210, "Records");
+  DialogTemplateWriter r(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 40, 310, 210,
+                         "Records");
   r.AddItem(0, WC_LISTVIEW, "", kIdList, 7, 7, 296, 160,
             LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP | WS_GROUP);
   r.AddItem(0x82, "Selected: none", kIdSelected, 7, 173, 296, 9, SS_LEFT | SS_NOPREFIX);
@@ -240,7 +235,9 @@ LRESULT MainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case kCmdCustomer: OpenCustomer(); return 0;
         case kCmdRecords: OpenRecords(h); return 0;
         case kCmdGallery: OpenGallery(h); return 0;
-        case kCmdMessage: MessageBoxA(h, "This is a message box of the windowing layer.", "VARO demo", MB_OK | MB_ICONINFORMATION); return 0;
+        case kCmdMessage:
+          MessageBoxA(h, "This is a message box of the windowing layer.", "VARO demo", MB_OK | MB_ICONINFORMATION);
+          return 0;
         case kCmdLong: LongOperation(); return 0;
         case kCmdExit: DestroyWindow(h); return 0;
         case kCmdAbout: MessageBoxA(h, "VARO demo: the windowing layer drawn in a browser.", "About", MB_OK); return 0;
@@ -249,7 +246,8 @@ LRESULT MainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       // The status bar stays at the bottom; the progress bar takes the width.
       if (HWND status = GetDlgItem(h, kIdStatus)) SendMessageA(status, WM_SIZE, wParam, lParam);
-      if (HWND progress = GetDlgItem(h, kIdProgress)) MoveWindow(progress, 12, 40, std::max(40, LOWORD(lParam) - 24), 16, TRUE);
+      if (HWND progress = GetDlgItem(h, kIdProgress))
+        MoveWindow(progress, 12, 40, std::max(40, LOWORD(lParam) - 24), 16, TRUE);
       return 0;
     case WM_DESTROY:
       g_main = 0;
@@ -286,7 +284,8 @@ HWND CreateDemoWindows() {
   wc.lpszClassName = "VaroDemoMain";
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   RegisterClassA(&wc);
-  g_main = CreateWindowExA(0, "VaroDemoMain", "VARO demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 420, 300, 0, 0, 0, nullptr);
+  g_main = CreateWindowExA(0, "VaroDemoMain", "VARO demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 420, 300, 0, 0, 0,
+                           nullptr);
   if (!g_main) return 0;
   HMENU bar = CreateMenu(), file = CreatePopupMenu(), help = CreatePopupMenu();
   AppendMenuA(file, MF_STRING, kCmdCustomer, "&Customer...");

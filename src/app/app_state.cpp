@@ -27,8 +27,8 @@ struct NamedColour {
 };
 // A few names people write instead of hexadecimal; values are 0x00BBGGRR.
 constexpr NamedColour kNamedColours[] = {
-    {"BLACK", 0x000000}, {"WHITE", 0xFFFFFF}, {"RED", 0x0000FF},    {"GREEN", 0x008000},
-    {"BLUE", 0xFF0000},  {"YELLOW", 0x00FFFF}, {"GREY", 0xC0C0C0}, {"GRAY", 0xC0C0C0},
+    {"BLACK", 0x000000}, {"WHITE", 0xFFFFFF},   {"RED", 0x0000FF},  {"GREEN", 0x008000},
+    {"BLUE", 0xFF0000},  {"YELLOW", 0x00FFFF},  {"GREY", 0xC0C0C0}, {"GRAY", 0xC0C0C0},
     {"NAVY", 0x800000},  {"MAGENTA", 0xFF00FF}, {"CYAN", 0xFFFF00}, {"ORANGE", 0x00A5FF},
 };
 

@@ -18,12 +18,12 @@ class TSqlConnection;
 
 // The user of the current session (filled by a successful login check).
 struct UserRecord {
-  std::string userId;      // the name typed at login, upper-cased
-  std::string staffName;   // Staff_Name
-  std::string loginScript; // Start_Up_File: a menu command run after login
-  std::string status;      // User_Status: Allowed, Denied, Inactive or anything else
-  std::string menuFile;    // INI_File: the menu file instead of menu.ini
-  std::string exitScript;  // on_exit_run: a menu command run when the program ends
+  std::string userId;       // the name typed at login, upper-cased
+  std::string staffName;    // Staff_Name
+  std::string loginScript;  // Start_Up_File: a menu command run after login
+  std::string status;       // User_Status: Allowed, Denied, Inactive or anything else
+  std::string menuFile;     // INI_File: the menu file instead of menu.ini
+  std::string exitScript;   // on_exit_run: a menu command run when the program ends
 };
 
 // One colour named in the model: its text, value and solid brush.

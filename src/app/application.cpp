@@ -137,8 +137,7 @@ std::unique_ptr<Application> BuildApplication(const ApplicationOptions& options,
 
 std::string AbsoluteAppDirectory(const std::string& folder) {
   std::error_code ec;
-  std::string dir = std::filesystem::absolute(
-                        folder.empty() ? "." : sys::FindExistingPath(folder).value_or(folder), ec)
+  std::string dir = std::filesystem::absolute(folder.empty() ? "." : sys::FindExistingPath(folder).value_or(folder), ec)
                         .lexically_normal()
                         .string();
   if (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -117,8 +117,7 @@ class Application {
   AppServices& Services() const;
 
  private:
-  friend std::unique_ptr<Application> BuildApplication(const ApplicationOptions&,
-                                                       std::unique_ptr<ApplicationFront>);
+  friend std::unique_ptr<Application> BuildApplication(const ApplicationOptions&, std::unique_ptr<ApplicationFront>);
   Application(const ApplicationOptions& options, std::unique_ptr<ApplicationFront> front);
   // Runs the steps; sets running_ or exitCode_.
   void Start();

@@ -26,8 +26,8 @@ struct BatchSession {
 
 // A subcommand: given the session (model loaded, database connected, user logged in) and the
 // arguments after FILE.dmd (common options removed); returns the exit status.
-using BatchFunction = int (*)(BatchSession& session, const std::vector<std::string>& args,
-                              std::ostream& out, std::ostream& err);
+using BatchFunction = int (*)(BatchSession& session, const std::vector<std::string>& args, std::ostream& out,
+                              std::ostream& err);
 struct BatchCommand {
   const char* name;
   BatchFunction function;
@@ -47,7 +47,6 @@ std::unique_ptr<Application> BuildBatchApplication(const std::string& command, c
                                                    std::ostream& err);
 
 // The subcommands of this folder.
-int BatchScript(BatchSession& session, const std::vector<std::string>& args, std::ostream& out,
-                std::ostream& err);
+int BatchScript(BatchSession& session, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace varo

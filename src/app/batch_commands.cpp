@@ -31,7 +31,8 @@ const std::vector<BatchCommand>& BatchCommands() {
       {"import", &ToolCommand<RunImportArguments>, "TEMPLATE.tpl"},
       {"dump", &ToolCommand<RunDumpArguments>, "TABLE|'*' [-o FILE] [--where CLAUSE]"},
       {"load", &ToolCommand<RunLoadArguments>, "TABLE|'*' [-i FILE]"},
-      {"output", &ToolCommand<RunOutputArguments>, "ENTITY -o FILE [--format txt|csv|htm] [--no-headings] [--all-fields] [--where CLAUSE]"},
+      {"output", &ToolCommand<RunOutputArguments>,
+       "ENTITY -o FILE [--format txt|csv|htm] [--no-headings] [--all-fields] [--where CLAUSE]"},
   };
   return commands;
 }

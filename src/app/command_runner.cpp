@@ -32,9 +32,9 @@ namespace varo {
 namespace {
 
 using namespace win;
-using win::HWND;
 using sys::EqualsNoCase;
 using sys::StartsWithNoCase;
+using win::HWND;
 
 // A started program's show state, for its environment (VARO_SHOW_STATE): there is no window
 // system here through which this program could tell another how to show itself, so the child is
@@ -43,10 +43,13 @@ using sys::StartsWithNoCase;
 std::string ShowStateVariable(int show) {
   const char* state = "normal";
   switch (show) {
-    case 0: state = "hidden"; break;                                  // hide
-    case 2: case 6: case 7: case 11: state = "minimized"; break;     // (show) minimised, (not activated), forced
-    case 3: state = "maximized"; break;                               // show maximised
-    default: break;                                                   // normal, show, restore, default
+    case 0: state = "hidden"; break;  // hide
+    case 2:
+    case 6:
+    case 7:
+    case 11: state = "minimized"; break;  // (show) minimised, (not activated), forced
+    case 3: state = "maximized"; break;   // show maximised
+    default: break;                       // normal, show, restore, default
   }
   return std::string("VARO_SHOW_STATE=") + state;
 }
@@ -203,10 +206,10 @@ std::string ReportCommandLine(const std::string& report) {
   } else {
     // The password is not put on the command line, where every local user could read it: the
     // report program finds it in its environment (VELLUM_PASSWORD) instead.
-    const std::string& database = GlobalModel().reportDatabase.empty() ? GlobalConnectionSettings().databaseName
-                                                                       : GlobalModel().reportDatabase;
-    line = s.vellumFilename + " " + s.vellumOptions + " /D " + database + " /U " +
-           GlobalConnectionSettings().userName + " ";
+    const std::string& database =
+        GlobalModel().reportDatabase.empty() ? GlobalConnectionSettings().databaseName : GlobalModel().reportDatabase;
+    line = s.vellumFilename + " " + s.vellumOptions + " /D " + database + " /U " + GlobalConnectionSettings().userName +
+           " ";
   }
   return line + name;
 }
@@ -274,7 +277,8 @@ bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) 
   size_t start = 0;
   while (start <= commands.size()) {
     const size_t semi = commands.find(';', start);
-    std::string c = sys::TrimAscii(commands.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    std::string c =
+        sys::TrimAscii(commands.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
     if (!c.empty()) list.push_back(c);
     start = semi == std::string::npos ? commands.size() + 1 : semi + 1;
   }
@@ -297,8 +301,7 @@ bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) 
     } else if (IsReportCommand(sys::UpperAscii(c))) {
       SetStatusText("Running VELLUM program: %s", ReportName(c).c_str());
       all = RunReportThroughProgram(owner, ReportName(c), more) && all;
-    } else if (StartsWithNoCase(c, "RUN ") || StartsWithNoCase(c, "FUNCTION ") ||
-               StartsWithNoCase(c, "SHELL ")) {
+    } else if (StartsWithNoCase(c, "RUN ") || StartsWithNoCase(c, "FUNCTION ") || StartsWithNoCase(c, "SHELL ")) {
       SetStatusText("Running: %s", c.c_str());
       all = RunCommand(owner, c) && all;
     } else {
@@ -313,9 +316,7 @@ bool RunCommandList(HWND owner, const std::string& commands, TDBRecord* record) 
 void InstallAppServices() {
   AppServices& s = Services();
   s.runCommand = [](HWND owner, const std::string& c) { return RunCommand(owner, c); };
-  s.runFormCommands = [](HWND owner, const std::string& c, TDBRecord* r) {
-    return RunCommandList(owner, c, r);
-  };
+  s.runFormCommands = [](HWND owner, const std::string& c, TDBRecord* r) { return RunCommandList(owner, c, r); };
   s.rightsInForce = [] { return GlobalSettings().odbcLogin && App().loggedIn; };
   s.configurationPath = [] { return App().configPath; };
   s.userRights = [](HWND owner, const std::string& table, bool warn) {

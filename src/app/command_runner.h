@@ -67,7 +67,7 @@ struct CommandLaunchers {
   std::function<bool(win::HWND owner, Entity& entity)> openEditForm;
   std::function<bool(win::HWND owner, Entity& entity, const std::string& where)> openViewWindow;
   // Dump and load (the data tools fill these in): the command's argument ("", "*" or a table).
-  std::function<bool(win::HWND owner, const std::string& argument)> dump, load;
+  std::function<bool(win::HWND owner, const std::string&argument)> dump, load;
   // Evaluates an expression on a record; false (and a message) on failure.
   std::function<bool(TDBRecord* record, const std::string& expression)> evaluate;
 };

@@ -15,8 +15,7 @@ namespace {
 using sys::GetPrivateProfileInt;
 using sys::GetPrivateProfileString;
 
-std::string ReadString(const char* section, const char* key, const std::string& current,
-                       std::string_view path) {
+std::string ReadString(const char* section, const char* key, const std::string& current, std::string_view path) {
   // Values are read through an 8192-byte buffer.
   std::string v = GetPrivateProfileString(section, key, current, path);
   if (v.size() > 8191) v.resize(8191);
@@ -50,18 +49,26 @@ void ReadConfiguration(std::string_view path, Settings& s) {
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 void ReadNetworkSettings(std::string_view path, ConnectionSettings& c, std::string* warning) {
-  static const char* const kKeys[] = {"Username", "Password", "DSN",  "Server Name",
+  static const char* const kKeys[] = {"Username", "Password",           "DSN",    "Server Name",
                                       "Database", "Trusted Connection", "Driver", "Port"};
   for (const char* key : kKeys) {
     std::string current;
-    if (std::string_view(key) == "Username") current = c.userName;
-    else if (std::string_view(key) == "Password") current = c.password;
-    else if (std::string_view(key) == "DSN") current = c.dataSourceName;
-    else if (std::string_view(key) == "Server Name") current = c.serverName;
-    else if (std::string_view(key) == "Database") current = c.databaseName;
-    else if (std::string_view(key) == "Trusted Connection") current = c.trustedConnection ? "Y" : "N";
-    else if (std::string_view(key) == "Driver") current = c.driverName;
-    else current = c.port;
+    if (std::string_view(key) == "Username")
+      current = c.userName;
+    else if (std::string_view(key) == "Password")
+      current = c.password;
+    else if (std::string_view(key) == "DSN")
+      current = c.dataSourceName;
+    else if (std::string_view(key) == "Server Name")
+      current = c.serverName;
+    else if (std::string_view(key) == "Database")
+      current = c.databaseName;
+    else if (std::string_view(key) == "Trusted Connection")
+      current = c.trustedConnection ? "Y" : "N";
+    else if (std::string_view(key) == "Driver")
+      current = c.driverName;
+    else
+      current = c.port;
     SetNetworkKey(c, key, GetPrivateProfileString("Network", key, current, path));
   }
   // A password written into the configuration file is still used, but others may read it there.

@@ -19,7 +19,6 @@ void ReadConfiguration(std::string_view configPath, Settings& settings);
 // password saved for this configuration file in the per-user credentials file. `warning` receives
 // the complaints, if any: a password in a configuration file others can read (it is still used),
 // a credentials file others can read (it is not).
-void ReadNetworkSettings(std::string_view configPath, ConnectionSettings& settings,
-                         std::string* warning);
+void ReadNetworkSettings(std::string_view configPath, ConnectionSettings& settings, std::string* warning);
 
 }  // namespace varo

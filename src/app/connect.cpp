@@ -92,8 +92,8 @@ bool CreateTablesFromModel(bool withApplicationTables) {
   const SqlDialect dialect =
       a.connection && a.connection->GetDialect() == Dialect::PostgreSQL ? SqlDialect::PostgreSQL : SqlDialect::SQLite;
   SchemaReport report;
-  const Schema schema = SchemaFromModel(GlobalModel(), dialect, report,
-                                        withApplicationTables ? AppTables::Include : AppTables::Omit);
+  const Schema schema =
+      SchemaFromModel(GlobalModel(), dialect, report, withApplicationTables ? AppTables::Include : AppTables::Omit);
   if (!report.errors.empty()) {
     std::string text = "The tables of the model cannot be created:\n";
     for (const std::string& e : report.errors) text += "\n" + e;
@@ -184,9 +184,11 @@ bool ConnectDatabase(win::HWND owner) {
   SetStatusText("Could not connect to database server...");
   std::string error = a.connection->Message();
   if (a.batch) {
-    ShowMessageBox("Could not connect to the selected Database Server! The error returned from the "
-                   "database was: \"" + error + "\"",
-                   "Database Connection Error", mb::kOk | mb::kIconStop);
+    ShowMessageBox(
+        "Could not connect to the selected Database Server! The error returned from the "
+        "database was: \"" +
+            error + "\"",
+        "Database Connection Error", mb::kOk | mb::kIconStop);
     return false;
   }
   if (ConnectionDialog(owner, s) != 1) return false;
@@ -198,8 +200,7 @@ bool ConnectDatabase(win::HWND owner) {
     ShowMessageBox(std::string("Could not connect to the selected Database Server!\n\n") +
                        "Check that the Database Server is running, validate the security" +
                        " settings you are using are correct and try again.\n\n" +
-                       "The error returned from the database was:\n \"" + a.connection->Message() +
-                       "\"",
+                       "The error returned from the database was:\n \"" + a.connection->Message() + "\"",
                    "Database Connection Error", mb::kOk | mb::kIconStop);
     return false;
   }
@@ -208,8 +209,7 @@ bool ConnectDatabase(win::HWND owner) {
   if (s.trustedConnection) {
     text += " using a Trusted Connection.\n";
   } else {
-    text += " using the Username " + s.userName + " and Password " +
-            std::string(s.password.size(), '*') + ".\n";
+    text += " using the Username " + s.userName + " and Password " + std::string(s.password.size(), '*') + ".\n";
   }
   text += "\nWould like these settings saved for next time you use the program?";
   if (ShowMessageBox(text, "Connection Successful", mb::kYesNo | mb::kIconQuestion) == mb::kIdYes) {
@@ -232,26 +232,23 @@ bool SelectDatabase(win::HWND) {
     TSqlStatement statement(*connection);
     if (!SqlSucceeded(statement.ExecDirect("use " + s.databaseName))) {
       if (a.batch) {
-        ShowMessageBox("You are connected to the database server " + s.serverName + ", but the " +
-                           s.databaseName + " database does not exist!",
+        ShowMessageBox("You are connected to the database server " + s.serverName + ", but the " + s.databaseName +
+                           " database does not exist!",
                        "No database found", mb::kOk | mb::kIconStop);
         return false;
       }
-      const std::string question = "You are connected to the database server " + s.serverName +
-                                   ", but the " + s.databaseName + " database does not exist!\n\n" +
+      const std::string question = "You are connected to the database server " + s.serverName + ", but the " +
+                                   s.databaseName + " database does not exist!\n\n" +
                                    "Would you like to create the database " + s.databaseName +
                                    " from the source script files?";
-      if (ShowMessageBox(question, "No database found", mb::kYesNo | mb::kIconExclamation) !=
-          mb::kIdYes) {
+      if (ShowMessageBox(question, "No database found", mb::kYesNo | mb::kIconExclamation) != mb::kIdYes) {
         return false;
       }
       statement.ExecDirect("use master");
       statement.CloseCursor();
       if (!SqlSucceeded(statement.ExecDirect("create database " + s.databaseName))) {
-        ShowMessageBox("Could not create the database " + s.databaseName + " on server " +
-                           s.serverName + "!\n\n" +
-                           "The database server returned the following error:\n\n " +
-                           statement.Message(),
+        ShowMessageBox("Could not create the database " + s.databaseName + " on server " + s.serverName + "!\n\n" +
+                           "The database server returned the following error:\n\n " + statement.Message(),
                        "Could not create database", mb::kOk | mb::kIconStop);
         return false;
       }

@@ -43,8 +43,8 @@ SavedCredentials ReadCredentials(std::string_view configPath, std::string* warni
   }
   if ((st.st_mode & 077) != 0) {
     if (warning) {
-      *warning = "The credentials file " + path +
-                 " can be read by other users; it is ignored until its permissions are 0600.";
+      *warning =
+          "The credentials file " + path + " can be read by other users; it is ignored until its permissions are 0600.";
     }
     return out;
   }
@@ -62,8 +62,7 @@ SavedCredentials ReadCredentials(std::string_view configPath, std::string* warni
   return out;
 }
 
-bool SaveCredentials(std::string_view configPath, std::string_view userName,
-                     std::string_view password) {
+bool SaveCredentials(std::string_view configPath, std::string_view userName, std::string_view password) {
   // The file is written only into a folder nobody else can put anything into (a link planted in
   // the temporary file's place would take the password elsewhere).
   const std::string folder = ConfigFolder();

@@ -38,8 +38,7 @@ bool Run(win::HWND owner, const std::string& argument, bool dump) {
     std::snprintf(count, sizeof count, "%ld", n);
     text = std::string(count) + (dump ? " records dumped from table " : " records loaded into table ") + e->name + ".";
   }
-  win::MessageBoxA(owner, text.c_str(), caption,
-                   win::MB_OK | (e ? win::MB_ICONINFORMATION : win::MB_ICONSTOP));
+  win::MessageBoxA(owner, text.c_str(), caption, win::MB_OK | (e ? win::MB_ICONINFORMATION : win::MB_ICONSTOP));
   return true;
 }
 

@@ -99,7 +99,10 @@ class TErrorsDlg : public TBaseDlg {
       switch (LOWORD(wParam)) {
         case resid::kErrRecalc: Fill(hwnd); return 1;
         case resid::kErrClose: DestroyWindow(hwnd); return 1;
-        case resid::kErrHelp: SetHelpContext(helptopic::kErrors); PostMessageA(MainWindow(), kMsgShowHelp, 0, 0); return 1;
+        case resid::kErrHelp:
+          SetHelpContext(helptopic::kErrors);
+          PostMessageA(MainWindow(), kMsgShowHelp, 0, 0);
+          return 1;
         default: break;
       }
     }

@@ -175,8 +175,7 @@ int UserRights(HWND owner, const std::string& table, const std::string& userId, 
         SqlSucceeded(st.BindParameter(0, sqltype::kVarChar, 30, 0, std::string_view(userId))) &&
         SqlSucceeded(st.BindParameter(1, sqltype::kVarChar, 64, 0, std::string_view(table))) &&
         SqlSucceeded(st.Execute()) && SqlSucceeded(st.Fetch()) && st.ReturnCode() != odbc::kNoData) {
-      rights = (sys::EqualsNoCase(Column(st, 0), "Yes") ? 1 : 0) |
-               (sys::EqualsNoCase(Column(st, 1), "Yes") ? 2 : 0);
+      rights = (sys::EqualsNoCase(Column(st, 0), "Yes") ? 1 : 0) | (sys::EqualsNoCase(Column(st, 1), "Yes") ? 2 : 0);
     }
     st.CloseCursor();
   }

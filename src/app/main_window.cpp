@@ -41,8 +41,7 @@ PRINTDLGA g_printSetup;
 LRESULT MainWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT SplashWndProc(HWND, UINT, WPARAM, LPARAM);
 
-bool Register(const char* name, WNDPROC proc, HBRUSH background, const char* failure,
-              const char* caption) {
+bool Register(const char* name, WNDPROC proc, HBRUSH background, const char* failure, const char* caption) {
   WNDCLASSA wc;
   wc.lpfnWndProc = proc;
   wc.hInstance = App().instance;
@@ -64,8 +63,10 @@ void BuildMenuBar(HWND main) {
   for (const MenuItem& i : g_menus.items) {
     if (i.title < 0) continue;
     HMENU popup = g_menus.titles[i.title].popup;
-    if (i.command.empty()) AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-    else AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(i.number), i.text.c_str());
+    if (i.command.empty())
+      AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    else
+      AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(i.number), i.text.c_str());
   }
   for (const MenuTitle& t : g_menus.titles) {
     AppendMenuA(bar, MF_POPUP, static_cast<UINT_PTR>(t.popup), t.title.c_str());
@@ -79,13 +80,13 @@ void BuildMenuBar(HWND main) {
 void CreateButtons(HWND main) {
   for (size_t i = 0; i < g_menus.toolbar.size(); ++i) {
     ToolbarButton& b = g_menus.toolbar[i];
-    b.button = CreateMenuButton(main, b.text, b.image, b.x, b.y, b.width, b.height,
-                          kFirstToolbarId + static_cast<int>(i));
+    b.button =
+        CreateMenuButton(main, b.text, b.image, b.x, b.y, b.width, b.height, kFirstToolbarId + static_cast<int>(i));
   }
   for (size_t i = 0; i < g_menus.popups.size(); ++i) {
     PopupButton& b = g_menus.popups[i];
     b.button = CreateMenuButton(main, b.title, b.image, b.x, b.y, b.width, b.height,
-                          kFirstPopupButtonId + static_cast<int>(i));
+                                kFirstPopupButtonId + static_cast<int>(i));
   }
 }
 
@@ -232,9 +233,8 @@ bool RegisterAppWindowClasses() {
 
 HWND CreateMainWindow(int show) {
   AppState& a = App();
-  HWND main = CreateWindowExA(0, "VARO", "Starting VARO, please wait...", WS_OVERLAPPEDWINDOW,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                              a.instance, nullptr);
+  HWND main = CreateWindowExA(0, "VARO", "Starting VARO, please wait...", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, a.instance, nullptr);
   if (!main) return 0;
   a.mainWindow = main;
   SetMainWindow(main);
@@ -295,8 +295,7 @@ MenuSet& MutableMenus() { return g_menus; }
 void ApplyBackgroundPreference() {
   AppState& a = App();
   if (a.backgroundBrush) DeleteObject(a.backgroundBrush);
-  a.backgroundBrush =
-      CreateSolidBrush(WindowBackgroundColour(UserPreferences(), GetSysColor(COLOR_WINDOW)));
+  a.backgroundBrush = CreateSolidBrush(WindowBackgroundColour(UserPreferences(), GetSysColor(COLOR_WINDOW)));
   for (HWND h = WindowManager().FirstWindow(); h; h = WindowManager().NextWindow(h)) {
     if (IsWindow(h)) InvalidateRect(h, nullptr, TRUE);
   }
@@ -330,12 +329,8 @@ void RunMenuNumber(HWND main, int number) {
       if (!ConfirmCloseEditForms()) return;  // a form with unsaved edits stays, and the program
       DestroyWindow(main);
       return;
-    case kCmdAbout:
-      ShowAboutDialog(main);
-      return;
-    case kCmdErrors:
-      ShowErrorSummary(main);
-      return;
+    case kCmdAbout: ShowAboutDialog(main); return;
+    case kCmdErrors: ShowErrorSummary(main); return;
     // TEST (103) has no action of its own: it runs as the command text "TEST", which no command
     // knows, so it says "Cannot run command".
     case kCmdSqlSpy:
@@ -350,14 +345,9 @@ void RunMenuNumber(HWND main, int number) {
       SetHelpContext(helptopic::kPrintSetup);
       PrintDlgA(&g_printSetup);
       return;
-    case kCmdContents:
-      ShowHelpTopic(0);
-      return;
-    case kCmdLogout:
-      Logout(main, false);
-      return;
-    default:
-      break;
+    case kCmdContents: ShowHelpTopic(0); return;
+    case kCmdLogout: Logout(main, false); return;
+    default: break;
   }
   const MenuItem* item = FindMenuItem(g_menus, number);
   if (!item) return;
@@ -371,8 +361,10 @@ namespace {
 void OnMenuSelect(HWND main, UINT item, UINT flags, HMENU menu) {
   NoteActivity();
   if (flags == 0xFFFF && menu == 0) {
-    if (App().helpMode) SetStatusText("%s", "Click over menu item or main window for help, or press ESC to cancel");
-    else SetStatusText("%s", "");
+    if (App().helpMode)
+      SetStatusText("%s", "Click over menu item or main window for help, or press ESC to cancel");
+    else
+      SetStatusText("%s", "");
     return;
   }
   if (flags & MF_POPUP) {
@@ -431,21 +423,15 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessageA(a.statusBar, WM_SIZE, wParam, lParam);
       }
       return 0;
-    case WM_PAINT:
-      PaintMainWindow(hwnd);
-      return 0;
+    case WM_PAINT: PaintMainWindow(hwnd); return 0;
     case WM_MEASUREITEM:
       if (MeasureMenuHeading(hwnd, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
       break;
     case WM_DRAWITEM:
       if (DrawMenuHeading(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
-    case WM_MENUSELECT:
-      OnMenuSelect(hwnd, LOWORD(wParam), HIWORD(wParam), static_cast<HMENU>(lParam));
-      return 0;
-    case WM_COMMAND:
-      OnCommand(hwnd, LOWORD(wParam), HIWORD(wParam));
-      return 0;
+    case WM_MENUSELECT: OnMenuSelect(hwnd, LOWORD(wParam), HIWORD(wParam), static_cast<HMENU>(lParam)); return 0;
+    case WM_COMMAND: OnCommand(hwnd, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_TIMER:
       if (wParam == kIdleTimerId) IdleCheck(hwnd);
       return 0;
@@ -453,8 +439,10 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       NoteActivity();
       RestoreCursorAfterHelp();
       if (wParam == VK_F1) {
-        if (GetKeyState(VK_SHIFT) < 0) EnterHelpMode();
-        else ShowHelpTopic(0);
+        if (GetKeyState(VK_SHIFT) < 0)
+          EnterHelpMode();
+        else
+          ShowHelpTopic(0);
         return 0;
       }
       if (wParam == VK_ESCAPE && a.helpMode) {
@@ -493,8 +481,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       a.idleTimerRunning = false;
       PostQuitMessage(0);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -503,12 +490,8 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SplashWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CREATE:
-      SetTimer(hwnd, kSplashTimer, 2000, nullptr);
-      return 0;
-    case WM_PAINT:
-      PaintSplashWindow(hwnd);
-      return 0;
+    case WM_CREATE: SetTimer(hwnd, kSplashTimer, 2000, nullptr); return 0;
+    case WM_PAINT: PaintSplashWindow(hwnd); return 0;
     case WM_TIMER:
       if (wParam == kSplashTimer) {
         KillTimer(hwnd, kSplashTimer);
@@ -519,8 +502,7 @@ LRESULT SplashWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       App().splash = 0;
       if (IsWindow(App().mainWindow)) InvalidateRect(App().mainWindow, nullptr, TRUE);
       return 0;
-    default:
-      return DefWindowProcA(hwnd, msg, wParam, lParam);
+    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -540,8 +522,8 @@ HWND CreateSplashWindow() {
     a.splashBitmap.clear();
   }
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  a.splash = CreateWindowExA(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, "LoadingWindow", "", WS_POPUP,
-                             x, y, w, h, 0, 0, a.instance, nullptr);
+  a.splash = CreateWindowExA(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, "LoadingWindow", "", WS_POPUP, x, y, w, h, 0, 0,
+                             a.instance, nullptr);
   if (!a.splash) return 0;
   if (!picture) {
     CreateWindowExA(0, WC_STATIC, GlobalModel().title.empty() ? "VARO" : GlobalModel().title.c_str(),

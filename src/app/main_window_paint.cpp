@@ -126,8 +126,8 @@ bool DrawMenuHeading(const DRAWITEMSTRUCT* item) {
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
-HWND CreateMenuButton(HWND parent, const std::string& text, const std::string& image, int x, int y,
-                      int width, int height, int id) {
+HWND CreateMenuButton(HWND parent, const std::string& text, const std::string& image, int x, int y, int width,
+                      int height, int id) {
   HBITMAP picture = LoadAppImage(image);
   const std::string label = text.empty() ? image : text;
   const DWORD style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | (picture ? BS_BITMAP : 0);

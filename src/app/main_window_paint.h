@@ -34,7 +34,7 @@ bool DrawMenuHeading(const win::DRAWITEMSTRUCT* item);
 
 // A push button of the main window; when `image` names an image file the button shows that
 // bitmap (BS_BITMAP, BM_SETIMAGE), otherwise its text (or the image name when it has no text).
-win::HWND CreateMenuButton(win::HWND parent, const std::string& text, const std::string& image, int x,
-                           int y, int width, int height, int id);
+win::HWND CreateMenuButton(win::HWND parent, const std::string& text, const std::string& image, int x, int y, int width,
+                           int height, int id);
 
 }  // namespace varo

@@ -37,8 +37,7 @@ constexpr FixedCommand kFixed[] = {
 };
 
 // The values of Item0, Item1, ... up to the first missing key.
-std::vector<std::string> ReadKeys(const sys::ProfileDocument& doc, const char* section,
-                                  const char* prefix) {
+std::vector<std::string> ReadKeys(const sys::ProfileDocument& doc, const char* section, const char* prefix) {
   std::vector<std::string> out;
   for (int i = 0;; ++i) {
     std::optional<std::string> v = doc.Get(section, prefix + std::to_string(i));
@@ -101,8 +100,7 @@ void Place(Button& b, int* runX, int* runY) {
   *runY = b.y + b.height + b.height / 8;
 }
 
-void AddItem(MenuSet& m, int title, const std::string& text, const std::string& command,
-             CommandCounters& counters) {
+void AddItem(MenuSet& m, int title, const std::string& text, const std::string& command, CommandCounters& counters) {
   MenuItem item;
   item.title = title;
   item.text = text;
@@ -245,8 +243,8 @@ const MenuItem* FindMenuItem(const MenuSet& menus, int number) {
   return nullptr;
 }
 
-std::string CommandStatusText(const DataModel& model, const std::string& itemText,
-                              const std::string& command, int number, bool popup, int* helpContext) {
+std::string CommandStatusText(const DataModel& model, const std::string& itemText, const std::string& command,
+                              int number, bool popup, int* helpContext) {
   *helpContext = 0;
   for (const FixedCommand& f : kFixed) {
     if (EqualsNoCase(command, f.text)) {

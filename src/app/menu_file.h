@@ -19,9 +19,8 @@ namespace varo {
 
 struct DataModel;
 
-inline constexpr int kCmdExit = 100, kCmdAbout = 101, kCmdErrors = 102, kCmdTest = 103,
-                     kCmdSqlSpy = 104, kCmdPreferences = 105, kCmdPrintSetup = 106,
-                     kCmdContents = 107, kCmdLogout = 108;
+inline constexpr int kCmdExit = 100, kCmdAbout = 101, kCmdErrors = 102, kCmdTest = 103, kCmdSqlSpy = 104,
+                     kCmdPreferences = 105, kCmdPrintSetup = 106, kCmdContents = 107, kCmdLogout = 108;
 inline constexpr int kFirstToolbarId = 3000, kFirstPopupButtonId = 4000;
 
 struct MenuTitle {
@@ -74,8 +73,8 @@ const MenuItem* FindMenuItem(const MenuSet& menus, int number);
 
 // The status-line text of a menu item and its help context. `popup`: the item is in a popup
 // button's menu (two texts differ there).
-std::string CommandStatusText(const DataModel& model, const std::string& itemText,
-                              const std::string& command, int number, bool popup, int* helpContext);
+std::string CommandStatusText(const DataModel& model, const std::string& itemText, const std::string& command,
+                              int number, bool popup, int* helpContext);
 
 // The file of an image name: a name without a full stop gets ".bmp" (or ".png"); looked up in the
 // application directory, then in its "images" folder. Empty when there is none.

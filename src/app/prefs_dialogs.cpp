@@ -93,7 +93,8 @@ constexpr HelpLine kPrefHelp[] = {
     {resid::kPrefKeysUpdate, "Always modify the existing record (including the keys) if the user has changed the keys"},
     {resid::kPrefKeysAskInsert, "Always give user the choice with a message box (making Insert the default)"},
     {resid::kPrefKeysAskUpdate, "Always give user the choice with a message box (making Update the default)"},
-    {resid::kPrefAutoFind, "Automatically bring up the record details (if the record) exists after the keys are filled out"},
+    {resid::kPrefAutoFind,
+     "Automatically bring up the record details (if the record) exists after the keys are filled out"},
     {resid::kPrefAutoRecalc, "Automatically recalculate calculation fields as necessary as you move between fields"},
     {resid::kPrefCascadeUpdates, "Allow the cascading of a database update operation (if needed)"},
     {resid::kPrefCascadeDeletes, "Allow the cascading of a database delete operation (if needed)"},
@@ -171,8 +172,8 @@ class TPreferencesDlg : public TBaseDlg {
     p.infoMessagesColor = copies_.colours[2];
   }
   void OnSave(HWND hwnd) {
-    if (MessageBoxA(hwnd, "Are you sure you wish to save these Preferences settings permanently?",
-                    "Save Preferences", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (MessageBoxA(hwnd, "Are you sure you wish to save these Preferences settings permanently?", "Save Preferences",
+                    MB_YESNO | MB_ICONQUESTION) != IDYES) {
       return;
     }
     Apply(hwnd);
@@ -236,8 +237,12 @@ class TChangeColorsDlg : public TBaseDlg {
   }
   INT_PTR OnControlFocus(HWND, UINT, WPARAM wParam, LPARAM) override {
     switch (LOWORD(wParam)) {
-      case resid::kColList: SetStatusText("%s", "This list contains the sort of items in the windows which can be specially coloured."); break;
-      case resid::kColChange: SetStatusText("%s", "Bring up a standard Windows Colours dialog box where you can alter a specific colour"); break;
+      case resid::kColList:
+        SetStatusText("%s", "This list contains the sort of items in the windows which can be specially coloured.");
+        break;
+      case resid::kColChange:
+        SetStatusText("%s", "Bring up a standard Windows Colours dialog box where you can alter a specific colour");
+        break;
       case IDOK: SetStatusText("%s", "Use the colour settings which have been made"); break;
       case IDCANCEL: SetStatusText("%s", "Close this window without changing any settings"); break;
       case resid::kColHelp: SetStatusText("%s", "Bring up the help topic for this window"); break;
@@ -309,8 +314,7 @@ int ShowPreferencesDialog(HWND owner) {
 bool ShowColoursDialog(HWND owner, ColourChoices& choices) {
   RegisterAppResources();
   TChangeColorsDlg dlg(choices);
-  return DialogBoxFromResource(&dlg, GlobalSettings().DialogName(NamedDialog::ChangeColors).c_str(),
-                               owner, 0, 0) == 1;
+  return DialogBoxFromResource(&dlg, GlobalSettings().DialogName(NamedDialog::ChangeColors).c_str(), owner, 0, 0) == 1;
 }
 
 }  // namespace varo

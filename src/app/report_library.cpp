@@ -49,7 +49,8 @@ bool UpgradeIn(const std::string& dir) {
   // The delivered file becomes the plug-in: a link, or a file with a second name elsewhere (a
   // hard link), could bring in a file from outside the folder.
   std::string problem;
-  if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode) || st.st_nlink != 1) problem = "it is a link or lies outside its folder";
+  if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+    problem = "it is a link or lies outside its folder";
   if (problem.empty()) (void)TrustedPluginFile(fresh, &problem);
   if (!problem.empty()) {
     Refused("The newer report library " + fresh + " was not introduced: " + problem + ".");
@@ -61,8 +62,8 @@ bool UpgradeIn(const std::string& dir) {
                    "Information Message", mb::kOk | mb::kIconInformation);
   }
   if (std::rename(fresh.c_str(), current.c_str()) == 0) {
-    ShowMessageBox("The newer version of the report library has been introduced to system",
-                   "Information Message", mb::kOk | mb::kIconInformation);
+    ShowMessageBox("The newer version of the report library has been introduced to system", "Information Message",
+                   mb::kOk | mb::kIconInformation);
     std::error_code ec;
     std::filesystem::remove(fresh, ec);
   }
@@ -79,7 +80,8 @@ bool TrustedPluginFile(const std::string& path, std::string* problem) {
   }
   const std::string file = resolved;
   const std::string folder = file.substr(0, std::max<size_t>(file.rfind('/'), 1));
-  struct stat st {}, dir {};
+  struct stat st {
+  }, dir{};
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::stat(folder.c_str(), &dir) != 0) {
     if (problem) *problem = "it is not a plain file";
     return false;

@@ -72,8 +72,7 @@ void FillListFromFile(HWND dialog, const std::string& file, bool* opened) {
   while (std::getline(in, line)) {
     if (line.size() > 8191) line.resize(8191);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    SendDlgItemMessageA(dialog, resid::kScriptList, LB_ADDSTRING, 0,
-                        reinterpret_cast<LPARAM>(line.c_str()));
+    SendDlgItemMessageA(dialog, resid::kScriptList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   }
 }
 
@@ -155,16 +154,17 @@ ScriptRunResult RunScriptFile(HWND owner, const std::string& scriptFile, const s
     auto* dlg = new TProcessingDlg;
     dlg->SetDeleteWithWindow(true);
     progress = CreateDlgFromResource(dlg, "PROCESSING", owner ? owner : App().mainWindow, 0);
-    if (!progress) delete dlg;
-    else ShowWindow(progress, SW_SHOW);
+    if (!progress)
+      delete dlg;
+    else
+      ShowWindow(progress, SW_SHOW);
   }
   std::fseek(script, 0, SEEK_END);
   const long size = std::ftell(script);
   std::fseek(script, 0, SEEK_SET);
 
   std::unique_ptr<TSqlConnection> connection =
-      TheEnvironment ? OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName)
-                     : nullptr;
+      TheEnvironment ? OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName) : nullptr;
   if (connection) connection->Commit();
   auto execute = [&](const std::string& text) {
     ++result.statements;
@@ -183,8 +183,10 @@ ScriptRunResult RunScriptFile(HWND owner, const std::string& scriptFile, const s
     if (log) {
       // Text-mode lines as the logs have always had them (CR LF), as the dump files do.
       std::fprintf(log, "%s\r\n", text.c_str());
-      if (ok) std::fprintf(log, "Success\r\n");
-      else std::fprintf(log, "Error Returned: %s\r\n", error.c_str());
+      if (ok)
+        std::fprintf(log, "Success\r\n");
+      else
+        std::fprintf(log, "Error Returned: %s\r\n", error.c_str());
     }
   };
 

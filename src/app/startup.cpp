@@ -76,9 +76,12 @@ void FillColourTable(const DataModel& model) {
   for (const Entity& e : model.entities) {
     if (!e.attributes.empty() && !e.colour.empty()) ColourTableAdd(e.colour);
     for (const Attribute& a : e.attributes) {
-      if (a.flags.rfind("@C", 0) == 0) ColourTableAdd(a.flags.substr(2));
-      else if (!a.ctrlTextColour.empty()) ColourTableAdd(a.ctrlTextColour);
-      else if (!a.labelTextColour.empty()) ColourTableAdd(a.labelTextColour);
+      if (a.flags.rfind("@C", 0) == 0)
+        ColourTableAdd(a.flags.substr(2));
+      else if (!a.ctrlTextColour.empty())
+        ColourTableAdd(a.ctrlTextColour);
+      else if (!a.labelTextColour.empty())
+        ColourTableAdd(a.labelTextColour);
     }
   }
 }
@@ -103,8 +106,10 @@ void InstallUiHooks() {
   h.pumpMessages = [] { (void)PumpPendingMessages(); };
   h.waitCursor = [](bool on) {
     HCURSOR& previous = App().cursorBeforeWait;
-    if (on) previous = SetCursor(App().waitCursor);
-    else SetCursor(previous ? previous : LoadCursorA(0, MAKEINTRESOURCEA(IDC_ARROW)));
+    if (on)
+      previous = SetCursor(App().waitCursor);
+    else
+      SetCursor(previous ? previous : LoadCursorA(0, MAKEINTRESOURCEA(IDC_ARROW)));
   };
 }
 
@@ -240,8 +245,10 @@ class WindowFront final : public ApplicationFront {
     a.helpHook = 0;
     FreeReportLibrary();
     while (HWND h = WindowManager().FirstWindow()) {
-      if (IsWindow(h)) DestroyWindow(h);
-      else WindowManager().ReleaseWindow(h);
+      if (IsWindow(h))
+        DestroyWindow(h);
+      else
+        WindowManager().ReleaseWindow(h);
     }
     if (IsWindow(a.splash)) DestroyWindow(a.splash);
     if (IsWindow(a.mainWindow)) {
@@ -253,8 +260,7 @@ class WindowFront final : public ApplicationFront {
     // Destroying the main window posts the quit message again; it must not end the modal loops
     // of a later start in the same process (tests).
     MSG pending;
-    while (PeekMessageA(&pending, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&pending, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     SetHelpFile(std::string());
   }
 
@@ -286,9 +292,7 @@ StartResult StartApplication(const StartOptions& options, int* exitCode) {
 int RunMessageLoop() {
   MSG msg;
   while (GetMessageA(&msg, 0, 0, 0)) {
-    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_COMMAND) {
-      NoteActivity();
-    }
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_COMMAND) { NoteActivity(); }
     if (WindowManager().RouteDialogMessage(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

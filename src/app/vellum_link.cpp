@@ -197,9 +197,7 @@ void WatchAcks(Link link, HWND owner) {
         }
       } catch (const std::exception& e) {
         Log(std::string("acknowledgements no longer read: ") + e.what());
-      } catch (...) {
-        Log("acknowledgements no longer read");
-      }
+      } catch (...) { Log("acknowledgements no longer read"); }
       ::close(link.fd);
     }).detach();
   } catch (const std::exception& e) {
@@ -264,9 +262,9 @@ bool RunThroughProgram(HWND owner, const std::string& report, bool moreFollow) {
     return false;
   }
   const Settings& s = GlobalSettings();
-  const vellum::Message answer = Ask(
-      link, vellum::RunRequest(owner, s.vellumOptions + " /D " + App().dmdFile + " " + report, App().appDirectory),
-      vellum::Kind::Result);
+  const vellum::Message answer =
+      Ask(link, vellum::RunRequest(owner, s.vellumOptions + " /D " + App().dmdFile + " " + report, App().appDirectory),
+          vellum::Kind::Result);
   const int result = answer.kind == vellum::Kind::Result ? answer.value : -1;
   if (result != 0) {
     ::close(fd);
@@ -294,9 +292,7 @@ bool RunReportThroughProgram(HWND owner, const std::string& report, bool moreFol
   RequestScope scope;
   try {
     return RunThroughProgram(owner, report, moreFollow);
-  } catch (const std::exception& e) {
-    Log(std::string("the run failed: ") + e.what());
-  }
+  } catch (const std::exception& e) { Log(std::string("the run failed: ") + e.what()); }
   return false;
 }
 

@@ -85,9 +85,7 @@ Message Decode(std::string_view line) noexcept {
     // Nothing above is expected to throw; whatever does only makes the line unusable.
     try {
       return Bad("undecodable");
-    } catch (...) {
-      return Message{};
-    }
+    } catch (...) { return Message{}; }
   }
 }
 

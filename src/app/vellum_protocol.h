@@ -22,9 +22,9 @@ enum class Kind {
 
 struct Message {
   Kind kind = Kind::Malformed;
-  int value = 0;              // Busy, Result
-  std::uint64_t window = 0;   // Ack
-  std::string problem;        // Malformed, Unknown: what was wrong, for the log
+  int value = 0;             // Busy, Result
+  std::uint64_t window = 0;  // Ack
+  std::string problem;       // Malformed, Unknown: what was wrong, for the log
 };
 
 Message Decode(std::string_view line) noexcept;

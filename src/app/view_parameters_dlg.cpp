@@ -29,14 +29,13 @@ class TGetParametersDlg : public TBaseDlg {
     for (size_t i = 0; i < params_.size(); ++i, y += 32) {
       const ViewParameter& p = params_[i];
       if (p.kind != 0 && p.kind != 1) continue;
-      HWND label = CreateWindowExA(0, WC_STATIC, p.prompt.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 10, y,
-                                   160, 16, hwnd, 0, 0, nullptr);
+      HWND label = CreateWindowExA(0, WC_STATIC, p.prompt.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 10, y, 160, 16,
+                                   hwnd, 0, 0, nullptr);
       std::string initial = p.initial;
       if (initial == "curdate()" || initial == "CURDATE()") initial = TodayInFormat("dd-mm-yyyy");
       HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDIT, initial.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 164,
-                                  y - 2, 200, 20, hwnd, static_cast<HMENU>(kFirstId + static_cast<int>(i)), 0,
-                                  nullptr);
+                                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 164, y - 2, 200, 20,
+                                  hwnd, static_cast<HMENU>(kFirstId + static_cast<int>(i)), 0, nullptr);
       SendMessageA(edit, EM_LIMITTEXT, 255, 0);
       if (font) {
         SendMessageA(label, WM_SETFONT, font, FALSE);
@@ -44,10 +43,10 @@ class TGetParametersDlg : public TBaseDlg {
       }
     }
     const int height = std::max(y, 64) + 32;
-    HWND ok = CreateWindowExA(0, WC_BUTTON, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 380,
-                              8, 76, 24, hwnd, static_cast<HMENU>(IDOK), 0, nullptr);
-    HWND cancel = CreateWindowExA(0, WC_BUTTON, "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 380, 40, 76, 24,
-                                  hwnd, static_cast<HMENU>(IDCANCEL), 0, nullptr);
+    HWND ok = CreateWindowExA(0, WC_BUTTON, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 380, 8, 76, 24,
+                              hwnd, static_cast<HMENU>(IDOK), 0, nullptr);
+    HWND cancel = CreateWindowExA(0, WC_BUTTON, "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 380, 40, 76, 24, hwnd,
+                                  static_cast<HMENU>(IDCANCEL), 0, nullptr);
     if (font) {
       SendMessageA(ok, WM_SETFONT, font, FALSE);
       SendMessageA(cancel, WM_SETFONT, font, FALSE);
@@ -82,8 +81,8 @@ const char* kResource = "GetParameters";
 
 void RegisterResource() {
   if (FindDialogResource(kResource)) return;
-  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 240,
-                         60, "Enter Parameters", "", GlobalSettings().fontName, GlobalSettings().fontSize);
+  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 240, 60,
+                         "Enter Parameters", "", GlobalSettings().fontName, GlobalSettings().fontSize);
   RegisterDialogResource(kResource, t.Data(), t.Size());
 }
 

@@ -16,9 +16,7 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
   return false;
 }
 
-std::string Cut(std::string_view value, size_t limit) {
-  return std::string(value.substr(0, limit));
-}
+std::string Cut(std::string_view value, size_t limit) { return std::string(value.substr(0, limit)); }
 
 }  // namespace
 
@@ -54,16 +52,13 @@ bool SetNetworkKey(ConnectionSettings& s, std::string_view key, std::string_view
 
 DriverKind KindOfDriver(std::string_view driverName) {
   if (ContainsNoCase(driverName, "sqlite")) return DriverKind::SQLite;
-  if (ContainsNoCase(driverName, "postgres") || ContainsNoCase(driverName, "psql")) {
-    return DriverKind::PostgreSQL;
-  }
+  if (ContainsNoCase(driverName, "postgres") || ContainsNoCase(driverName, "psql")) { return DriverKind::PostgreSQL; }
   return DriverKind::Other;
 }
 
 std::string ConnectionStringValue(std::string_view value) {
   bool braces = value.find(';') != std::string_view::npos ||
-                (!value.empty() && (value.front() == '{' || value.front() == ' ' ||
-                                    value.back() == ' '));
+                (!value.empty() && (value.front() == '{' || value.front() == ' ' || value.back() == ' '));
   if (!braces) return std::string(value);
   std::string out = "{";
   for (char c : value) {
@@ -82,8 +77,8 @@ std::string SqliteDatabasePath(std::string_view directory, std::string_view data
 }
 
 std::string DsnConnectionString(const ConnectionSettings& s) {
-  return "DSN=" + ConnectionStringValue(s.dataSourceName) + ";UID=" +
-         ConnectionStringValue(s.userName) + ";PWD=" + ConnectionStringValue(s.password);
+  return "DSN=" + ConnectionStringValue(s.dataSourceName) + ";UID=" + ConnectionStringValue(s.userName) +
+         ";PWD=" + ConnectionStringValue(s.password);
 }
 
 std::string DriverConnectionString(const ConnectionSettings& s, std::string_view directory) {
@@ -95,8 +90,7 @@ std::string DriverConnectionString(const ConnectionSettings& s, std::string_view
   if (s.trustedConnection) {
     text += "Trusted Connection=Y;";
   } else {
-    text += "UID=" + ConnectionStringValue(s.userName) + ";PWD=" +
-            ConnectionStringValue(s.password) + ";";
+    text += "UID=" + ConnectionStringValue(s.userName) + ";PWD=" + ConnectionStringValue(s.password) + ";";
   }
   switch (kind) {
     case DriverKind::SQLite:
@@ -111,8 +105,7 @@ std::string DriverConnectionString(const ConnectionSettings& s, std::string_view
       // Read results block-wise through a cursor rather than whole at execution.
       text += "UseDeclareFetch=1;Fetch=100;";
       break;
-    case DriverKind::Other:
-      break;
+    case DriverKind::Other: break;
   }
   return text;
 }

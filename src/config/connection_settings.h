@@ -45,8 +45,7 @@ DriverKind KindOfDriver(std::string_view driverName);
 std::string DsnConnectionString(const ConnectionSettings& settings);
 // The driver form: trusted ("...;SERVER=%s;Trusted Connection=Y;") or with user name and password
 // ("...;SERVER=%s;UID=%s;PWD=%s;"), with the additions of the settings' driver.
-std::string DriverConnectionString(const ConnectionSettings& settings,
-                                   std::string_view applicationDirectory);
+std::string DriverConnectionString(const ConnectionSettings& settings, std::string_view applicationDirectory);
 // The SQLite database file of a database name: <directory>/<name>.db (the current directory when
 // the directory is empty).
 std::string SqliteDatabasePath(std::string_view applicationDirectory, std::string_view databaseName);

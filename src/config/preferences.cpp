@@ -69,9 +69,7 @@ std::string PreferenceText(const PreferenceKey& key, const Preferences& prefs) {
   switch (key.kind) {
     case PreferenceKind::Integer: std::snprintf(buf, sizeof buf, "%d", prefs.*key.integer); break;
     case PreferenceKind::Long: std::snprintf(buf, sizeof buf, "%ld", prefs.*key.longValue); break;
-    case PreferenceKind::Colour:
-      std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(prefs.*key.colour));
-      break;
+    case PreferenceKind::Colour: std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(prefs.*key.colour)); break;
   }
   return buf;
 }

@@ -16,9 +16,9 @@
 namespace varo {
 
 struct Preferences {
-  int autoClose = 0;             // 0 never, 1 when opened from a list, 2 always
-  int warnOnFind = 0;            // 0 never, 1 all fields blank, 2 also unindexed fields
-  int ifKeysAreChanged = 2;      // 0 insert, 1 update, 2 ask (Insert default), 3 ask (Update default)
+  int autoClose = 0;         // 0 never, 1 when opened from a list, 2 always
+  int warnOnFind = 0;        // 0 never, 1 all fields blank, 2 also unindexed fields
+  int ifKeysAreChanged = 2;  // 0 insert, 1 update, 2 ask (Insert default), 3 ask (Update default)
   int autoFind = 0;
   int autoRecalc = 0;
   int allowCascadedUpdates = 0;
@@ -27,7 +27,7 @@ struct Preferences {
   int promptBeforeDelete = 0;
   int skipListBoxIfSingleFind = 0;
   int skipListBoxIfSingleView = 0;
-  long windowBackground = 2;     // 0 system window colour, 1 white, other light grey
+  long windowBackground = 2;  // 0 system window colour, 1 white, other light grey
   int mandatoryFieldsColoring = 1;
   uint32_t specialFieldsColor = 0xFF0000;  // blue
   uint32_t errorMessagesColor = 0x0000FF;  // red
@@ -40,9 +40,9 @@ enum class PreferenceKind { Integer, Long, Colour };
 struct PreferenceKey {
   const char* name;
   PreferenceKind kind;
-  int Preferences::*integer;       // Integer
-  long Preferences::*longValue;    // Long
-  uint32_t Preferences::*colour;   // Colour
+  int Preferences::*integer;      // Integer
+  long Preferences::*longValue;   // Long
+  uint32_t Preferences::*colour;  // Colour
 };
 
 inline constexpr int kPreferenceCount = 16;

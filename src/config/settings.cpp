@@ -8,22 +8,27 @@ namespace varo {
 
 std::array<ControlClass, kControlRoleCount> Settings::DefaultControlClasses() {
   return {
-      ControlClass{0x80u}, ControlClass{0x80u}, ControlClass{0x80u}, ControlClass{0x80u},
-      ControlClass{0x80u},                       // push, check, radio, group, other button
-      ControlClass{0x81u},                       // edit
-      ControlClass{0x82u},                       // static
-      ControlClass{0x83u},                       // list box
-      ControlClass{0x84u},                       // scroll bar
-      ControlClass{0x85u},                       // combo box
+      ControlClass{0x80u},
+      ControlClass{0x80u},
+      ControlClass{0x80u},
+      ControlClass{0x80u},
+      ControlClass{0x80u},  // push, check, radio, group, other button
+      ControlClass{0x81u},  // edit
+      ControlClass{0x82u},  // static
+      ControlClass{0x83u},  // list box
+      ControlClass{0x84u},  // scroll bar
+      ControlClass{0x85u},  // combo box
       ControlClass{std::string("SysDateTimePick32")},
-      ControlClass{std::string("Edit")}, ControlClass{std::string("Edit")},
-      ControlClass{std::string("IntegerEdit")}, ControlClass{std::string("RealEdit")},
+      ControlClass{std::string("Edit")},
+      ControlClass{std::string("Edit")},
+      ControlClass{std::string("IntegerEdit")},
+      ControlClass{std::string("RealEdit")},
   };
 }
 
 std::array<std::string, kNamedDialogCount> Settings::DefaultDialogNames() {
-  return {"AboutDlg", "ErrorsDlg",   "ViewDlg",        "Lookup0Dlg",     "Lookup3Dlg",
-          "FindDlg",  "ExpandDlg",   "PreferencesDlg", "ChangeColorsDlg"};
+  return {"AboutDlg", "ErrorsDlg", "ViewDlg",        "Lookup0Dlg",     "Lookup3Dlg",
+          "FindDlg",  "ExpandDlg", "PreferencesDlg", "ChangeColorsDlg"};
 }
 
 const std::array<ScreenDesignKey, kScreenDesignKeyCount>& ScreenDesignKeys() {
@@ -101,7 +106,11 @@ void ResetSettings() { GlobalSettings() = Settings{}; }
 bool OptionIsTrue(const std::string& value) {
   if (value.empty()) return false;
   switch (value[0]) {
-    case 'T': case 't': case 'Y': case 'y': case '1': return true;
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+    case '1': return true;
     default: return false;
   }
 }

@@ -26,13 +26,11 @@ struct ScreenDesign {
   int normDlgWidth = 360, secPageDlgWidth = 60, normHeight = 12, comboBoxHeight = 60, labelHeight = 8;
   int labelYOff = 2, viewCol1Off = 50, viewButtWidth = 110, viewLabelWidth = 80;
   int runCol1Off = 120, runButtWidth = 110, runLabelWidth = 60;
-  int expandButtWidth = 16, popupButtWidth = 12, toOneButtWidth = 12, pageButtWidth = 12,
-      openUpButtWidth = 16;
+  int expandButtWidth = 16, popupButtWidth = 12, toOneButtWidth = 12, pageButtWidth = 12, openUpButtWidth = 16;
   int bottomButtWidth = 30, bottomButtHeight = 12, msgYOff = 2;
   int beforeDivLineHeight = 4, afterDivLineHeight = 3, leftDivLineGap = 4, rightDivLineGap = 4;
   int groupYOff = 0, firstRadioButtXOff = 4, firstRadioButtYOff = 10;
-  int normChWidth = 4, radioButtChExtra = 4, editCtrlChExtra = 2, edtblComboBoxChExtra = 6,
-      checkBoxChExtra = 4;
+  int normChWidth = 4, radioButtChExtra = 4, editCtrlChExtra = 2, edtblComboBoxChExtra = 6, checkBoxChExtra = 4;
   int vcrButtWidth = 12, vcrButtHeight = 12, interVcrButtGap = 2;
   // The width of the "Browse" button and the extra characters of a drop-list combo box have no
   // key; the drop-list gets the editable combo box's default room for its arrow.
@@ -53,15 +51,27 @@ using ControlClass = std::variant<unsigned, std::string>;
 
 // The classes the generated forms use, indexed by role rather than spelled at each call.
 enum class ControlRole {
-  PushButton, CheckBox, RadioButton, GroupBox, OtherButton, Edit, Static, ListBox, ScrollBar,
-  ComboBox, DatePicker, EditName, EditName2, IntegerEdit, RealEdit, Count
+  PushButton,
+  CheckBox,
+  RadioButton,
+  GroupBox,
+  OtherButton,
+  Edit,
+  Static,
+  ListBox,
+  ScrollBar,
+  ComboBox,
+  DatePicker,
+  EditName,
+  EditName2,
+  IntegerEdit,
+  RealEdit,
+  Count
 };
 inline constexpr int kControlRoleCount = static_cast<int>(ControlRole::Count);
 
 // The named dialogs whose template names change with field help.
-enum class NamedDialog {
-  About, Errors, View, Lookup0, Lookup3, Find, Expand, Preferences, ChangeColors, Count
-};
+enum class NamedDialog { About, Errors, View, Lookup0, Lookup3, Find, Expand, Preferences, ChangeColors, Count };
 inline constexpr int kNamedDialogCount = static_cast<int>(NamedDialog::Count);
 
 struct Settings {
@@ -99,9 +109,7 @@ struct Settings {
   std::array<ControlClass, kControlRoleCount> controlClasses = DefaultControlClasses();
   std::array<std::string, kNamedDialogCount> dialogNames = DefaultDialogNames();
 
-  const ControlClass& ClassFor(ControlRole role) const {
-    return controlClasses[static_cast<int>(role)];
-  }
+  const ControlClass& ClassFor(ControlRole role) const { return controlClasses[static_cast<int>(role)]; }
   const std::string& DialogName(NamedDialog d) const { return dialogNames[static_cast<int>(d)]; }
 
   static std::array<ControlClass, kControlRoleCount> DefaultControlClasses();

@@ -16,8 +16,7 @@ namespace varo {
 // Message box flags and results with the classic values, so that a windowing layer can pass them on.
 namespace mb {
 inline constexpr unsigned kOk = 0x0, kOkCancel = 0x1, kYesNoCancel = 0x3, kYesNo = 0x4;
-inline constexpr unsigned kIconStop = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30,
-                          kIconInformation = 0x40;
+inline constexpr unsigned kIconStop = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30, kIconInformation = 0x40;
 inline constexpr unsigned kDefButton2 = 0x100, kSystemModal = 0x1000, kTaskModal = 0x2000;
 inline constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
 }  // namespace mb

@@ -45,16 +45,14 @@ bool NamesDriverOrDataSource(std::string_view text) {
 
 }  // namespace
 
-TSqlConnection::TSqlConnection(TSqlEnvironment& environment)
-    : TSqlHandle(SQL_HANDLE_DBC), environment_(&environment) {
+TSqlConnection::TSqlConnection(TSqlEnvironment& environment) : TSqlHandle(SQL_HANDLE_DBC), environment_(&environment) {
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, environment.Handle(), &handle_);
   // The allocation's outcome is the environment's to report.
   environment.NoteAllocation(rc);
   returnCode_ = rc;
 }
 
-TSqlConnection::TSqlConnection(TSqlEnvironment& environment, PooledLink link, std::string key,
-                               PoolLinkTag)
+TSqlConnection::TSqlConnection(TSqlEnvironment& environment, PooledLink link, std::string key, PoolLinkTag)
     : TSqlHandle(SQL_HANDLE_DBC),
       environment_(&environment),
       connected_(true),
@@ -95,16 +93,13 @@ void TSqlConnection::ReadDialect() {
   SQLCHAR name[128] = {};
   SQLSMALLINT length = 0;
   SQLRETURN rc = SQLGetInfo(handle_, SQL_DBMS_NAME, name, sizeof name, &length);
-  dialect_ = SqlSucceeded(rc) ? DialectFromDbmsName(reinterpret_cast<const char*>(name))
-                              : Dialect::Unknown;
+  dialect_ = SqlSucceeded(rc) ? DialectFromDbmsName(reinterpret_cast<const char*>(name)) : Dialect::Unknown;
 }
 
-int32_t TSqlConnection::ConnectDsn(std::string_view dataSource, std::string_view userId,
-                                   std::string_view password, unsigned options) {
+int32_t TSqlConnection::ConnectDsn(std::string_view dataSource, std::string_view userId, std::string_view password,
+                                   unsigned options) {
   const std::string dsn(dataSource), uid(userId), pwd(password);
-  if ((options & 1u) == 0) {
-    SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0);
-  }
+  if ((options & 1u) == 0) { SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0); }
   SQLRETURN rc = SQLConnect(handle_, (SQLCHAR*)dsn.c_str(), SQL_NTS, (SQLCHAR*)uid.c_str(), SQL_NTS,
                             (SQLCHAR*)pwd.c_str(), SQL_NTS);
   Record(rc, DiagnosticsWhen::OnFailure);
@@ -114,8 +109,7 @@ int32_t TSqlConnection::ConnectDsn(std::string_view dataSource, std::string_view
     ReadDialect();
     // Only a data source that worked is remembered: work connections would otherwise retry a
     // failing one for every unit of work.
-    if (dsn != environment_->DataSourceName() || uid != environment_->UserId() ||
-        pwd != environment_->Password()) {
+    if (dsn != environment_->DataSourceName() || uid != environment_->UserId() || pwd != environment_->Password()) {
       environment_->RememberDataSource(dsn, uid, pwd, options);
     }
   }
@@ -127,25 +121,21 @@ int32_t TSqlConnection::ConnectDriver(std::string_view connectionString, unsigne
   SQLCHAR out[kCompletedStringSize] = {};
   SQLSMALLINT outLength = 0;
   // There is no parent window to prompt in: the driver is never asked to prompt.
-  SQLRETURN rc = SQLDriverConnect(handle_, nullptr, (SQLCHAR*)in.c_str(),
-                                  static_cast<SQLSMALLINT>(in.size()), out, sizeof out, &outLength,
-                                  SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc = SQLDriverConnect(handle_, nullptr, (SQLCHAR*)in.c_str(), static_cast<SQLSMALLINT>(in.size()), out,
+                                  sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
   Record(rc, DiagnosticsWhen::OnFailure);
   NoteResult(sqlState_);
   connected_ = true;
   if (SqlSucceeded(rc)) {
     ReadDialect();
-    if ((options & 1u) == 0) {
-      SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0);
-    }
+    if ((options & 1u) == 0) { SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0); }
     // A completed string cut at the buffer's end, or one that names neither a driver nor a data
     // source, would not connect again: then the string given is remembered.
     std::string completed;
     if (outLength > 0 && outLength < kCompletedStringSize) {
       completed.assign(reinterpret_cast<const char*>(out), outLength);
     }
-    environment_->RememberConnectionString(
-        NamesDriverOrDataSource(completed) ? std::move(completed) : in, options);
+    environment_->RememberConnectionString(NamesDriverOrDataSource(completed) ? std::move(completed) : in, options);
   }
   return returnCode_;
 }
@@ -175,9 +165,7 @@ bool TSqlConnection::InTransaction() const {
   if (handle_ == SQL_NULL_HANDLE || !connected_) return false;
   if (sqliteWriteOpen_) return true;
   SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
-  if (!SqlSucceeded(SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr))) {
-    return false;
-  }
+  if (!SqlSucceeded(SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr))) { return false; }
   return autoCommit == SQL_AUTOCOMMIT_OFF;
 }
 
@@ -200,7 +188,8 @@ int TSqlConnection::SetCursorFetchRows(int rows) {
   if (dialect_ != Dialect::PostgreSQL || rows < 1) return 0;
   SQLINTEGER before = 0;
   if (!SqlSucceeded(SQLGetConnectAttr(handle_, kPsqlOdbcFetch, &before, 0, nullptr)) || before < 1) return 0;
-  if (!SqlSucceeded(SQLSetConnectAttr(handle_, kPsqlOdbcFetch, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(rows)), 0))) {
+  if (!SqlSucceeded(
+          SQLSetConnectAttr(handle_, kPsqlOdbcFetch, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(rows)), 0))) {
     return 0;
   }
   return static_cast<int>(before);
@@ -218,8 +207,7 @@ int32_t TSqlConnection::ExecControl(const char* text) {
     SQLCHAR state[6] = {}, message[kMessageSize] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    if (!SqlSucceeded(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message,
-                                    sizeof message, &length))) {
+    if (!SqlSucceeded(SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &native, message, sizeof message, &length))) {
       state[0] = 0;
       message[0] = 0;
     }
@@ -315,13 +303,10 @@ int32_t TSqlConnection::Rollback() {
 
 bool TSqlConnection::ResetForReuse() {
   SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
-  if (!SqlSucceeded(SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr))) {
-    return false;
-  }
+  if (!SqlSucceeded(SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr))) { return false; }
   if (autoCommit != SQL_AUTOCOMMIT_ON) {
     if (!SqlSucceeded(SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK))) return false;
-    if (!SqlSucceeded(
-            SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_ON), 0))) {
+    if (!SqlSucceeded(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_ON), 0))) {
       return false;
     }
   }
@@ -335,12 +320,10 @@ std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
     std::string key = environment.WorkConnectionKey();
     if (!key.empty()) {
       if (std::optional<PooledLink> link = environment.Pool().Take(key)) {
-        connection.reset(new TSqlConnection(environment, *link, std::move(key),
-                                            TSqlConnection::PoolLinkTag{}));
+        connection.reset(new TSqlConnection(environment, *link, std::move(key), TSqlConnection::PoolLinkTag{}));
         // Pooled links are kept in auto-commit mode; options bit 0 clear asks for it off.
         if ((environment.Options() & 1u) == 0) {
-          SQLSetConnectAttr(connection->handle_, SQL_ATTR_AUTOCOMMIT,
-                            AttrValue(SQL_AUTOCOMMIT_OFF), 0);
+          SQLSetConnectAttr(connection->handle_, SQL_ATTR_AUTOCOMMIT, AttrValue(SQL_AUTOCOMMIT_OFF), 0);
         }
       }
     }
@@ -350,8 +333,7 @@ std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
     if (reconnect == 1) {
       bool connected = false;
       if (!environment.DataSourceName().empty()) {
-        const std::string dsn = environment.DataSourceName(), uid = environment.UserId(),
-                          pwd = environment.Password();
+        const std::string dsn = environment.DataSourceName(), uid = environment.UserId(), pwd = environment.Password();
         connected = SqlSucceeded(connection->ConnectDsn(dsn, uid, pwd, environment.Options()));
       }
       // The connection string is the way in when there is no data source, or when it failed: a
@@ -371,8 +353,7 @@ std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
   // SQLite and PostgreSQL connections name their database; "USE" would change nothing there.
   if (!databaseName.empty() && connection->GetDialect() == Dialect::Unknown) {
     char text[600];
-    std::snprintf(text, sizeof text, "USE %.*s", static_cast<int>(databaseName.size()),
-                  databaseName.data());
+    std::snprintf(text, sizeof text, "USE %.*s", static_cast<int>(databaseName.size()), databaseName.data());
     TSqlStatement use(*connection);
     use.ExecDirect(text);
   }

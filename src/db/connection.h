@@ -43,8 +43,7 @@ class TSqlConnection : public TSqlHandle {
 
   // Connects with a data source and credentials. Options bit 0 clear: auto-commit off first. The
   // environment remembers a successful data source. Marked connected whatever the result.
-  int32_t ConnectDsn(std::string_view dataSource, std::string_view userId,
-                     std::string_view password, unsigned options);
+  int32_t ConnectDsn(std::string_view dataSource, std::string_view userId, std::string_view password, unsigned options);
   // Connects with a connection string, without prompting. The completed string the driver returns
   // replaces the environment's remembered one. Options bit 0 clear: auto-commit off after the
   // connect. Marked connected whatever the result.
@@ -96,10 +95,8 @@ class TSqlConnection : public TSqlHandle {
  private:
   struct PoolLinkTag {};
   TSqlConnection(TSqlEnvironment& environment, PooledLink link, std::string key, PoolLinkTag);
-  friend std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment&, int,
-                                                            std::string_view);
-  friend std::unique_ptr<TSqlConnection> OpenSavepointingConnection(TSqlEnvironment&,
-                                                                    std::string_view);
+  friend std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment&, int, std::string_view);
+  friend std::unique_ptr<TSqlConnection> OpenSavepointingConnection(TSqlEnvironment&, std::string_view);
 
   void ReadDialect();
   int32_t EndTransaction(odbc::SmallInt completion);
@@ -131,8 +128,7 @@ class TSqlConnection : public TSqlHandle {
 // empty and the DBMS is one whose databases are chosen by "USE" (not SQLite or PostgreSQL, where the
 // connection names the database), "USE <name>" is executed directly and its result not checked.
 // Never returns null; test SqlSucceeded on the result when the connect matters.
-[[nodiscard]] std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
-                                                                 int reconnect,
+[[nodiscard]] std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment, int reconnect,
                                                                  std::string_view databaseName);
 
 // Opens a work connection (reconnect 1) for a caller that runs many units of work in one
@@ -141,7 +137,7 @@ class TSqlConnection : public TSqlHandle {
 // own, a second round trip per statement; there, when the environment connects by a connection
 // string, the link is opened with that switched off ("Protocol=7.4-0", psqlODBC's "no rollback on
 // errors") and is never pooled. Elsewhere it is OpenWorkConnection's link. Never returns null.
-[[nodiscard]] std::unique_ptr<TSqlConnection> OpenSavepointingConnection(
-    TSqlEnvironment& environment, std::string_view databaseName);
+[[nodiscard]] std::unique_ptr<TSqlConnection> OpenSavepointingConnection(TSqlEnvironment& environment,
+                                                                         std::string_view databaseName);
 
 }  // namespace varo

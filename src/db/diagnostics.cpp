@@ -11,8 +11,8 @@
 
 namespace varo {
 
-void ReadDiagnosticRecord(SQLSMALLINT handleType, SQLHANDLE handle, char state[6],
-                          int32_t* nativeError, char* message, int messageSize) {
+void ReadDiagnosticRecord(SQLSMALLINT handleType, SQLHANDLE handle, char state[6], int32_t* nativeError, char* message,
+                          int messageSize) {
   state[0] = 0;
   *nativeError = 0;
   message[0] = 0;
@@ -20,8 +20,7 @@ void ReadDiagnosticRecord(SQLSMALLINT handleType, SQLHANDLE handle, char state[6
   SQLCHAR sqlState[6] = {};
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
-  SQLRETURN rc = SQLGetDiagRec(handleType, handle, 1, sqlState, &native,
-                               reinterpret_cast<SQLCHAR*>(message),
+  SQLRETURN rc = SQLGetDiagRec(handleType, handle, 1, sqlState, &native, reinterpret_cast<SQLCHAR*>(message),
                                static_cast<SQLSMALLINT>(messageSize), &length);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
     message[0] = 0;

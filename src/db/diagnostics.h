@@ -12,8 +12,8 @@ namespace varo {
 
 // Reads diagnostic record 1 of `handle` into the five-character state (plus terminator), the native
 // error and the message buffer. Without a record (or without a handle) all three are emptied.
-void ReadDiagnosticRecord(odbc::SmallInt handleType, odbc::Handle handle, char state[6],
-                          int32_t* nativeError, char* message, int messageSize);
+void ReadDiagnosticRecord(odbc::SmallInt handleType, odbc::Handle handle, char state[6], int32_t* nativeError,
+                          char* message, int messageSize);
 
 // True for the SQLSTATEs that say the connection itself is gone (class 08, and the server-side
 // shutdown states 57P01..57P03): such a connection must never be handed out again.

@@ -103,8 +103,7 @@ struct Tokens {
   std::vector<Token> list;
 
   std::string_view At(size_t k) const {
-    return k < list.size() ? text.substr(list[k].begin, list[k].end - list[k].begin)
-                           : std::string_view{};
+    return k < list.size() ? text.substr(list[k].begin, list[k].end - list[k].begin) : std::string_view{};
   }
   bool IsWord(size_t k, std::string_view word) const {
     return k < list.size() && list[k].kind == TokenKind::Word && EqualsNoCase(At(k), word);
@@ -178,12 +177,11 @@ bool RowLockRefused(const Tokens& t, size_t afterSelect, size_t endToken) {
   for (size_t k = afterSelect; k < endToken; ++k) {
     if (t.list[k].depth != 0) continue;
     if (t.IsWord(k, "FROM")) inSelectList = false;
-    if ((t.IsWord(k, "GROUP") && t.IsWord(k + 1, "BY")) || t.IsWord(k, "HAVING") ||
-        t.IsWord(k, "UNION") || t.IsWord(k, "INTERSECT") || t.IsWord(k, "EXCEPT"))
+    if ((t.IsWord(k, "GROUP") && t.IsWord(k + 1, "BY")) || t.IsWord(k, "HAVING") || t.IsWord(k, "UNION") ||
+        t.IsWord(k, "INTERSECT") || t.IsWord(k, "EXCEPT"))
       return true;
     if (inSelectList && t.IsPunct(k + 1, '(') &&
-        (t.IsWord(k, "COUNT") || t.IsWord(k, "SUM") || t.IsWord(k, "AVG") || t.IsWord(k, "MIN") ||
-         t.IsWord(k, "MAX")))
+        (t.IsWord(k, "COUNT") || t.IsWord(k, "SUM") || t.IsWord(k, "AVG") || t.IsWord(k, "MIN") || t.IsWord(k, "MAX")))
       return true;
   }
   return false;
@@ -242,8 +240,7 @@ std::string RewriteForDialect(Dialect dialect, std::string_view text) {
   }
   TrimRight(out);
   if (top.found) out.append(" LIMIT ").append(top.count);
-  if (forUpdate != std::string_view::npos && dialect == Dialect::PostgreSQL &&
-      !RowLockRefused(t, 1, forUpdate))
+  if (forUpdate != std::string_view::npos && dialect == Dialect::PostgreSQL && !RowLockRefused(t, 1, forUpdate))
     out.append(" FOR UPDATE");
   if (semicolon) out.push_back(';');
   return out;
@@ -279,8 +276,7 @@ DatabaseCommand ParseDatabaseCommand(std::string_view text) {
   if (nameAt == 2) {
     command.kind = DatabaseCommand::Kind::CreateDatabase;
   } else {
-    command.kind = EqualsNoCase(name, "master") ? DatabaseCommand::Kind::UseMaster
-                                                : DatabaseCommand::Kind::Use;
+    command.kind = EqualsNoCase(name, "master") ? DatabaseCommand::Kind::UseMaster : DatabaseCommand::Kind::Use;
   }
   return command;
 }

@@ -27,8 +27,7 @@ TSqlEnvironment::~TSqlEnvironment() {
   if (TheEnvironment == this) TheEnvironment = nullptr;
 }
 
-void TSqlEnvironment::RememberDataSource(std::string dsn, std::string userId, std::string password,
-                                         unsigned options) {
+void TSqlEnvironment::RememberDataSource(std::string dsn, std::string userId, std::string password, unsigned options) {
   dataSourceName_ = std::move(dsn);
   userId_ = std::move(userId);
   password_ = std::move(password);
@@ -43,12 +42,9 @@ void TSqlEnvironment::RememberConnectionString(std::string connectionString, uns
 std::string TSqlEnvironment::WorkConnectionKey() const {
   // Unit separators keep the parts apart; the key never leaves the process.
   if (!dataSourceName_.empty()) {
-    return "D\x1f" + dataSourceName_ + '\x1f' + userId_ + '\x1f' + password_ + '\x1f' +
-           std::to_string(options_);
+    return "D\x1f" + dataSourceName_ + '\x1f' + userId_ + '\x1f' + password_ + '\x1f' + std::to_string(options_);
   }
-  if (!connectionString_.empty()) {
-    return "S\x1f" + connectionString_ + '\x1f' + std::to_string(options_);
-  }
+  if (!connectionString_.empty()) { return "S\x1f" + connectionString_ + '\x1f' + std::to_string(options_); }
   return {};
 }
 

@@ -27,8 +27,7 @@ class TSqlEnvironment : public TSqlHandle {
   unsigned Options() const { return options_; }
 
   // What a connect by data source or by driver leaves behind for the work connections.
-  void RememberDataSource(std::string dsn, std::string userId, std::string password,
-                          unsigned options);
+  void RememberDataSource(std::string dsn, std::string userId, std::string password, unsigned options);
   void RememberConnectionString(std::string connectionString, unsigned options);
 
   // The key under which a work connection made from the remembered strings is pooled; empty when

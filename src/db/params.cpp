@@ -21,9 +21,7 @@ int ParamDisplaySize(int sqlType, uint32_t columnSize, int decimalDigits) {
     case kChar:
     case kVarChar: return static_cast<int>(std::min<uint32_t>(columnSize, INT_MAX));
     case kNumeric:
-    case kDecimal:
-      return static_cast<int>(std::min<uint32_t>(columnSize, INT_MAX - 3)) +
-             (decimalDigits != 0 ? 3 : 2);
+    case kDecimal: return static_cast<int>(std::min<uint32_t>(columnSize, INT_MAX - 3)) + (decimalDigits != 0 ? 3 : 2);
     case kInteger: return 11;
     case kSmallInt: return 6;
     case kFloat:
@@ -54,9 +52,8 @@ int16_t ClampBufferLength(int length) {
 
 }  // namespace
 
-SQLRETURN BindParamNode(SQLHSTMT stmt, SQLUSMALLINT position, TSqlParam& p, int sqlType,
-                        uint32_t columnSize, int decimalDigits, std::string& value,
-                        bool* unsupported) {
+SQLRETURN BindParamNode(SQLHSTMT stmt, SQLUSMALLINT position, TSqlParam& p, int sqlType, uint32_t columnSize,
+                        int decimalDigits, std::string& value, bool* unsupported) {
   using namespace sqltype;
   *unsupported = false;
   p.sqlType = static_cast<int16_t>(sqlType);
@@ -100,8 +97,8 @@ SQLRETURN BindParamNode(SQLHSTMT stmt, SQLUSMALLINT position, TSqlParam& p, int 
         size = std::max<SQLULEN>(size, std::max<size_t>(p.textValue.size(), 1));
         digits = 0;
       }
-      return SQLBindParameter(stmt, position, SQL_PARAM_INPUT, SQL_C_CHAR, serverType, size, digits,
-                              p.textValue.data(), p.bufferLength, &p.indicator);
+      return SQLBindParameter(stmt, position, SQL_PARAM_INPUT, SQL_C_CHAR, serverType, size, digits, p.textValue.data(),
+                              p.bufferLength, &p.indicator);
     }
     case kInteger:
     case kSmallInt:
@@ -111,8 +108,8 @@ SQLRETURN BindParamNode(SQLHSTMT stmt, SQLUSMALLINT position, TSqlParam& p, int 
       p.indicator = 0;
       p.bufferLength = 0;
       p.bound = true;
-      return SQLBindParameter(stmt, position, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
-                              &p.longValue, 0, &p.indicator);
+      return SQLBindParameter(stmt, position, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &p.longValue, 0,
+                              &p.indicator);
     case kFloat:
     case kReal:
     case kDouble:
@@ -120,15 +117,10 @@ SQLRETURN BindParamNode(SQLHSTMT stmt, SQLUSMALLINT position, TSqlParam& p, int 
       p.indicator = 0;
       p.bufferLength = 0;
       p.bound = true;
-      return SQLBindParameter(stmt, position, SQL_PARAM_INPUT, SQL_C_DOUBLE,
-                              static_cast<SQLSMALLINT>(sqlType), columnSize,
-                              static_cast<SQLSMALLINT>(decimalDigits), &p.doubleValue, 0,
-                              &p.indicator);
-    default:
-      *unsupported = true;
-      return SQL_ERROR;
+      return SQLBindParameter(stmt, position, SQL_PARAM_INPUT, SQL_C_DOUBLE, static_cast<SQLSMALLINT>(sqlType),
+                              columnSize, static_cast<SQLSMALLINT>(decimalDigits), &p.doubleValue, 0, &p.indicator);
+    default: *unsupported = true; return SQL_ERROR;
   }
 }
 
 }  // namespace varo
-

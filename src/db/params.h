@@ -17,8 +17,8 @@ namespace varo {
 struct TSqlParam {
   int16_t sqlType = 0;
   int16_t bufferLength = 0;
-  odbc::Len indicator = 0;   // length/indicator handed to the driver
-  std::string textValue;  // bound for the text types
+  odbc::Len indicator = 0;  // length/indicator handed to the driver
+  std::string textValue;    // bound for the text types
   double doubleValue = 0;
   odbc::Integer longValue = 0;
   uint32_t columnSize = 0;
@@ -36,7 +36,6 @@ int ParamDisplaySize(int sqlType, uint32_t columnSize, int decimalDigits);
 // A DATE value longer than 10 characters is cut to 10 in `value` itself. Returns the ODBC return
 // code, or SQL_ERROR with *unsupported set when the type cannot be bound at all.
 odbc::Return BindParamNode(odbc::Handle stmt, odbc::USmallInt position, TSqlParam& param, int sqlType,
-                        uint32_t columnSize, int decimalDigits, std::string& value,
-                        bool* unsupported);
+                           uint32_t columnSize, int decimalDigits, std::string& value, bool* unsupported);
 
 }  // namespace varo

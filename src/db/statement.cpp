@@ -34,9 +34,7 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-SQLCHAR* SqlText(const std::string& text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
+SQLCHAR* SqlText(const std::string& text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())); }
 
 }  // namespace
 
@@ -52,8 +50,7 @@ TSqlStatement::TSqlStatement(TSqlConnection& connection)
     // Without a statement handle the reason sits on the connection.
     handle_ = SQL_NULL_HANDLE;
     returnCode_ = rc;
-    ReadDiagnosticRecord(SQL_HANDLE_DBC, connection.Handle(), sqlState_, &nativeError_, message_,
-                         kMessageSize);
+    ReadDiagnosticRecord(SQL_HANDLE_DBC, connection.Handle(), sqlState_, &nativeError_, message_, kMessageSize);
   }
 }
 
@@ -185,17 +182,14 @@ constexpr SQLINTEGER kPsqlOdbcUseDeclareFetch = 65539;
 SQLRETURN TSqlStatement::ExecuteDeferred() {
   SQLHDBC dbc = connection_->Handle();
   SQLINTEGER declareFetch = 0;
-  const bool switchCursor =
-      atMostOneRow_ &&
-      SqlSucceeded(SQLGetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch, &declareFetch, 0, nullptr)) &&
-      declareFetch != 0;
-  if (switchCursor) {
-    SQLSetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch, reinterpret_cast<SQLPOINTER>(SQLLEN{0}), 0);
-  }
+  const bool switchCursor = atMostOneRow_ &&
+                            SqlSucceeded(SQLGetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch, &declareFetch, 0, nullptr)) &&
+                            declareFetch != 0;
+  if (switchCursor) { SQLSetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch, reinterpret_cast<SQLPOINTER>(SQLLEN{0}), 0); }
   SQLRETURN rc = RunDeferred();
   if (switchCursor) {
-    SQLSetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(declareFetch)), 0);
+    SQLSetConnectAttr(dbc, kPsqlOdbcUseDeclareFetch, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(declareFetch)),
+                      0);
   }
   return rc;
 }
@@ -231,9 +225,7 @@ SQLRETURN TSqlStatement::RunDeferred() {
 }
 
 int32_t TSqlStatement::Execute() {
-  if (preparedCommand_.kind != DatabaseCommand::Kind::None) {
-    return RunDatabaseCommand(preparedCommand_);
-  }
+  if (preparedCommand_.kind != DatabaseCommand::Kind::None) { return RunDatabaseCommand(preparedCommand_); }
   Finish(deferredText_.empty() ? SQLExecute(handle_) : ExecuteDeferred());
   if (SqlSucceeded(returnCode_)) DescribeColumns();
   return returnCode_;
@@ -263,8 +255,8 @@ void TSqlStatement::DescribeColumns() {
     TSqlColumn column;
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    SQLDescribeCol(handle_, i, reinterpret_cast<SQLCHAR*>(column.name), TSqlColumn::kNameSize,
-                   &nameLength, &type, &size, &digits, &nullable);
+    SQLDescribeCol(handle_, i, reinterpret_cast<SQLCHAR*>(column.name), TSqlColumn::kNameSize, &nameLength, &type,
+                   &size, &digits, &nullable);
     column.name[TSqlColumn::kNameSize - 1] = 0;
     column.sqlType = type;
     column.columnSize = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
@@ -289,9 +281,7 @@ int32_t TSqlStatement::QueryHasRow(const char* sql, bool* hasRow) {
 }
 
 int32_t TSqlStatement::DatabaseHoldsSchema(bool* holds) {
-  if (dialect_ == Dialect::SQLite) {
-    return QueryHasRow("SELECT 1 FROM sqlite_master LIMIT 1", holds);
-  }
+  if (dialect_ == Dialect::SQLite) { return QueryHasRow("SELECT 1 FROM sqlite_master LIMIT 1", holds); }
   return QueryHasRow(
       "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
       " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') LIMIT 1",
@@ -314,9 +304,8 @@ int32_t TSqlStatement::RunDatabaseCommand(const DatabaseCommand& command) {
         ClearDiagnostics();
         return returnCode_ = SQL_SUCCESS;
       }
-      std::snprintf(message, sizeof message,
-                    "[VARO][%s] Database '%s' does not exist: it holds no tables yet.", product,
-                    command.name.c_str());
+      std::snprintf(message, sizeof message, "[VARO][%s] Database '%s' does not exist: it holds no tables yet.",
+                    product, command.name.c_str());
       return RecordOwn(SQL_ERROR, "3D000", message);
     }
     case DatabaseCommand::Kind::CreateDatabase: {
@@ -344,17 +333,15 @@ int32_t TSqlStatement::RunDatabaseCommand(const DatabaseCommand& command) {
       if (!SqlSucceeded(DatabaseHoldsSchema(&holds))) return returnCode_;
       if (holds) {
         std::snprintf(message, sizeof message,
-                      "[VARO][%s] Database '%s' already exists. Choose a different database name.",
-                      product, command.name.c_str());
+                      "[VARO][%s] Database '%s' already exists. Choose a different database name.", product,
+                      command.name.c_str());
         return RecordOwn(SQL_ERROR, "42P04", message);
       }
       if (dialect_ == Dialect::SQLite) {
         // A database file exists for "USE" once it holds a schema; a small table of its own gives
         // the new database one (and says which database the file was created as).
         std::string create = "CREATE TABLE " + std::string(kSqliteMarkTable) + " (NAME VARCHAR(63))";
-        if (!SqlSucceeded(Finish(SQLExecDirect(handle_, SqlText(create), SQL_NTS)))) {
-          return returnCode_;
-        }
+        if (!SqlSucceeded(Finish(SQLExecDirect(handle_, SqlText(create), SQL_NTS)))) { return returnCode_; }
         std::string insert = "INSERT INTO " + std::string(kSqliteMarkTable) + " (NAME) VALUES ('";
         for (char c : command.name) {
           insert += c;
@@ -366,42 +353,37 @@ int32_t TSqlStatement::RunDatabaseCommand(const DatabaseCommand& command) {
       ClearDiagnostics();
       return returnCode_ = SQL_SUCCESS;
     }
-    case DatabaseCommand::Kind::None:
-      break;
+    case DatabaseCommand::Kind::None: break;
   }
   return returnCode_;
 }
 
 // ---- parameters -----------------------------------------------------------------------------
 
-int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize,
-                                     int decimalDigits, std::string& value) {
-  if (index < 0 || index >= 32767) {
-    return RecordOwn(SQL_ERROR, "07009", "[VARO] Invalid parameter number");
-  }
+int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits,
+                                     std::string& value) {
+  if (index < 0 || index >= 32767) { return RecordOwn(SQL_ERROR, "07009", "[VARO] Invalid parameter number"); }
   while (params_.size() <= static_cast<size_t>(index)) params_.emplace_back();
   bool unsupported = false;
-  SQLRETURN rc = BindParamNode(handle_, static_cast<SQLUSMALLINT>(index + 1), params_[index],
-                               sqlType, columnSize, decimalDigits, value, &unsupported);
+  SQLRETURN rc = BindParamNode(handle_, static_cast<SQLUSMALLINT>(index + 1), params_[index], sqlType, columnSize,
+                               decimalDigits, value, &unsupported);
   if (unsupported) {
     char message[96];
-    std::snprintf(message, sizeof message, "[VARO] SQL type %d cannot be bound as a parameter",
-                  sqlType);
+    std::snprintf(message, sizeof message, "[VARO] SQL type %d cannot be bound as a parameter", sqlType);
     return RecordOwn(SQL_ERROR, "HY004", message);
   }
   return Finish(rc);
 }
 
-int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize,
-                                     int decimalDigits, char* value) {
+int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits, char* value) {
   std::string text(value ? value : "");
   int32_t rc = BindParameter(index, sqlType, columnSize, decimalDigits, text);
   if (value && text.size() < std::strlen(value)) value[text.size()] = 0;  // the DATE cut
   return rc;
 }
 
-int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize,
-                                     int decimalDigits, std::string_view value) {
+int32_t TSqlStatement::BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits,
+                                     std::string_view value) {
   std::string text(value);
   return BindParameter(index, sqlType, columnSize, decimalDigits, text);
 }
@@ -422,8 +404,8 @@ int TSqlStatement::ColumnIndex(std::string_view name) const {
 int32_t TSqlStatement::GetText(int index, char* buffer, size_t size) {
   if (size > 0) buffer[0] = 0;
   SQLLEN indicator = SQL_NO_TOTAL;
-  Finish(SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), SQL_C_CHAR, buffer,
-                    static_cast<SQLLEN>(size), &indicator));
+  Finish(SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), SQL_C_CHAR, buffer, static_cast<SQLLEN>(size),
+                    &indicator));
   if (indicator > INT32_MAX) return INT32_MAX;
   return static_cast<int32_t>(indicator);
 }
@@ -446,16 +428,16 @@ int32_t TSqlStatement::ReadText(int index, std::string& out) {
   char piece[4096];
   for (;;) {
     SQLLEN indicator = SQL_NO_TOTAL;
-    const SQLRETURN rc = SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), SQL_C_CHAR,
-                                    piece, static_cast<SQLLEN>(sizeof piece), &indicator);
+    const SQLRETURN rc = SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), SQL_C_CHAR, piece,
+                                    static_cast<SQLLEN>(sizeof piece), &indicator);
     if (rc == SQL_NO_DATA) return Finish(SQL_SUCCESS);  // every piece was read
     if (!SqlSucceeded(rc)) {
       out.clear();
       return Finish(rc);
     }
     if (indicator == SQL_NULL_DATA) return Finish(rc);
-    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                      (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof piece));
+    const bool more =
+        rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof piece));
     if (more) {
       out.append(piece, sizeof piece - 1);  // the driver wrote a terminator into the last byte
       continue;
@@ -473,22 +455,31 @@ bool TSqlStatement::BindTextBlock(size_t rows) {
     const TSqlColumn& c = columns_[i];
     size_t width = 0;
     switch (c.sqlType) {
-      case SQL_BIT: case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT:
-      case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
-      case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
-      case SQL_TIMESTAMP:
-        width = 64;
-        break;
-      case SQL_NUMERIC: case SQL_DECIMAL:
+      case SQL_BIT:
+      case SQL_TINYINT:
+      case SQL_SMALLINT:
+      case SQL_INTEGER:
+      case SQL_BIGINT:
+      case SQL_REAL:
+      case SQL_FLOAT:
+      case SQL_DOUBLE:
+      case SQL_TYPE_DATE:
+      case SQL_TYPE_TIME:
+      case SQL_TYPE_TIMESTAMP:
+      case SQL_DATE:
+      case SQL_TIME:
+      case SQL_TIMESTAMP: width = 64; break;
+      case SQL_NUMERIC:
+      case SQL_DECIMAL:
         // Digits, a sign and a point (PostgreSQL's unconstrained NUMERIC says no precision).
         if (c.columnSize > 0 && c.columnSize <= 1000) width = c.columnSize + 8;
         break;
-      case SQL_CHAR: case SQL_VARCHAR:
+      case SQL_CHAR:
+      case SQL_VARCHAR:
         // A declared length in characters: UTF-8 takes at most four bytes for one.
         if (c.columnSize > 0 && c.columnSize <= 16384) width = 4 * static_cast<size_t>(c.columnSize) + 1;
         break;
-      default:
-        break;
+      default: break;
     }
     if (width == 0) return false;
     block[i].width = width;
@@ -503,8 +494,10 @@ bool TSqlStatement::BindTextBlock(size_t rows) {
     c.data.resize(c.width * rows);
     c.indicators.resize(rows);
   }
-  if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
-      !SQL_SUCCEEDED(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0)) ||
+  if (!SQL_SUCCEEDED(
+          SQLSetStmtAttr(handle_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+      !SQL_SUCCEEDED(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0)) ||
       !SQL_SUCCEEDED(SQLSetStmtAttr(handle_, SQL_ATTR_ROWS_FETCHED_PTR, &blockRows_, 0))) {
     block_ = std::move(block);
     UnbindBlock();
@@ -557,8 +550,7 @@ template <typename T>
 T TSqlStatement::GetNumber(int index, SQLSMALLINT cType) {
   T value = 0;
   SQLLEN indicator = 0;
-  Finish(SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), cType, &value, sizeof value,
-                    &indicator));
+  Finish(SQLGetData(handle_, static_cast<SQLUSMALLINT>(index + 1), cType, &value, sizeof value, &indicator));
   if (!SqlSucceeded(returnCode_) || indicator == SQL_NULL_DATA) return 0;
   return value;
 }

@@ -59,11 +59,9 @@ class TSqlStatement : public TSqlHandle {
   // up to the index are created on demand. A DATE value longer than 10 characters is cut to 10 in
   // the caller's own text. A type that cannot be bound gives SQL_ERROR with state HY004.
   int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits, char* value);
-  int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits,
-                        std::string& value);
+  int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits, std::string& value);
   // The same for a value the caller keeps unchanged (a DATE is still sent as 10 characters).
-  int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits,
-                        std::string_view value);
+  int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits, std::string_view value);
 
   // The next row; SQL_NO_DATA (100) after the last.
   int32_t Fetch();
@@ -83,9 +81,9 @@ class TSqlStatement : public TSqlHandle {
   // Returns the result of the last read: SQL_SUCCESS, or SQL_ERROR when the column could not be read.
   int32_t ReadText(int index, std::string& out);
   // Reading many rows at once, as texts: after an execution, BindTextBlock binds a buffer for every
-  // column, `rows` rows deep (fewer for wide rows: the buffers stay within 8 MiB), so that one FetchBlock reads that many rows in one driver call (rather
-  // than a fetch a row and a read a column). Only where every column's text has a known bound that
-  // the database keeps to (numbers, dates and times, CHAR and VARCHAR of a declared length, on
+  // column, `rows` rows deep (fewer for wide rows: the buffers stay within 8 MiB), so that one FetchBlock reads that
+  // many rows in one driver call (rather than a fetch a row and a read a column). Only where every column's text has a
+  // known bound that the database keeps to (numbers, dates and times, CHAR and VARCHAR of a declared length, on
   // PostgreSQL); false otherwise, and the caller reads row by row. FetchBlock gives SQL_NO_DATA
   // after the last row; BlockText reads column `column` of row `row` of the block (empty for a
   // null) and is false for a value that did not fit (the caller fails rather than cut it).

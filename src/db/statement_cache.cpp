@@ -13,8 +13,7 @@ StatementCache::~StatementCache() {
 }
 
 SQLHSTMT StatementCache::Take(const std::string& text) {
-  auto at = std::find_if(prepared_.begin(), prepared_.end(),
-                         [&](const auto& entry) { return entry.first == text; });
+  auto at = std::find_if(prepared_.begin(), prepared_.end(), [&](const auto& entry) { return entry.first == text; });
   if (at == prepared_.end()) return SQL_NULL_HSTMT;
   SQLHSTMT statement = at->second;
   prepared_.erase(at);
@@ -22,8 +21,8 @@ SQLHSTMT StatementCache::Take(const std::string& text) {
 }
 
 void StatementCache::Put(const std::string& text, SQLHSTMT statement) {
-  const bool held = std::any_of(prepared_.begin(), prepared_.end(),
-                                [&](const auto& entry) { return entry.first == text; });
+  const bool held =
+      std::any_of(prepared_.begin(), prepared_.end(), [&](const auto& entry) { return entry.first == text; });
   if (held) {
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     return;

@@ -49,7 +49,7 @@ class StatementCache {
 
  private:
   std::list<std::pair<std::string, odbc::Handle>> prepared_;  // most recently used first
-  std::list<std::string> seen_;                           // most recently seen first
+  std::list<std::string> seen_;                               // most recently seen first
 };
 
 }  // namespace varo

@@ -42,9 +42,7 @@ void WorkConnection::Reset() {
   connection_ = nullptr;
 }
 
-TransactionScope::TransactionScope(TSqlConnection& connection) : previous_(g_scoped) {
-  g_scoped = &connection;
-}
+TransactionScope::TransactionScope(TSqlConnection& connection) : previous_(g_scoped) { g_scoped = &connection; }
 
 TransactionScope::~TransactionScope() { g_scoped = previous_; }
 

@@ -44,8 +44,7 @@ bool BindIdentifier(TExprNode& n, Entity& e) {
 bool BindPath(TExprNode& n, Entity& e) {
   TExprNode& left = *n.left;
   TExprNode& right = *n.right;
-  const bool rightOk = right.kind == NodeKind::Identifier ||
-                       (right.kind == NodeKind::Binary && right.op == op::kPath);
+  const bool rightOk = right.kind == NodeKind::Identifier || (right.kind == NodeKind::Binary && right.op == op::kPath);
   if (left.kind != NodeKind::Identifier || !rightOk) return Fail(exprerr::kBadRelationshipExpression, "");
   Relationship* r = FindRelationship(e, left.text);
   if (!r || ToMany(*r) || !r->withEntity) return Fail(exprerr::kNotToOne, left.text);
@@ -57,8 +56,8 @@ bool BindPath(TExprNode& n, Entity& e) {
 // F(R:A) over a to-many relationship R of e; A an attribute of R's entity.
 bool BindAggregate(TExprNode& call, Entity& e) {
   TExprNode* path = call.right.get();
-  if (!path || path->kind != NodeKind::Binary || path->op != op::kPath ||
-      path->left->kind != NodeKind::Identifier || path->right->kind != NodeKind::Identifier) {
+  if (!path || path->kind != NodeKind::Binary || path->op != op::kPath || path->left->kind != NodeKind::Identifier ||
+      path->right->kind != NodeKind::Identifier) {
     return Fail(exprerr::kBadRelationshipExpression, "");
   }
   Relationship* r = FindRelationship(e, path->left->text);
@@ -74,10 +73,8 @@ bool BindAggregate(TExprNode& call, Entity& e) {
 
 bool Bind(TExprNode& n, Entity& e) {
   switch (n.kind) {
-    case NodeKind::Identifier:
-      return BindIdentifier(n, e);
-    case NodeKind::Unary:
-      return Bind(*n.left, e);
+    case NodeKind::Identifier: return BindIdentifier(n, e);
+    case NodeKind::Unary: return Bind(*n.left, e);
     case NodeKind::Binary:
       if (n.op == op::kPath) return BindPath(n, e);
       return Bind(*n.left, e) && Bind(*n.right, e);
@@ -94,8 +91,7 @@ bool Bind(TExprNode& n, Entity& e) {
         if (!Bind(*a, e)) return false;
       }
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

@@ -25,9 +25,7 @@ Relationship* QualifyingReverse(const Relationship& r, const Entity& e) {
 void Mark(const TExprNode* n, Entity& e, bool recalculate) {
   if (!n) return;
   switch (n->kind) {
-    case NodeKind::AttributeRef:
-      const_cast<Attribute*>(n->attribute)->recalcTrigger = true;
-      return;
+    case NodeKind::AttributeRef: const_cast<Attribute*>(n->attribute)->recalcTrigger = true; return;
     case NodeKind::Binary:
       if (n->op == op::kPath) {
         const Relationship* r = n->left->relationship;
@@ -49,9 +47,7 @@ void Mark(const TExprNode* n, Entity& e, bool recalculate) {
       Mark(n->left.get(), e, recalculate);
       Mark(n->right.get(), e, recalculate);
       return;
-    case NodeKind::Unary:
-      Mark(n->left.get(), e, recalculate);
-      return;
+    case NodeKind::Unary: Mark(n->left.get(), e, recalculate); return;
     case NodeKind::ValueList:
       Mark(n->left.get(), e, recalculate);
       for (const TExprNode* v = n->right.get(); v; v = v->next.get()) Mark(v, e, recalculate);
@@ -71,8 +67,7 @@ void Mark(const TExprNode* n, Entity& e, bool recalculate) {
       }
       for (const TExprNode* a = n->right.get(); a; a = a->next.get()) Mark(a, e, recalculate);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -89,14 +89,10 @@ std::string RoundRealText(std::string s) {
 std::string FormatForColumn(TExprValue v, int type, int length, int scale) {
   if (v.type() == TExprValue::kText && (v.text().empty() || v.text()[0] == '?')) return v.text();
   switch (type) {
-    case sqltype::kBit:
-      v.SetInteger(v.ToInteger() != 0 ? 1 : 0);
-      return v.ToText();
+    case sqltype::kBit: v.SetInteger(v.ToInteger() != 0 ? 1 : 0); return v.ToText();
     case sqltype::kInteger:
     case sqltype::kSmallInt:
-    case sqltype::kTinyInt:
-      v.ToInteger();
-      return v.ToText();
+    case sqltype::kTinyInt: v.ToInteger(); return v.ToText();
     case sqltype::kNumeric:
     case sqltype::kDecimal: {
       if (scale == 0) {
@@ -110,16 +106,14 @@ std::string FormatForColumn(TExprValue v, int type, int length, int scale) {
       std::snprintf(buffer, sizeof buffer, "%.*f", digits, r);
       return buffer;
     }
-    case sqltype::kReal:
-      return RoundRealText(v.ToText());
+    case sqltype::kReal: return RoundRealText(v.ToText());
     case sqltype::kVarChar:
     case sqltype::kChar: {
       std::string s = v.ToText();
       if (length >= 0 && s.size() > static_cast<size_t>(length)) s.resize(static_cast<size_t>(length));
       return s;
     }
-    default:
-      return v.ToText();
+    default: return v.ToText();
   }
 }
 
@@ -225,9 +219,12 @@ bool BinaryNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, T
   }
   if (!Eval(x, r, n->left.get(), a) || !Eval(x, r, n->right.get(), b)) return false;
   switch (code) {
-    case op::kEq: case op::kNe: case op::kGt: case op::kGe: case op::kLe: case op::kLt:
-      out.SetInteger(Comparison(code, a, b) ? 1 : 0);
-      return true;
+    case op::kEq:
+    case op::kNe:
+    case op::kGt:
+    case op::kGe:
+    case op::kLe:
+    case op::kLt: out.SetInteger(Comparison(code, a, b) ? 1 : 0); return true;
     case op::kLike:
     case op::kNotLike: {
       const bool match = LikeMatch(a.ToText(), b.ToText());
@@ -240,8 +237,9 @@ bool BinaryNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, T
       out.SetText(std::move(s));
       return true;
     }
-    case op::kAdd: case op::kSub: case op::kMul:
-      return Arithmetic(code, a, b, out);
+    case op::kAdd:
+    case op::kSub:
+    case op::kMul: return Arithmetic(code, a, b, out);
     case op::kDiv:
       if (a.type() == TExprValue::kInteger || b.type() == TExprValue::kInteger) {
         if (b.ToInteger() == 0) {
@@ -276,8 +274,7 @@ bool BinaryNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, T
       out.SetInteger(a.ToInteger() % d);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -285,13 +282,9 @@ bool UnaryNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TE
   TExprValue a;
   if (!Eval(x, r, n->left.get(), a)) return false;
   switch (n->op) {
-    case op::kNot:
-      out.SetInteger(a.ToInteger() == 0 ? 1 : 0);
-      return true;
+    case op::kNot: out.SetInteger(a.ToInteger() == 0 ? 1 : 0); return true;
     case op::kIsNull:
-    case op::kIsNotNull:
-      out.SetInteger((n->op == op::kIsNull) == a.IsNull() ? 1 : 0);
-      return true;
+    case op::kIsNotNull: out.SetInteger((n->op == op::kIsNull) == a.IsNull() ? 1 : 0); return true;
     case op::kPlus:
       if (a.type() == TExprValue::kInteger) {
         out = a;
@@ -306,8 +299,7 @@ bool UnaryNode(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TE
         out.SetReal(-a.ToReal());
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -349,8 +341,7 @@ bool Evaluate(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TEx
   }
 }
 
-bool EvaluateToText(const TExpression& x, ExpressionRecord& r, std::string& out, int type, int length,
-                    int scale) {
+bool EvaluateToText(const TExpression& x, ExpressionRecord& r, std::string& out, int type, int length, int scale) {
   FieldExpressionError().Clear();
   out.clear();
   if (!x.root) return false;

@@ -13,13 +13,12 @@ class ExpressionRecord;
 
 // Evaluates `node` of `expression` for `record` into `result`. On failure the result is unchanged
 // and FieldExpressionError() holds a message where the language defines one.
-bool Evaluate(const TExpression& expression, ExpressionRecord& record, const TExprNode* node,
-              TExprValue& result);
+bool Evaluate(const TExpression& expression, ExpressionRecord& record, const TExprNode* node, TExprValue& result);
 
 // Evaluates the whole expression and formats it for a column of the given SQL type. Clears
 // FieldExpressionError first; on failure `out` is empty and the result false.
-[[nodiscard]] bool EvaluateToText(const TExpression& expression, ExpressionRecord& record,
-                                  std::string& out, int sqlType, int length, int scale);
+[[nodiscard]] bool EvaluateToText(const TExpression& expression, ExpressionRecord& record, std::string& out,
+                                  int sqlType, int length, int scale);
 
 // The text form of a value for a column (empty texts and texts starting with "?" pass unchanged).
 std::string FormatForColumn(TExprValue value, int sqlType, int length, int scale);

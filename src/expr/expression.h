@@ -23,8 +23,7 @@ struct TExpression {
   // Compiles `source` for the entity named `entityName` of `model` (the global model by default).
   // Returns true when a tree was built and bound.
   [[nodiscard]] bool Compile(std::string_view entityName, std::string_view source);
-  [[nodiscard]] bool Compile(DataModel& model, std::string_view entityName,
-                             std::string_view source);
+  [[nodiscard]] bool Compile(DataModel& model, std::string_view entityName, std::string_view source);
   // Compiles `source` for an entity already at hand.
   [[nodiscard]] bool Compile(Entity& entity, std::string_view source);
 

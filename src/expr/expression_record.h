@@ -18,8 +18,7 @@ class ExpressionRecord {
   virtual const std::string& OperandText(int attributeIndex, bool& ok) = 0;
   // The functions that read the database for the record: the relationship and aggregate family
   // (AVG ... GETCURRENTSUM) and NEXTSEQUENCE. True when `call` is one of them, with `ok` the outcome.
-  virtual bool RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result,
-                               bool& ok) = 0;
+  virtual bool RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result, bool& ok) = 0;
   // The value of a relationship path «R:A».
   virtual bool RelatedPath(const TExpression& expression, const TExprNode* path, TExprValue& result) = 0;
   // Something outside the engine is about to write the database (a QUERY statement, an external

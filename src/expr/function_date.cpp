@@ -72,21 +72,20 @@ bool DateFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n,
   auto illegal = [](std::string_view name) { return !Illegal(name); };
   ok = false;
   switch (n->op) {
-    case op::kNow:
-      out.SetText(CurrentDateText() + " " + CurrentTimeText());
-      break;
-    case op::kCurdate:
-      out.SetText(CurrentDateText());
-      break;
-    case op::kCurtime:
-      out.SetText(CurrentTimeText());
-      break;
-    case op::kYear: case op::kMonth: case op::kDayOfMonth: case op::kQuarter: {
+    case op::kNow: out.SetText(CurrentDateText() + " " + CurrentTimeText()); break;
+    case op::kCurdate: out.SetText(CurrentDateText()); break;
+    case op::kCurtime: out.SetText(CurrentTimeText()); break;
+    case op::kYear:
+    case op::kMonth:
+    case op::kDayOfMonth:
+    case op::kQuarter: {
       if (!arg(0, a)) return true;
       const std::string& t = a.ToText();
       if (t.size() != 10) {
-        return illegal(n->op == op::kYear ? "YEAR" : n->op == op::kMonth ? "MONTH"
-                       : n->op == op::kQuarter ? "QUARTER" : "DAYOFMONTH");
+        return illegal(n->op == op::kYear      ? "YEAR"
+                       : n->op == op::kMonth   ? "MONTH"
+                       : n->op == op::kQuarter ? "QUARTER"
+                                               : "DAYOFMONTH");
       }
       const int month = Part(t, 5, 2);
       switch (n->op) {
@@ -97,7 +96,9 @@ bool DateFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n,
       }
       break;
     }
-    case op::kDayOfWeek: case op::kDayOfYear: case op::kWeek: {
+    case op::kDayOfWeek:
+    case op::kDayOfYear:
+    case op::kWeek: {
       if (!arg(0, a)) return true;
       const std::string& t = a.ToText();
       if (t.size() != 10) return illegal("DAYOF../WEEK");
@@ -107,12 +108,12 @@ bool DateFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n,
                                                : WeekOfYear(y, m, day));
       break;
     }
-    case op::kHour: case op::kMinute: case op::kSecond: {
+    case op::kHour:
+    case op::kMinute:
+    case op::kSecond: {
       if (!arg(0, a)) return true;
       const std::string& t = a.ToText();
-      if (t.size() != 8) {
-        return illegal(n->op == op::kHour ? "HOUR" : n->op == op::kMinute ? "MINUTE" : "SECOND");
-      }
+      if (t.size() != 8) { return illegal(n->op == op::kHour ? "HOUR" : n->op == op::kMinute ? "MINUTE" : "SECOND"); }
       out.SetInteger(Part(t, n->op == op::kHour ? 0 : n->op == op::kMinute ? 3 : 6, 2));
       break;
     }
@@ -129,8 +130,7 @@ bool DateFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n,
       if (!arg(0, a) || !arg(1, b) || !arg(2, c) || !arg(3, d)) return true;
       out.SetText(AddToDate(a.ToText(), b.ToInteger(), c.ToInteger(), d.ToInteger()));
       break;
-    default:
-      return false;
+    default: return false;
   }
   ok = true;
   return true;

@@ -34,8 +34,14 @@ bool NumericFunction(const TExpression& x, ExpressionRecord& r, const TExprNode*
         out.SetInteger(v == INT32_MIN ? v : std::abs(v));
       }
       break;
-    case op::kAcos: case op::kAsin: case op::kAtan: case op::kCos: case op::kSin: case op::kTan:
-    case op::kExp: case op::kSqrt: {
+    case op::kAcos:
+    case op::kAsin:
+    case op::kAtan:
+    case op::kCos:
+    case op::kSin:
+    case op::kTan:
+    case op::kExp:
+    case op::kSqrt: {
       if (!arg(0, a)) return true;
       const double v = a.ToReal();
       double result = 0;
@@ -90,9 +96,7 @@ bool NumericFunction(const TExpression& x, ExpressionRecord& r, const TExprNode*
       out.SetInteger(a.ToInteger() % d);
       break;
     }
-    case op::kPi:
-      out.SetReal(3.141592653589793);
-      break;
+    case op::kPi: out.SetReal(3.141592653589793); break;
     case op::kPow:
       if (!arg(0, a) || !arg(1, b)) return true;
       out.SetReal(std::pow(a.ToReal(), b.ToReal()));
@@ -132,8 +136,7 @@ bool NumericFunction(const TExpression& x, ExpressionRecord& r, const TExprNode*
         out.SetInteger(a.ToInteger());
       }
       break;
-    default:
-      return false;
+    default: return false;
   }
   ok = true;
   return true;

@@ -81,8 +81,7 @@ bool RunExternalCommand(const std::string& command, const std::string args[5]) {
   for (int i = 0; i < 5 && !args[i].empty(); ++i) line += " \"" + args[i] + "\"";
   const sys::ProcessResult result = sys::StartProgram(line, sys::WaitMode::UntilExit);
   if (!result.started) {
-    ShowMessageBox("Could not run the external command " + line + ".", "Execute error!",
-                   mb::kOk | mb::kIconStop);
+    ShowMessageBox("Could not run the external command " + line + ".", "Execute error!", mb::kOk | mb::kIconStop);
     return false;
   }
   return true;
@@ -113,21 +112,11 @@ bool SystemFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* 
       if (!type || !Convert(a, type->text, out)) return true;
       break;
     }
-    case op::kUser:
-      out.SetText(GlobalModel().defaultUser);
-      break;
-    case op::kDatabase:
-      out.SetText(GlobalModel().reportDatabase);
-      break;
-    case op::kGetLoginId:
-      out.SetText(CurrentLogin().userId);
-      break;
-    case op::kGetLoginName:
-      out.SetText(CurrentLogin().staffName);
-      break;
-    case op::kQuery:
-      ok = Query(x, r, n, out);
-      return true;
+    case op::kUser: out.SetText(GlobalModel().defaultUser); break;
+    case op::kDatabase: out.SetText(GlobalModel().reportDatabase); break;
+    case op::kGetLoginId: out.SetText(CurrentLogin().userId); break;
+    case op::kGetLoginName: out.SetText(CurrentLogin().staffName); break;
+    case op::kQuery: ok = Query(x, r, n, out); return true;
     case op::kDisplayError:
       if (!arg(0, a)) return true;
       break;
@@ -156,8 +145,7 @@ bool SystemFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* 
       SendMailRequest({a.ToText(), b.ToText(), c.ToText(), attachment});
       break;
     }
-    default:
-      return false;
+    default: return false;
   }
   ok = true;
   return true;

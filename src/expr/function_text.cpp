@@ -237,8 +237,7 @@ bool TextFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* n,
       out.SetText(count == 0 ? a.ToText() : FormatTextArguments(a.ToText(), texts, count));
       break;
     }
-    default:
-      return false;
+    default: return false;
   }
   ok = true;
   return true;

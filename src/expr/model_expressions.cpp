@@ -10,8 +10,8 @@ namespace {
 
 class ExpressionLanguageCompiler final : public ModelExpressionCompiler {
  public:
-  bool Compile(DataModel& model, Entity& entity, const std::string& text,
-               std::shared_ptr<TExpression>& out, std::string& error) override {
+  bool Compile(DataModel& model, Entity& entity, const std::string& text, std::shared_ptr<TExpression>& out,
+               std::string& error) override {
     auto expression = std::make_shared<TExpression>();
     if (!expression->Compile(model, entity.name, text)) {
       error = FieldExpressionError().text();
@@ -33,9 +33,7 @@ ModelExpressionCompiler& ModelExpressions() {
   return compiler;
 }
 
-bool LoadModel(DataModel& model, const char* fileName) {
-  return LoadModel(model, fileName, ModelExpressions());
-}
+bool LoadModel(DataModel& model, const char* fileName) { return LoadModel(model, fileName, ModelExpressions()); }
 
 void ResolveModel(DataModel& model) { ResolveModel(model, ModelExpressions()); }
 

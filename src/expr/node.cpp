@@ -32,10 +32,8 @@ std::string DescribeTree(const TExprNode* n) {
     }
     case NodeKind::Identifier: return n->text;
     case NodeKind::AttributeRef: return n->attribute ? n->attribute->name : "#" + std::to_string(n->integer);
-    case NodeKind::RelationshipRef:
-      return n->relationship ? n->relationship->name : "#" + std::to_string(n->integer);
-    case NodeKind::Unary:
-      return std::string("(") + SymbolAt(n->op).name + " " + DescribeTree(n->left.get()) + ")";
+    case NodeKind::RelationshipRef: return n->relationship ? n->relationship->name : "#" + std::to_string(n->integer);
+    case NodeKind::Unary: return std::string("(") + SymbolAt(n->op).name + " " + DescribeTree(n->left.get()) + ")";
     case NodeKind::Binary:
       if (n->op == op::kPath) return DescribeTree(n->left.get()) + ":" + DescribeTree(n->right.get());
       return std::string("(") + SymbolAt(n->op).name + " " + DescribeTree(n->left.get()) + " " +

@@ -28,16 +28,16 @@ enum class NodeKind : uint8_t {
 };
 
 struct TExprNode {
-  int op = 0;           // index into the symbol table; 0 for literals and names
-  int precedence = 9;   // parse level; 9 for operands, calls and parenthesised expressions
+  int op = 0;          // index into the symbol table; 0 for literals and names
+  int precedence = 9;  // parse level; 9 for operands, calls and parenthesised expressions
   NodeKind kind = NodeKind::TextLiteral;
   std::unique_ptr<TExprNode> next;  // following argument or list value
 
-  std::string text;        // TextLiteral, Identifier
-  int32_t integer = 0;     // IntegerLiteral; FunctionCall: argument count; *Ref: index
-  double real = 0;         // RealLiteral
-  std::unique_ptr<TExprNode> left;   // Unary operand, Binary left, ValueList tested operand
-  std::unique_ptr<TExprNode> right;  // Binary right, ValueList first value, FunctionCall first argument
+  std::string text;                            // TextLiteral, Identifier
+  int32_t integer = 0;                         // IntegerLiteral; FunctionCall: argument count; *Ref: index
+  double real = 0;                             // RealLiteral
+  std::unique_ptr<TExprNode> left;             // Unary operand, Binary left, ValueList tested operand
+  std::unique_ptr<TExprNode> right;            // Binary right, ValueList first value, FunctionCall first argument
   const Attribute* attribute = nullptr;        // AttributeRef
   const Relationship* relationship = nullptr;  // RelationshipRef
 
@@ -45,8 +45,7 @@ struct TExprNode {
   ~TExprNode();
 
   bool HasLeftOperand() const {
-    return (kind == NodeKind::Unary || kind == NodeKind::Binary || kind == NodeKind::ValueList) &&
-           left != nullptr;
+    return (kind == NodeKind::Unary || kind == NodeKind::Binary || kind == NodeKind::ValueList) && left != nullptr;
   }
   TExprNode* Argument(int index) const;  // FunctionCall: the index-th argument, or nullptr
 };

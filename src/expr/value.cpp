@@ -60,8 +60,10 @@ int32_t TExprValue::ToInteger() {
     SetInteger(TextToInteger(text_));
   } else if (type_ == kReal) {
     double t = std::trunc(real_);
-    int32_t i = std::isnan(t) ? 0 : t >= 2147483647.0 ? INT32_MAX : t <= -2147483648.0 ? INT32_MIN
-                                                                                        : static_cast<int32_t>(t);
+    int32_t i = std::isnan(t)        ? 0
+                : t >= 2147483647.0  ? INT32_MAX
+                : t <= -2147483648.0 ? INT32_MIN
+                                     : static_cast<int32_t>(t);
     SetInteger(i);
   }
   return integer_;

@@ -85,8 +85,7 @@ int OpenTiled(const DataModel& model, std::string_view entityName, std::string* 
     rowHeight = std::max(rowHeight, static_cast<int>(r.Height()));
   }
   if (!opened && error && error->empty())
-    *error = entityName.empty() ? "the model has no generated forms"
-                                : "no entity named " + std::string(entityName);
+    *error = entityName.empty() ? "the model has no generated forms" : "no entity named " + std::string(entityName);
   return opened;
 }
 
@@ -111,9 +110,8 @@ namespace {
 void DescribeControl(std::ostream& out, const win::ControlSnapshot& c, int depth, int bx, int by) {
   const std::string pad(static_cast<std::size_t>(depth) * 2, ' ');
   auto du = [](int px, int base, int per) { return (px * per + base / 2) / base; };
-  out << pad << c.className << " #" << c.id << " (" << du(c.rect.left, bx, 4) << ","
-      << du(c.rect.top, by, 8) << " " << du(c.rect.Width(), bx, 4) << "x" << du(c.rect.Height(), by, 8)
-      << ")";
+  out << pad << c.className << " #" << c.id << " (" << du(c.rect.left, bx, 4) << "," << du(c.rect.top, by, 8) << " "
+      << du(c.rect.Width(), bx, 4) << "x" << du(c.rect.Height(), by, 8) << ")";
   if (!c.text.empty()) out << " \"" << c.text << "\"";
   if (!c.items.empty()) {
     out << " [";

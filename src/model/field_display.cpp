@@ -9,8 +9,7 @@
 namespace varo {
 
 int FieldDisplayWidth(const Attribute& attribute) {
-  if (attribute.codeList && attribute.typeCode != sqltype::kChar &&
-      attribute.typeCode != sqltype::kVarChar) {
+  if (attribute.codeList && attribute.typeCode != sqltype::kChar && attribute.typeCode != sqltype::kVarChar) {
     int widest = 0;
     for (const CodeItem& item : attribute.codeList->items) {
       widest = std::max(widest, static_cast<int>(item.code.size()));

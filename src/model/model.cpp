@@ -25,31 +25,20 @@ DataModel& GlobalModel() {
 }
 
 Entity* FindEntity(DataModel& model, std::string_view name) { return FindByName(model.entities, name); }
-const Entity* FindEntity(const DataModel& model, std::string_view name) {
-  return FindByName(model.entities, name);
-}
-CodeList* FindCodeList(DataModel& model, std::string_view name) {
-  return FindByName(model.codeLists, name);
-}
-const ModelOption* FindOption(const DataModel& model, std::string_view name) {
-  return FindByName(model.options, name);
-}
-Attribute* FindAttribute(Entity& entity, std::string_view name) {
-  return FindByName(entity.attributes, name);
-}
+const Entity* FindEntity(const DataModel& model, std::string_view name) { return FindByName(model.entities, name); }
+CodeList* FindCodeList(DataModel& model, std::string_view name) { return FindByName(model.codeLists, name); }
+const ModelOption* FindOption(const DataModel& model, std::string_view name) { return FindByName(model.options, name); }
+Attribute* FindAttribute(Entity& entity, std::string_view name) { return FindByName(entity.attributes, name); }
 const Attribute* FindAttribute(const Entity& entity, std::string_view name) {
   return FindByName(entity.attributes, name);
 }
-Relationship* FindRelationship(Entity& entity, std::string_view name) {
-  return FindByName(entity.relationships, name);
-}
+Relationship* FindRelationship(Entity& entity, std::string_view name) { return FindByName(entity.relationships, name); }
 const Relationship* FindRelationship(const Entity& entity, std::string_view name) {
   return FindByName(entity.relationships, name);
 }
 
 void Entity::AddRecalcRelationship(Relationship* r) {
-  if (std::find(recalcRelationships.begin(), recalcRelationships.end(), r) ==
-      recalcRelationships.end()) {
+  if (std::find(recalcRelationships.begin(), recalcRelationships.end(), r) == recalcRelationships.end()) {
     recalcRelationships.push_back(r);
   }
 }

@@ -65,16 +65,16 @@ struct Attribute {
   bool calculated = false;
   bool flag71 = false;
   bool shadow = false;
-  std::string validation, defaultValue, defaultAtStore;  // expression texts
+  std::string validation, defaultValue, defaultAtStore;                          // expression texts
   std::shared_ptr<TExpression> validationExpr, defaultExpr, defaultAtStoreExpr;  // derived
   std::string text72;
-  int number73 = 0;  // -1: a lookup copies this foreign key from the chosen record
-  int number74 = 0;  // the font size of value and label on the edit form, points (0: 8)
-  int realAttribute = -1;       // derived for shadows: index of the real attribute, or -1
-  bool recalcTrigger = false;   // set by the expression language's dependency marking
-  bool notNull = false;         // derived: mandatory unless flags hold E or F
-  std::string text122;  // the font face of value and label on the edit form (empty: MS Sans Serif)
-  std::string text123;  // the value's font style letters (docs/forms.md)
+  int number73 = 0;            // -1: a lookup copies this foreign key from the chosen record
+  int number74 = 0;            // the font size of value and label on the edit form, points (0: 8)
+  int realAttribute = -1;      // derived for shadows: index of the real attribute, or -1
+  bool recalcTrigger = false;  // set by the expression language's dependency marking
+  bool notNull = false;        // derived: mandatory unless flags hold E or F
+  std::string text122;         // the font face of value and label on the edit form (empty: MS Sans Serif)
+  std::string text123;         // the value's font style letters (docs/forms.md)
   std::string ctrlTextColour, labelTextColour;
   std::string text153;  // the label's font style letters (docs/forms.md)
   std::string text156;
@@ -95,11 +95,11 @@ struct Relationship {
   std::string foreignentname;
   Entity* foreignEntity = nullptr;  // the many side
   bool showOnForeignSide = false;   // also: the expression language reads it as to-many
-  bool flag85 = false;  // the related check runs even when every foreign-key field is empty
-  bool flag86 = false;  // kept out of cascades: rows here refuse a change of the primary key
-  int placement = 0;  // 10 x page + kind
-  std::string text137;  // its leading number: the rows of the related list on the form (0: default)
-  std::string text88;   // the ORDER BY text of the related records
+  bool flag85 = false;              // the related check runs even when every foreign-key field is empty
+  bool flag86 = false;              // kept out of cascades: rows here refuse a change of the primary key
+  int placement = 0;                // 10 x page + kind
+  std::string text137;              // its leading number: the rows of the related list on the form (0: default)
+  std::string text88;               // the ORDER BY text of the related records
   int number89 = 0;
   std::string whereClause;
   std::shared_ptr<TExpression> whereExpr;  // derived
@@ -123,10 +123,10 @@ struct Entity {
   bool flag119 = false;
   std::string text116;
   bool flag120 = false;
-  std::string formKind;  // empty: the entity gets generated edit forms
+  std::string formKind;                     // empty: the entity gets generated edit forms
   std::vector<Attribute> attributes;        // reserved to the announced count
   std::vector<Relationship> relationships;  // reserved to the announced count
-  int pageCount = 0;  // derived: number of secondary pages
+  int pageCount = 0;                        // derived: number of secondary pages
   // Run-time lists filled by the expression language; no duplicates, never this entity itself.
   std::vector<Relationship*> recalcRelationships;
   std::vector<Entity*> dependentEntities;
@@ -134,9 +134,7 @@ struct Entity {
   bool pinProtected = false;
 
   int AttributeIndex(const Attribute* a) const { return static_cast<int>(a - attributes.data()); }
-  int RelationshipIndex(const Relationship* r) const {
-    return static_cast<int>(r - relationships.data());
-  }
+  int RelationshipIndex(const Relationship* r) const { return static_cast<int>(r - relationships.data()); }
   void AddRecalcRelationship(Relationship* r);
   void AddDependentEntity(Entity* e);
 };

@@ -4,11 +4,26 @@
 namespace varo {
 namespace {
 
-template <class R> constexpr FieldDef<R> S(uint8_t t, const char* n, std::string R::*m) { return {t, ValueKind::Str, n, m, nullptr, nullptr}; }
-template <class R> constexpr FieldDef<R> I(uint8_t t, const char* n, int R::*m) { return {t, ValueKind::I16, n, nullptr, m, nullptr}; }
-template <class R> constexpr FieldDef<R> B(uint8_t t, const char* n, bool R::*m) { return {t, ValueKind::Bool, n, nullptr, nullptr, m}; }
-template <class R> constexpr FieldDef<R> XS(uint8_t t) { return {t, ValueKind::Str, nullptr}; }
-template <class R> constexpr FieldDef<R> XB(uint8_t t) { return {t, ValueKind::Bool, nullptr}; }
+template <class R>
+constexpr FieldDef<R> S(uint8_t t, const char* n, std::string R::*m) {
+  return {t, ValueKind::Str, n, m, nullptr, nullptr};
+}
+template <class R>
+constexpr FieldDef<R> I(uint8_t t, const char* n, int R::*m) {
+  return {t, ValueKind::I16, n, nullptr, m, nullptr};
+}
+template <class R>
+constexpr FieldDef<R> B(uint8_t t, const char* n, bool R::*m) {
+  return {t, ValueKind::Bool, n, nullptr, nullptr, m};
+}
+template <class R>
+constexpr FieldDef<R> XS(uint8_t t) {
+  return {t, ValueKind::Str, nullptr};
+}
+template <class R>
+constexpr FieldDef<R> XB(uint8_t t) {
+  return {t, ValueKind::Bool, nullptr};
+}
 
 }  // namespace
 
@@ -26,8 +41,23 @@ FieldTable<DataModel> HeaderFields() {
       S<R>(16, "defaultPassword", &R::defaultPassword),
       S<R>(99, "text99", &R::text99),
       S<R>(100, "text100", &R::text100),
-      XS<R>(19), XS<R>(93), XS<R>(94), XS<R>(95), XS<R>(96), XS<R>(97), XS<R>(189), XS<R>(190), XS<R>(191), XS<R>(192), XS<R>(194), XS<R>(195), XS<R>(196), XS<R>(197),
-      XB<R>(98), XB<R>(193), XB<R>(198),
+      XS<R>(19),
+      XS<R>(93),
+      XS<R>(94),
+      XS<R>(95),
+      XS<R>(96),
+      XS<R>(97),
+      XS<R>(189),
+      XS<R>(190),
+      XS<R>(191),
+      XS<R>(192),
+      XS<R>(194),
+      XS<R>(195),
+      XS<R>(196),
+      XS<R>(197),
+      XB<R>(98),
+      XB<R>(193),
+      XB<R>(198),
   };
   return table;
 }
@@ -36,8 +66,16 @@ FieldTable<CodeList> CodeListFields() {
   using R = CodeList;
   static const FieldDef<R> table[] = {
       S<R>(24, "name", &R::name),
-      XS<R>(101), XS<R>(102), XS<R>(103), XS<R>(147), XS<R>(148), XS<R>(150), XS<R>(151),
-      XB<R>(104), XB<R>(149), XB<R>(152),
+      XS<R>(101),
+      XS<R>(102),
+      XS<R>(103),
+      XS<R>(147),
+      XS<R>(148),
+      XS<R>(150),
+      XS<R>(151),
+      XB<R>(104),
+      XB<R>(149),
+      XB<R>(152),
   };
   return table;
 }
@@ -48,8 +86,16 @@ FieldTable<CodeItem> CodeItemFields() {
       S<R>(26, "code", &R::code),
       S<R>(27, "text", &R::text),
       S<R>(28, "text28", &R::text28),
-      XS<R>(105), XS<R>(106), XS<R>(107), XS<R>(141), XS<R>(142), XS<R>(144), XS<R>(145),
-      XB<R>(108), XB<R>(143), XB<R>(146),
+      XS<R>(105),
+      XS<R>(106),
+      XS<R>(107),
+      XS<R>(141),
+      XS<R>(142),
+      XS<R>(144),
+      XS<R>(145),
+      XB<R>(108),
+      XB<R>(143),
+      XB<R>(146),
   };
   return table;
 }
@@ -79,8 +125,20 @@ FieldTable<Entity> EntityFields() {
       B<R>(114, "pinProtected", &R::pinProtected),
       S<R>(173, "colour", &R::colour),
       S<R>(174, "text174", &R::text174),
-      XS<R>(109), XS<R>(40), XS<R>(110), XS<R>(111), XS<R>(112), XS<R>(113), XS<R>(175), XS<R>(176), XS<R>(178), XS<R>(179), XS<R>(180), XS<R>(181),
-      XB<R>(177), XB<R>(182),
+      XS<R>(109),
+      XS<R>(40),
+      XS<R>(110),
+      XS<R>(111),
+      XS<R>(112),
+      XS<R>(113),
+      XS<R>(175),
+      XS<R>(176),
+      XS<R>(178),
+      XS<R>(179),
+      XS<R>(180),
+      XS<R>(181),
+      XB<R>(177),
+      XB<R>(182),
   };
   return table;
 }
@@ -129,8 +187,15 @@ FieldTable<Attribute> AttributeFields() {
       S<R>(154, "ctrlBackColour", &R::ctrlBackColour),
       S<R>(155, "labelBackColour", &R::labelBackColour),
       S<R>(156, "text156", &R::text156),
-      XS<R>(75), XS<R>(121), XS<R>(158), XS<R>(159), XS<R>(160), XS<R>(161),
-      XB<R>(126), XB<R>(157), XB<R>(162),
+      XS<R>(75),
+      XS<R>(121),
+      XS<R>(158),
+      XS<R>(159),
+      XS<R>(160),
+      XS<R>(161),
+      XB<R>(126),
+      XB<R>(157),
+      XB<R>(162),
   };
   return table;
 }
@@ -155,8 +220,21 @@ FieldTable<Relationship> RelationshipFields() {
       I<R>(89, "number89", &R::number89),
       S<R>(128, "whereClause", &R::whereClause),
       S<R>(129, "listColumns", &R::listColumns),
-      XS<R>(90), XS<R>(127), XS<R>(130), XS<R>(131), XS<R>(163), XS<R>(164), XS<R>(165), XS<R>(166), XS<R>(168), XS<R>(169), XS<R>(170), XS<R>(171),
-      XB<R>(132), XB<R>(167), XB<R>(172),
+      XS<R>(90),
+      XS<R>(127),
+      XS<R>(130),
+      XS<R>(131),
+      XS<R>(163),
+      XS<R>(164),
+      XS<R>(165),
+      XS<R>(166),
+      XS<R>(168),
+      XS<R>(169),
+      XS<R>(170),
+      XS<R>(171),
+      XB<R>(132),
+      XB<R>(167),
+      XB<R>(172),
   };
   return table;
 }
@@ -166,8 +244,16 @@ FieldTable<ModelOption> OptionFields() {
   static const FieldDef<R> table[] = {
       S<R>(91, "name", &R::name),
       S<R>(92, "value", &R::value),
-      XS<R>(133), XS<R>(134), XS<R>(135), XS<R>(183), XS<R>(184), XS<R>(186), XS<R>(187),
-      XB<R>(136), XB<R>(185), XB<R>(188),
+      XS<R>(133),
+      XS<R>(134),
+      XS<R>(135),
+      XS<R>(183),
+      XS<R>(184),
+      XS<R>(186),
+      XS<R>(187),
+      XB<R>(136),
+      XB<R>(185),
+      XB<R>(188),
   };
   return table;
 }

@@ -20,8 +20,7 @@
 
 namespace varo {
 
-inline constexpr std::array<std::string_view, 4> kModelMagics = {"KXDM1.", "KXDM2.", "QZDM3.",
-                                                                  "VJDM1."};
+inline constexpr std::array<std::string_view, 4> kModelMagics = {"KXDM1.", "KXDM2.", "QZDM3.", "VJDM1."};
 inline constexpr size_t kModelMaxString = 8191;
 
 enum class ValueKind : uint8_t { Str, I16, Bool };

@@ -40,8 +40,7 @@ class Reader {
     if (length < 0 || static_cast<size_t>(length) > kModelMaxString) FormatError();
     if (length == 0) return {};
     char* buffer = scratch_.data();
-    if (BufferedFile::Read(buffer, 1, static_cast<size_t>(length), file_) !=
-        static_cast<size_t>(length)) {
+    if (BufferedFile::Read(buffer, 1, static_cast<size_t>(length), file_) != static_cast<size_t>(length)) {
       FormatError();
     }
     buffer[length] = 0;
@@ -154,14 +153,10 @@ bool LoadModel(DataModel& model, const char* fileName, ModelExpressionCompiler& 
   BufferedFileCloser file(BufferedFile::Open(fileName, "rb"));
   if (file.get() == kNoFile) return false;
   char header[8];
-  if (BufferedFile::Read(header, 1, sizeof header, file.get()) != sizeof header ||
-      !HasMagic(header)) {
-    return false;
-  }
+  if (BufferedFile::Read(header, 1, sizeof header, file.get()) != sizeof header || !HasMagic(header)) { return false; }
 
   Reader in(file.get());
-  while (in.Byte() != 1) {
-  }
+  while (in.Byte() != 1) {}
 
   ResetModel(model);
   DataModel staging;  // header fields; the arrays go straight into the model

@@ -12,7 +12,6 @@ namespace varo {
 // the four magics (the caller reports "Unable to load DMD file"). Any error inside the file ends the
 // program through FatalError with "Invalid DMD file format!"; resolution errors end it with their
 // own messages.
-[[nodiscard]] bool LoadModel(DataModel& model, const char* fileName,
-                             ModelExpressionCompiler& expressions);
+[[nodiscard]] bool LoadModel(DataModel& model, const char* fileName, ModelExpressionCompiler& expressions);
 
 }  // namespace varo

@@ -19,14 +19,13 @@ bool IsStandardButton(const ControlClass& c) {
 }
 
 void ApplyFieldHelp(Settings& s) {
-  for (ControlRole role : {ControlRole::PushButton, ControlRole::CheckBox, ControlRole::RadioButton,
-                           ControlRole::GroupBox}) {
+  for (ControlRole role :
+       {ControlRole::PushButton, ControlRole::CheckBox, ControlRole::RadioButton, ControlRole::GroupBox}) {
     ControlClass& c = s.controlClasses[static_cast<int>(role)];
     if (IsStandardButton(c)) c = std::string("TAVButton");
   }
   const std::string& about = s.DialogName(NamedDialog::About);
-  const bool aboutEndsInB =
-      !about.empty() && std::toupper(static_cast<unsigned char>(about.back())) == 'B';
+  const bool aboutEndsInB = !about.empty() && std::toupper(static_cast<unsigned char>(about.back())) == 'B';
   if (!aboutEndsInB) {
     for (std::string& name : s.dialogNames) name += 'S';
   }

@@ -58,8 +58,7 @@ void PassTwo(DataModel& model, ModelExpressionCompiler& expressions) {
       if (!r.whereClause.empty()) {
         std::string error;
         if (!expressions.Compile(model, *r.withEntity, r.whereClause, r.whereExpr, error)) {
-          FatalError("Invalid Validation for where clause of relationship " + r.withEntity->name +
-                         ":" + r.name + " ",
+          FatalError("Invalid Validation for where clause of relationship " + r.withEntity->name + ":" + r.name + " ",
                      error);
         }
       }
@@ -67,15 +66,12 @@ void PassTwo(DataModel& model, ModelExpressionCompiler& expressions) {
     for (Attribute& a : e.attributes) {
       if (!a.codelistname.empty()) {
         a.codeList = FindCodeList(model, a.codelistname);
-        if (!a.codeList) {
-          FatalError("Could not find code list for codelistname", Where(e, a.name, a.codelistname));
-        }
+        if (!a.codeList) { FatalError("Could not find code list for codelistname", Where(e, a.name, a.codelistname)); }
       }
       if (!a.foreignrelname.empty()) {
         a.foreignRelationship = FindRelationship(e, a.foreignrelname);
         if (!a.foreignRelationship) {
-          FatalError("Could not find relationship for foreignrelname",
-                     Where(e, a.name, a.foreignrelname));
+          FatalError("Could not find relationship for foreignrelname", Where(e, a.name, a.foreignrelname));
         }
         a.primaryAttribute = FindAttribute(*a.foreignRelationship->primaryEntity, a.primattrname);
         if (!a.primaryAttribute) {
@@ -93,10 +89,8 @@ void PassThree(DataModel& model, ModelExpressionCompiler& expressions) {
       const bool neverMandatory = a.flags.find_first_of("EF") != std::string::npos;
       a.notNull = neverMandatory ? false : a.mandatory;
       std::string error;
-      if (!a.validation.empty() &&
-          !expressions.Compile(model, e, a.validation, a.validationExpr, error)) {
-        FatalError("Invalid Validation for attribute " + a.name + " of entity " + e.name + ": ",
-                   error);
+      if (!a.validation.empty() && !expressions.Compile(model, e, a.validation, a.validationExpr, error)) {
+        FatalError("Invalid Validation for attribute " + a.name + " of entity " + e.name + ": ", error);
       }
       if (a.shadow && a.defaultValue.empty()) {
         a.realAttribute = -1;
@@ -106,20 +100,13 @@ void PassThree(DataModel& model, ModelExpressionCompiler& expressions) {
             break;
           }
         }
-        if (a.realAttribute < 0) {
-          FatalError("Real attribute non-existent for shadow attribute: ", a.name);
-        }
+        if (a.realAttribute < 0) { FatalError("Real attribute non-existent for shadow attribute: ", a.name); }
       }
-      if (!a.defaultValue.empty() &&
-          !expressions.Compile(model, e, a.defaultValue, a.defaultExpr, error)) {
-        FatalError("Invalid Default Value for attribute " + a.name + " of entity " + e.name + ": ",
-                   error);
+      if (!a.defaultValue.empty() && !expressions.Compile(model, e, a.defaultValue, a.defaultExpr, error)) {
+        FatalError("Invalid Default Value for attribute " + a.name + " of entity " + e.name + ": ", error);
       }
-      if (!a.defaultAtStore.empty() &&
-          !expressions.Compile(model, e, a.defaultAtStore, a.defaultAtStoreExpr, error)) {
-        FatalError(
-            "Invalid Default at Store for attribute " + a.name + " of entity " + e.name + ": ",
-            error);
+      if (!a.defaultAtStore.empty() && !expressions.Compile(model, e, a.defaultAtStore, a.defaultAtStoreExpr, error)) {
+        FatalError("Invalid Default at Store for attribute " + a.name + " of entity " + e.name + ": ", error);
       }
       if (a.defaultExpr) expressions.MarkDependencies(*a.defaultExpr, a.calculated && !a.shadow);
     }

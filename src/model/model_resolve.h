@@ -18,8 +18,8 @@ class ModelExpressionCompiler {
   virtual ~ModelExpressionCompiler() = default;
   // Compiles `text` in the context of `entity`; on failure false, with the language's message in
   // `error` and `out` untouched.
-  virtual bool Compile(DataModel& model, Entity& entity, const std::string& text,
-                       std::shared_ptr<TExpression>& out, std::string& error) = 0;
+  virtual bool Compile(DataModel& model, Entity& entity, const std::string& text, std::shared_ptr<TExpression>& out,
+                       std::string& error) = 0;
   // Registers the dependencies of an attribute's default (a calculation when `calculation`).
   virtual void MarkDependencies(TExpression& expression, bool calculation) = 0;
 };

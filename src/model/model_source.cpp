@@ -37,15 +37,9 @@ int SmallNumber(const YAML::Node& node, const std::string& key) {
   long long value = 0;
   try {
     value = std::stoll(text, &used, 10);
-  } catch (...) {
-    used = 0;
-  }
-  if (!node.IsScalar() || text.empty() || used != text.size()) {
-    Fail(node, "'" + key + "' must be a whole number");
-  }
-  if (value < INT16_MIN || value > INT16_MAX) {
-    Fail(node, "'" + key + "' = " + text + " is outside -32768..32767");
-  }
+  } catch (...) { used = 0; }
+  if (!node.IsScalar() || text.empty() || used != text.size()) { Fail(node, "'" + key + "' must be a whole number"); }
+  if (value < INT16_MIN || value > INT16_MAX) { Fail(node, "'" + key + "' = " + text + " is outside -32768..32767"); }
   return static_cast<int>(value);
 }
 
@@ -61,7 +55,7 @@ bool Flag(const YAML::Node& node, const std::string& key) {
 // Keys that a resolved dump adds; accepted and ignored when read back.
 const std::set<std::string>& DerivedKeys() {
   static const std::set<std::string> keys = {
-      "typeCode", "typeLength", "typeScale", "notNull",  "realAttribute", "recalcTrigger",
+      "typeCode",  "typeLength",    "typeScale",           "notNull",          "realAttribute", "recalcTrigger",
       "pageCount", "templateCount", "recalcRelationships", "dependentEntities"};
   return keys;
 }
@@ -134,8 +128,7 @@ void WriteNames(YAML::Emitter& out, const char* key, const std::vector<T*>& refs
 
 }  // namespace
 
-bool ParseModelSource(const std::string& text, DataModel& model, std::string& magic,
-                      std::string& error) {
+bool ParseModelSource(const std::string& text, DataModel& model, std::string& magic, std::string& error) {
   model = DataModel{};
   magic = std::string(kModelMagics[0]);
   try {
@@ -148,13 +141,11 @@ bool ParseModelSource(const std::string& text, DataModel& model, std::string& ma
       for (std::string_view k : kModelMagics) known = known || k == magic;
       if (!known) Fail(m, "magic must be one of KXDM1., KXDM2., QZDM3., VJDM1.");
     }
-    ReadRecord(root, HeaderFields(), model, "the model",
-               {"magic", "codeLists", "entities", "options"});
+    ReadRecord(root, HeaderFields(), model, "the model", {"magic", "codeLists", "entities", "options"});
     ReadList(root, "codeLists", model.codeLists, [](const YAML::Node& n, CodeList& list) {
       ReadRecord(n, CodeListFields(), list, "code list", {"items"});
-      ReadList(n, "items", list.items, [](const YAML::Node& i, CodeItem& item) {
-        ReadRecord(i, CodeItemFields(), item, "code item");
-      });
+      ReadList(n, "items", list.items,
+               [](const YAML::Node& i, CodeItem& item) { ReadRecord(i, CodeItemFields(), item, "code item"); });
     });
     ReadList(root, "entities", model.entities, [](const YAML::Node& n, Entity& e) {
       ReadRecord(n, EntityFields(), e, "entity", {"attributes", "relationships"});
@@ -165,9 +156,8 @@ bool ParseModelSource(const std::string& text, DataModel& model, std::string& ma
         ReadRecord(r, RelationshipFields(), rel, "relationship");
       });
     });
-    ReadList(root, "options", model.options, [](const YAML::Node& n, ModelOption& option) {
-      ReadRecord(n, OptionFields(), option, "option");
-    });
+    ReadList(root, "options", model.options,
+             [](const YAML::Node& n, ModelOption& option) { ReadRecord(n, OptionFields(), option, "option"); });
   } catch (const SourceError& e) {
     error = e.message;
     return false;
@@ -186,17 +176,14 @@ std::string DumpModelSource(const DataModel& model, const std::string& magic, bo
   if (resolved) out << YAML::Key << "templateCount" << YAML::Value << model.templateCount;
   WriteList(out, "codeLists", model.codeLists, [&](const CodeList& list) {
     WriteFields(out, CodeListFields(), list);
-    WriteList(out, "items", list.items,
-              [&](const CodeItem& item) { WriteFields(out, CodeItemFields(), item); });
+    WriteList(out, "items", list.items, [&](const CodeItem& item) { WriteFields(out, CodeItemFields(), item); });
   });
   WriteList(out, "entities", model.entities, [&](const Entity& e) {
     WriteFields(out, EntityFields(), e);
     if (resolved) {
       out << YAML::Key << "pageCount" << YAML::Value << e.pageCount;
-      WriteNames(out, "recalcRelationships", e.recalcRelationships,
-                 [&](const Relationship& r) { return r.name; });
-      WriteNames(out, "dependentEntities", e.dependentEntities,
-                 [](const Entity& d) { return d.name; });
+      WriteNames(out, "recalcRelationships", e.recalcRelationships, [&](const Relationship& r) { return r.name; });
+      WriteNames(out, "dependentEntities", e.dependentEntities, [](const Entity& d) { return d.name; });
     }
     WriteList(out, "attributes", e.attributes, [&](const Attribute& a) {
       WriteFields(out, AttributeFields(), a);
@@ -212,8 +199,7 @@ std::string DumpModelSource(const DataModel& model, const std::string& magic, bo
     WriteList(out, "relationships", e.relationships,
               [&](const Relationship& r) { WriteFields(out, RelationshipFields(), r); });
   });
-  WriteList(out, "options", model.options,
-            [&](const ModelOption& o) { WriteFields(out, OptionFields(), o); });
+  WriteList(out, "options", model.options, [&](const ModelOption& o) { WriteFields(out, OptionFields(), o); });
   out << YAML::EndMap;
   return std::string(out.c_str()) + "\n";
 }

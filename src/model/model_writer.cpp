@@ -74,8 +74,7 @@ class Writer {
 
 }  // namespace
 
-bool SerializeModel(const DataModel& model, std::string_view magic, std::string& bytes,
-                    std::string& error) {
+bool SerializeModel(const DataModel& model, std::string_view magic, std::string& bytes, std::string& error) {
   error.clear();
   bytes.clear();
   if (std::find(kModelMagics.begin(), kModelMagics.end(), magic) == kModelMagics.end()) {
@@ -85,12 +84,11 @@ bool SerializeModel(const DataModel& model, std::string_view magic, std::string&
   Writer w(bytes, error);
   bytes.append(magic);
   bytes.append("\0\0", 2);  // two header bytes that readers do not examine
-  w.Byte(1);                 // the preamble ends at the first byte 1
+  w.Byte(1);                // the preamble ends at the first byte 1
   w.Fields(HeaderFields(), model);
   w.Blocks(tag::kCodeListCount, tag::kCodeList, model.codeLists, [&](const CodeList& list) {
     w.Fields(CodeListFields(), list);
-    w.Blocks(tag::kItemCount, tag::kItem, list.items,
-             [&](const CodeItem& item) { w.Fields(CodeItemFields(), item); });
+    w.Blocks(tag::kItemCount, tag::kItem, list.items, [&](const CodeItem& item) { w.Fields(CodeItemFields(), item); });
   });
   w.Blocks(tag::kEntityCount, tag::kEntity, model.entities, [&](const Entity& e) {
     w.Fields(EntityFields(), e);
@@ -99,14 +97,12 @@ bool SerializeModel(const DataModel& model, std::string_view magic, std::string&
     w.Blocks(tag::kRelationshipCount, tag::kRelationship, e.relationships,
              [&](const Relationship& r) { w.Fields(RelationshipFields(), r); });
   });
-  w.Blocks(tag::kOptionCount, tag::kOption, model.options,
-           [&](const ModelOption& o) { w.Fields(OptionFields(), o); });
+  w.Blocks(tag::kOptionCount, tag::kOption, model.options, [&](const ModelOption& o) { w.Fields(OptionFields(), o); });
   w.Byte(tag::kEnd);
   return w.ok();
 }
 
-bool WriteModelFile(const DataModel& model, std::string_view magic, const std::string& path,
-                    std::string& error) {
+bool WriteModelFile(const DataModel& model, std::string_view magic, const std::string& path, std::string& error) {
   std::string bytes;
   if (!SerializeModel(model, magic, bytes, error)) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -27,18 +27,30 @@ TypeShape ShapeOf(const std::string& type) {
     const size_t p = t.find(after);
     return p == std::string::npos ? 0L : std::strtol(t.c_str() + p + 1, nullptr, 10);
   };
-  if (t.rfind("CHAR(", 0) == 0) s = {TypeShape::Char, number('('), 0};
-  else if (t.rfind("VARCHAR(", 0) == 0) s = {TypeShape::VarChar, number('('), 0};
-  else if (t == "TEXT") s = {TypeShape::Text, 0, 0};
-  else if (t == "TINYINT") s = {TypeShape::Int, 3, 0};
-  else if (t == "SMALLINT") s = {TypeShape::Int, 5, 0};
-  else if (t == "INTEGER") s = {TypeShape::Int, 10, 0};
-  else if (t.rfind("NUMERIC(", 0) == 0) s = {TypeShape::Numeric, number('('), number(',')};
-  else if (t == "REAL") s = {TypeShape::Real, 0, 0};
-  else if (t == "FLOAT" || t == "DOUBLE PRECISION") s = {TypeShape::Double, 0, 0};
-  else if (t == "DATE") s = {TypeShape::Date, 0, 0};
-  else if (t == "TIME") s = {TypeShape::Time, 0, 0};
-  else if (t == "TIMESTAMP") s = {TypeShape::Timestamp, 0, 0};
+  if (t.rfind("CHAR(", 0) == 0)
+    s = {TypeShape::Char, number('('), 0};
+  else if (t.rfind("VARCHAR(", 0) == 0)
+    s = {TypeShape::VarChar, number('('), 0};
+  else if (t == "TEXT")
+    s = {TypeShape::Text, 0, 0};
+  else if (t == "TINYINT")
+    s = {TypeShape::Int, 3, 0};
+  else if (t == "SMALLINT")
+    s = {TypeShape::Int, 5, 0};
+  else if (t == "INTEGER")
+    s = {TypeShape::Int, 10, 0};
+  else if (t.rfind("NUMERIC(", 0) == 0)
+    s = {TypeShape::Numeric, number('('), number(',')};
+  else if (t == "REAL")
+    s = {TypeShape::Real, 0, 0};
+  else if (t == "FLOAT" || t == "DOUBLE PRECISION")
+    s = {TypeShape::Double, 0, 0};
+  else if (t == "DATE")
+    s = {TypeShape::Date, 0, 0};
+  else if (t == "TIME")
+    s = {TypeShape::Time, 0, 0};
+  else if (t == "TIMESTAMP")
+    s = {TypeShape::Timestamp, 0, 0};
   return s;
 }
 
@@ -58,14 +70,10 @@ bool IsWidening(const std::string& from, const std::string& to) {
       if (t.kind == K::Int) return t.a >= f.a;
       if (t.kind == K::Numeric) return t.a - t.b >= f.a;
       return t.kind == K::Double || (t.kind == K::Real && f.a <= 5);
-    case K::Numeric:
-      return t.kind == K::Numeric && t.b >= f.b && t.a - t.b >= f.a - f.b;
-    case K::Real:
-      return t.kind == K::Double;
-    case K::Date:
-      return t.kind == K::Timestamp;
-    default:
-      return false;
+    case K::Numeric: return t.kind == K::Numeric && t.b >= f.b && t.a - t.b >= f.a - f.b;
+    case K::Real: return t.kind == K::Double;
+    case K::Date: return t.kind == K::Timestamp;
+    default: return false;
   }
 }
 
@@ -111,7 +119,9 @@ std::string FkText(const SchemaForeignKey& fk) {
 std::vector<SchemaChange> SchemaDifferences(const Schema& from, const Schema& to, CompareDefaults defaults) {
   std::vector<SchemaChange> out;
   auto add = [&](ChangeKind k, const std::string& table, const std::string& column, const std::string& text,
-                 bool loss = false) { out.push_back(SchemaChange{k, table, column, text, loss}); };
+                 bool loss = false) {
+    out.push_back(SchemaChange{k, table, column, text, loss});
+  };
   for (const SchemaTable& t : from.tables)
     if (!to.FindTable(t.name)) add(ChangeKind::DropTable, t.name, "", "drop table " + t.name, true);
   for (const SchemaTable& nt : to.tables) {
@@ -122,7 +132,8 @@ std::vector<SchemaChange> SchemaDifferences(const Schema& from, const Schema& to
     }
     const std::string& name = nt.name;
     for (const SchemaColumn& oc : ot->columns)
-      if (!nt.FindColumn(oc.name)) add(ChangeKind::DropColumn, name, oc.name, "drop column " + name + "." + oc.name, true);
+      if (!nt.FindColumn(oc.name))
+        add(ChangeKind::DropColumn, name, oc.name, "drop column " + name + "." + oc.name, true);
     for (const SchemaColumn& nc : nt.columns) {
       const SchemaColumn* oc = ot->FindColumn(nc.name);
       const std::string where = name + "." + nc.name;
@@ -146,16 +157,20 @@ std::vector<SchemaChange> SchemaDifferences(const Schema& from, const Schema& to
     for (const std::string& k : ot->primaryKey) oldKey.push_back(UpperAscii(k));
     for (const std::string& k : nt.primaryKey) newKey.push_back(UpperAscii(k));
     if (oldKey != newKey)
-      add(ChangeKind::ChangeKey, name, "", "change primary key of " + name + ": (" + Join(ot->primaryKey) + ") -> (" +
-          Join(nt.primaryKey) + ")", true);
+      add(ChangeKind::ChangeKey, name, "",
+          "change primary key of " + name + ": (" + Join(ot->primaryKey) + ") -> (" + Join(nt.primaryKey) + ")", true);
     for (const SchemaForeignKey& fk : ot->foreignKeys)
-      if (!FindForeignKey(nt, fk)) add(ChangeKind::DropForeignKey, name, fk.name, "drop foreign key " + name + " " + FkText(fk));
+      if (!FindForeignKey(nt, fk))
+        add(ChangeKind::DropForeignKey, name, fk.name, "drop foreign key " + name + " " + FkText(fk));
     for (const SchemaForeignKey& fk : nt.foreignKeys)
-      if (!FindForeignKey(*ot, fk)) add(ChangeKind::AddForeignKey, name, fk.name, "new foreign key " + name + " " + FkText(fk));
+      if (!FindForeignKey(*ot, fk))
+        add(ChangeKind::AddForeignKey, name, fk.name, "new foreign key " + name + " " + FkText(fk));
     for (const SchemaIndex& i : ot->indexes)
-      if (!FindIndex(nt, i)) add(ChangeKind::DropIndex, name, i.name, "drop index " + i.name + " on " + name + " (" + Join(i.columns) + ")");
+      if (!FindIndex(nt, i))
+        add(ChangeKind::DropIndex, name, i.name, "drop index " + i.name + " on " + name + " (" + Join(i.columns) + ")");
     for (const SchemaIndex& i : nt.indexes)
-      if (!FindIndex(*ot, i)) add(ChangeKind::AddIndex, name, i.name, "new index " + i.name + " on " + name + " (" + Join(i.columns) + ")");
+      if (!FindIndex(*ot, i))
+        add(ChangeKind::AddIndex, name, i.name, "new index " + i.name + " on " + name + " (" + Join(i.columns) + ")");
   }
   return out;
 }
@@ -318,8 +333,7 @@ bool NeedsRebuild(const SchemaTable& ot, const SchemaTable& nt, const std::vecto
     if (!NamesEqual(c.table, nt.name)) continue;
     switch (c.kind) {
       case ChangeKind::AddIndex:
-      case ChangeKind::DropIndex:
-        break;
+      case ChangeKind::DropIndex: break;
       case ChangeKind::AddColumn: {
         const SchemaColumn* nc = nt.FindColumn(c.column);
         // ADD COLUMN cannot add a key column or a NOT NULL one without a default.
@@ -328,8 +342,7 @@ bool NeedsRebuild(const SchemaTable& ot, const SchemaTable& nt, const std::vecto
         if (inKey || (nc->notNull && nc->defaultValue.empty())) return true;
         break;
       }
-      default:
-        return true;
+      default: return true;
     }
   }
   (void)ot;
@@ -341,7 +354,8 @@ std::string SqliteScript(const Schema& from, const Schema& to, const std::vector
   const SqlDialect d = SqlDialect::SQLite;
   std::vector<std::pair<const SchemaTable*, const SchemaTable*>> rebuilt;  // old, new
   for (const SchemaTable& nt : to.tables)
-    if (const SchemaTable* ot = from.FindTable(nt.name); ot && NeedsRebuild(*ot, nt, changes)) rebuilt.push_back({ot, &nt});
+    if (const SchemaTable* ot = from.FindTable(nt.name); ot && NeedsRebuild(*ot, nt, changes))
+      rebuilt.push_back({ot, &nt});
   auto isRebuilt = [&](const std::string& name) {
     for (auto& r : rebuilt)
       if (NamesEqual(r.second->name, name)) return true;
@@ -396,7 +410,8 @@ std::string SqliteScript(const Schema& from, const Schema& to, const std::vector
       cols.push_back(nc.name);
       exprs.push_back(CopyExpression(nc, ot->FindColumn(nc.name), d, nt->name, notes));
     }
-    s += "INSERT INTO " + nt->name + " (" + Join(cols) + ")\n  SELECT " + Join(exprs) + " FROM varo_old_" + ot->name + ";\n";
+    s += "INSERT INTO " + nt->name + " (" + Join(cols) + ")\n  SELECT " + Join(exprs) + " FROM varo_old_" + ot->name +
+         ";\n";
   }
   for (auto& [ot, nt] : rebuilt)
     s += "INSERT OR ROLLBACK INTO varo_migration_check (ok)\n  SELECT (SELECT COUNT(*) FROM " + nt->name +

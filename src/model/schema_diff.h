@@ -7,9 +7,9 @@
 //                      database's catalogue -> the model).
 //   MigrationScript    the statements, in one transaction, that make a database created from
 //                      `from` equal to one created from `to`, keeping every row. PostgreSQL alters
-//                      in place, in one code block (one statement, undone whole by any error); SQLite adds columns and indexes in place and rebuilds every other
-//                      changed table (new table, copy, check that every row arrived, drop the old
-//                      one): a copy that loses a row rolls the whole migration back.
+//                      in place, in one code block (one statement, undone whole by any error); SQLite adds columns and
+//                      indexes in place and rebuilds every other changed table (new table, copy, check that every row
+//                      arrived, drop the old one): a copy that loses a row rolls the whole migration back.
 #pragma once
 
 #include <string>
@@ -20,8 +20,20 @@
 namespace varo {
 
 enum class ChangeKind {
-  AddTable, DropTable, AddColumn, DropColumn, WidenType, ChangeType, SetNotNull, DropNotNull,
-  ChangeDefault, ChangeKey, AddForeignKey, DropForeignKey, AddIndex, DropIndex
+  AddTable,
+  DropTable,
+  AddColumn,
+  DropColumn,
+  WidenType,
+  ChangeType,
+  SetNotNull,
+  DropNotNull,
+  ChangeDefault,
+  ChangeKey,
+  AddForeignKey,
+  DropForeignKey,
+  AddIndex,
+  DropIndex
 };
 
 struct SchemaChange {
@@ -39,8 +51,8 @@ enum class CompareDefaults { Yes, No };
 std::vector<SchemaChange> SchemaDifferences(const Schema& from, const Schema& to,
                                             CompareDefaults defaults = CompareDefaults::Yes);
 
-// True when every value of a column of type `from` fits type `to` unchanged (VARCHAR(40) -> VARCHAR(60), SMALLINT -> INTEGER,
-// NUMERIC(8,2) -> NUMERIC(10,2), DATE -> TIMESTAMP). Both are canonical type texts.
+// True when every value of a column of type `from` fits type `to` unchanged (VARCHAR(40) -> VARCHAR(60), SMALLINT ->
+// INTEGER, NUMERIC(8,2) -> NUMERIC(10,2), DATE -> TIMESTAMP). Both are canonical type texts.
 bool IsWidening(const std::string& from, const std::string& to);
 
 // The alteration script. `notes` hears what the script fills in for existing rows.

@@ -22,9 +22,7 @@ std::optional<SqlDialect> ParseDialect(std::string_view name) {
   return std::nullopt;
 }
 
-const char* DialectName(SqlDialect dialect) {
-  return dialect == SqlDialect::PostgreSQL ? "postgres" : "sqlite";
-}
+const char* DialectName(SqlDialect dialect) { return dialect == SqlDialect::PostgreSQL ? "postgres" : "sqlite"; }
 
 const SchemaColumn* SchemaTable::FindColumn(std::string_view column) const {
   for (const SchemaColumn& c : columns)
@@ -58,8 +56,7 @@ std::string MapSqlType(int code, int length, int scale, SqlDialect dialect, std:
     return std::string();
   };
   switch (code) {
-    case sqltype::kBit:
-      return "SMALLINT";
+    case sqltype::kBit: return "SMALLINT";
     case sqltype::kChar:
     case sqltype::kVarChar: {
       const char* name = code == sqltype::kChar ? "CHAR" : "VARCHAR";
@@ -77,26 +74,16 @@ std::string MapSqlType(int code, int length, int scale, SqlDialect dialect, std:
       if (scale < 0 || scale > length)
         return fail("NUMERIC scale " + std::to_string(scale) + " is outside 0.." + std::to_string(length));
       return "NUMERIC(" + std::to_string(length) + "," + std::to_string(scale) + ")";
-    case sqltype::kInteger:
-      return "INTEGER";
-    case sqltype::kSmallInt:
-      return "SMALLINT";
-    case sqltype::kTinyInt:
-      return pg ? "SMALLINT" : "TINYINT";
-    case sqltype::kFloat:
-      return pg ? "DOUBLE PRECISION" : "FLOAT";
-    case sqltype::kReal:
-      return "REAL";
-    case sqltype::kDouble:
-      return "DOUBLE PRECISION";
-    case sqltype::kDate:
-      return "DATE";
-    case sqltype::kTime:
-      return "TIME";
-    case sqltype::kTimestamp:
-      return "TIMESTAMP";
-    default:
-      return fail("type code " + std::to_string(code) + " has no SQL type");
+    case sqltype::kInteger: return "INTEGER";
+    case sqltype::kSmallInt: return "SMALLINT";
+    case sqltype::kTinyInt: return pg ? "SMALLINT" : "TINYINT";
+    case sqltype::kFloat: return pg ? "DOUBLE PRECISION" : "FLOAT";
+    case sqltype::kReal: return "REAL";
+    case sqltype::kDouble: return "DOUBLE PRECISION";
+    case sqltype::kDate: return "DATE";
+    case sqltype::kTime: return "TIME";
+    case sqltype::kTimestamp: return "TIMESTAMP";
+    default: return fail("type code " + std::to_string(code) + " has no SQL type");
   }
 }
 
@@ -115,15 +102,77 @@ namespace {
 // Words both dialects refuse as a bare table or column name. The engine writes names unquoted, so
 // such a name would fail in every statement; the generator refuses it instead of quoting it.
 const std::set<std::string>& ReservedWords() {
-  static const std::set<std::string> words = {
-      "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BETWEEN", "BY", "CASE", "CAST", "CHECK",
-      "COLLATE", "COLUMN", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_DATE", "CURRENT_TIME",
-      "CURRENT_TIMESTAMP", "DEFAULT", "DEFERRABLE", "DELETE", "DESC", "DISTINCT", "DO", "DROP",
-      "ELSE", "END", "EXCEPT", "EXISTS", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING", "IN",
-      "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "LEFT", "LIKE", "LIMIT",
-      "NATURAL", "NOT", "NULL", "OFFSET", "ON", "OR", "ORDER", "OUTER", "PRIMARY", "REFERENCES",
-      "RIGHT", "SELECT", "SET", "TABLE", "THEN", "TO", "UNION", "UNIQUE", "UPDATE", "USER",
-      "USING", "VALUES", "WHEN", "WHERE", "WITH"};
+  static const std::set<std::string> words = {"ALL",
+                                              "ALTER",
+                                              "AND",
+                                              "ANY",
+                                              "AS",
+                                              "ASC",
+                                              "BETWEEN",
+                                              "BY",
+                                              "CASE",
+                                              "CAST",
+                                              "CHECK",
+                                              "COLLATE",
+                                              "COLUMN",
+                                              "CONSTRAINT",
+                                              "CREATE",
+                                              "CROSS",
+                                              "CURRENT_DATE",
+                                              "CURRENT_TIME",
+                                              "CURRENT_TIMESTAMP",
+                                              "DEFAULT",
+                                              "DEFERRABLE",
+                                              "DELETE",
+                                              "DESC",
+                                              "DISTINCT",
+                                              "DO",
+                                              "DROP",
+                                              "ELSE",
+                                              "END",
+                                              "EXCEPT",
+                                              "EXISTS",
+                                              "FOREIGN",
+                                              "FROM",
+                                              "FULL",
+                                              "GROUP",
+                                              "HAVING",
+                                              "IN",
+                                              "INDEX",
+                                              "INNER",
+                                              "INSERT",
+                                              "INTERSECT",
+                                              "INTO",
+                                              "IS",
+                                              "JOIN",
+                                              "LEFT",
+                                              "LIKE",
+                                              "LIMIT",
+                                              "NATURAL",
+                                              "NOT",
+                                              "NULL",
+                                              "OFFSET",
+                                              "ON",
+                                              "OR",
+                                              "ORDER",
+                                              "OUTER",
+                                              "PRIMARY",
+                                              "REFERENCES",
+                                              "RIGHT",
+                                              "SELECT",
+                                              "SET",
+                                              "TABLE",
+                                              "THEN",
+                                              "TO",
+                                              "UNION",
+                                              "UNIQUE",
+                                              "UPDATE",
+                                              "USER",
+                                              "USING",
+                                              "VALUES",
+                                              "WHEN",
+                                              "WHERE",
+                                              "WITH"};
   return words;
 }
 
@@ -175,9 +224,9 @@ std::vector<SchemaTable> ApplicationTables() {
   t[3].columns = {Col("TABLENAME", "VARCHAR(40)", true), Col("NEXTID", "INTEGER")};
   t[3].primaryKey = {"TABLENAME"};
   t[4].name = "Company";
-  t[4].columns = {Col("REPORT_BY", "VARCHAR(3)"), Col("NAME", "VARCHAR(60)"),    Col("CONTACT", "VARCHAR(60)"),
-                  Col("ADDRESS", "VARCHAR(200)"), Col("SUBURB", "VARCHAR(60)"),  Col("STATE", "VARCHAR(40)"),
-                  Col("POSTCODE", "VARCHAR(10)"), Col("PHONE", "VARCHAR(30)"),   Col("FAX", "VARCHAR(30)"),
+  t[4].columns = {Col("REPORT_BY", "VARCHAR(3)"), Col("NAME", "VARCHAR(60)"),      Col("CONTACT", "VARCHAR(60)"),
+                  Col("ADDRESS", "VARCHAR(200)"), Col("SUBURB", "VARCHAR(60)"),    Col("STATE", "VARCHAR(40)"),
+                  Col("POSTCODE", "VARCHAR(10)"), Col("PHONE", "VARCHAR(30)"),     Col("FAX", "VARCHAR(30)"),
                   Col("EMAIL", "VARCHAR(80)"),    Col("SALES_TAX", "VARCHAR(30)"), Col("ABN", "VARCHAR(20)"),
                   Col("ACN", "VARCHAR(20)"),      Col("WEB_SITE", "VARCHAR(100)")};
   for (SchemaTable& table : t) table.application = true;
@@ -204,8 +253,10 @@ bool IsTextLiteral(const std::string& s) {
   if (s.size() < 2 || s.front() != '\'' || s.back() != '\'') return false;
   for (size_t i = 1; i + 1 < s.size(); ++i) {
     if (s[i] != '\'') continue;
-    if (i + 2 < s.size() && s[i + 1] == '\'') ++i;
-    else return false;
+    if (i + 2 < s.size() && s[i + 1] == '\'')
+      ++i;
+    else
+      return false;
   }
   return true;
 }
@@ -220,14 +271,11 @@ std::string DefaultLiteral(const Attribute& a) {
     case sqltype::kVarChar:
       if (IsTextLiteral(v) && static_cast<int>(v.size()) - 2 <= a.typeLength) return v;
       return "";
-    case sqltype::kBit:
-      return v == "0" || v == "1" ? v : "";
+    case sqltype::kBit: return v == "0" || v == "1" ? v : "";
     case sqltype::kDate:
     case sqltype::kTime:
-    case sqltype::kTimestamp:
-      return "";
-    default:
-      return IsNumberLiteral(v) ? v : "";
+    case sqltype::kTimestamp: return "";
+    default: return IsNumberLiteral(v) ? v : "";
   }
 }
 
@@ -285,13 +333,15 @@ SchemaTable TableOf(const DataModel& model, const Entity& e, SqlDialect dialect,
   SchemaTable t;
   t.name = e.name;
   if (!IsPlainSqlName(e.name) || ReservedWords().count(UpperAscii(e.name)))
-    report.errors.push_back("entity '" + e.name + "': not a plain SQL name (letters, digits and _, "
+    report.errors.push_back("entity '" + e.name +
+                            "': not a plain SQL name (letters, digits and _, "
                             "not a reserved word), and the application writes it unquoted");
   for (const Attribute& a : e.attributes) {
     if (a.shadow) continue;
     const std::string where = e.name + "." + a.name;
     if (!IsPlainSqlName(a.name) || ReservedWords().count(UpperAscii(a.name)))
-      report.errors.push_back(where + ": not a plain SQL name (letters, digits and _, not a "
+      report.errors.push_back(where +
+                              ": not a plain SQL name (letters, digits and _, not a "
                               "reserved word), and the application writes it unquoted");
     if (t.FindColumn(a.name)) {
       report.errors.push_back(where + ": a second column of this name (only a shadow may repeat a name)");
@@ -398,8 +448,8 @@ std::string CreateTableStatement(const SchemaTable& t, SqlDialect dialect, bool 
   if (!t.primaryKey.empty()) parts.push_back("PRIMARY KEY (" + Join(t.primaryKey) + ")");
   if (inlineForeignKeys) {
     for (const SchemaForeignKey& fk : t.foreignKeys)
-      parts.push_back("CONSTRAINT " + fk.name + " FOREIGN KEY (" + Join(fk.columns) + ") REFERENCES " +
-                      fk.refTable + " (" + Join(fk.refColumns) + ") ON UPDATE CASCADE");
+      parts.push_back("CONSTRAINT " + fk.name + " FOREIGN KEY (" + Join(fk.columns) + ") REFERENCES " + fk.refTable +
+                      " (" + Join(fk.refColumns) + ") ON UPDATE CASCADE");
   }
   for (size_t i = 0; i < parts.size(); ++i) s += "\n  " + parts[i] + (i + 1 < parts.size() ? "," : "");
   s += "\n);\n";

@@ -36,9 +36,9 @@ const char* DialectName(SqlDialect dialect);
 
 struct SchemaColumn {
   std::string name;
-  std::string type;           // the dialect's type text, canonical spelling ("VARCHAR(40)")
+  std::string type;  // the dialect's type text, canonical spelling ("VARCHAR(40)")
   bool notNull = false;
-  std::string defaultValue;   // an SQL literal, or empty
+  std::string defaultValue;  // an SQL literal, or empty
 };
 
 struct SchemaForeignKey {

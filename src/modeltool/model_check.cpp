@@ -13,9 +13,7 @@
 namespace varo {
 namespace {
 
-bool IsCharacter(const Attribute& a) {
-  return a.typeCode == sqltype::kChar || a.typeCode == sqltype::kVarChar;
-}
+bool IsCharacter(const Attribute& a) { return a.typeCode == sqltype::kChar || a.typeCode == sqltype::kVarChar; }
 
 std::string Where(const Entity& e, const Attribute& a) { return e.name + "." + a.name + ": "; }
 
@@ -40,12 +38,11 @@ void CheckIndexCodes(const Entity& e, const Attribute& a, std::vector<std::strin
 void CheckDisplayLength(const Entity& e, const Attribute& a, std::vector<std::string>& out) {
   if (!IsCharacter(a) || a.hidden || a.shadow || a.calculated) return;
   const AttributeKind kind = KindOf(a);
-  const bool typed = kind == AttributeKind::Edit ||
-                     (kind == AttributeKind::ComboBox && ParsePictureFlags(a.flags).editable);
+  const bool typed =
+      kind == AttributeKind::Edit || (kind == AttributeKind::ComboBox && ParsePictureFlags(a.flags).editable);
   if (!typed || a.displayLength <= 0 || a.typeLength <= 0 || a.displayLength >= a.typeLength) return;
-  out.push_back(Where(e, a) + "display length " + std::to_string(a.displayLength) +
-                " is shorter than the column " + a.sqlType + ": typing stops at " +
-                std::to_string(a.displayLength) + " characters");
+  out.push_back(Where(e, a) + "display length " + std::to_string(a.displayLength) + " is shorter than the column " +
+                a.sqlType + ": typing stops at " + std::to_string(a.displayLength) + " characters");
 }
 
 }  // namespace

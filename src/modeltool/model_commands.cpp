@@ -82,8 +82,8 @@ int ModelBuildCommand(const ToolArgs& args, std::ostream& out, std::ostream& err
     err << output << ": " << error << '\n';
     return 1;
   }
-  out << "wrote " << output << ": " << model.entities.size() << " entities, "
-      << model.codeLists.size() << " code lists, " << model.options.size() << " options\n";
+  out << "wrote " << output << ": " << model.entities.size() << " entities, " << model.codeLists.size()
+      << " code lists, " << model.options.size() << " options\n";
   return 0;
 }
 
@@ -124,10 +124,9 @@ int ModelCheckCommand(const ToolArgs& args, std::ostream& out, std::ostream& err
     attributes += e.attributes.size();
     relationships += e.relationships.size();
   }
-  out << args[0] << ": model '" << model.name << "' is valid: " << model.entities.size()
-      << " entities, " << attributes << " attributes, " << relationships << " relationships, "
-      << model.codeLists.size() << " code lists, " << model.options.size() << " options, "
-      << model.templateCount << " form templates\n";
+  out << args[0] << ": model '" << model.name << "' is valid: " << model.entities.size() << " entities, " << attributes
+      << " attributes, " << relationships << " relationships, " << model.codeLists.size() << " code lists, "
+      << model.options.size() << " options, " << model.templateCount << " form templates\n";
   // Warnings do not make the model invalid: they name what its forms would lose or misread.
   for (const std::string& w : ModelWarnings(model)) err << args[0] << ": warning: " << w << '\n';
   return 0;

@@ -93,8 +93,8 @@ int ModelEvalCommand(const ToolArgs& args, std::ostream& out, std::ostream& err)
   std::string text;
   if (!EvaluateToText(expression, record, text, type->code, type->length, type->scale)) {
     out << "?\n";
-    const std::string& message = FieldExpressionError().code() ? FieldExpressionError().text()
-                                                                : RecordErrorText().text();
+    const std::string& message =
+        FieldExpressionError().code() ? FieldExpressionError().text() : RecordErrorText().text();
     if (!message.empty()) err << message << '\n';
     return 1;
   }

@@ -82,13 +82,17 @@ int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& e
   bool text = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--text") text = true;
-    else if (a == "--connect" && i + 1 < args.size()) connect = args[++i];
+    if (a == "--text")
+      text = true;
+    else if (a == "--connect" && i + 1 < args.size())
+      connect = args[++i];
     else if (a == "--connect") {
       err << kUsage;
       return 2;
-    } else if (file.empty()) file = a;
-    else if (entity.empty()) entity = a;
+    } else if (file.empty())
+      file = a;
+    else if (entity.empty())
+      entity = a;
     else {
       err << kUsage;
       return 2;
@@ -143,8 +147,8 @@ int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& e
     InstallEditForms();
     if (!text) {
       Hooks().messageBox = [](std::string_view t, std::string_view caption, unsigned flags) {
-        return static_cast<int>(win::MessageBoxA(win::GetActiveWindow(), std::string(t).c_str(),
-                                                 std::string(caption).c_str(), flags));
+        return static_cast<int>(
+            win::MessageBoxA(win::GetActiveWindow(), std::string(t).c_str(), std::string(caption).c_str(), flags));
       };
     }
   }

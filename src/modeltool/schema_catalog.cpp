@@ -203,12 +203,9 @@ std::string CanonicalSqliteType(const std::string& declared) {
 
 std::optional<SqlDialect> DialectOfConnection(const TSqlConnection& connection) {
   switch (connection.GetDialect()) {
-    case Dialect::SQLite:
-      return SqlDialect::SQLite;
-    case Dialect::PostgreSQL:
-      return SqlDialect::PostgreSQL;
-    default:
-      return std::nullopt;
+    case Dialect::SQLite: return SqlDialect::SQLite;
+    case Dialect::PostgreSQL: return SqlDialect::PostgreSQL;
+    default: return std::nullopt;
   }
 }
 

@@ -31,14 +31,19 @@ bool ParseOptions(const ToolArgs& args, Options& o, bool withDataLoss, std::ostr
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "-o" && hasValue) o.output = args[++i];
-    else if (a == "--dialect" && hasValue) o.dialectName = args[++i];
-    else if (a == "--connect" && hasValue) o.connect = args[++i];
-    else if (a == "--allow-data-loss" && withDataLoss) o.allowDataLoss = true;
+    if (a == "-o" && hasValue)
+      o.output = args[++i];
+    else if (a == "--dialect" && hasValue)
+      o.dialectName = args[++i];
+    else if (a == "--connect" && hasValue)
+      o.connect = args[++i];
+    else if (a == "--allow-data-loss" && withDataLoss)
+      o.allowDataLoss = true;
     else if (!a.empty() && a[0] == '-') {
       err << command << ": unknown option or missing value: '" << a << "'\n";
       return false;
-    } else o.files.push_back(a);
+    } else
+      o.files.push_back(a);
   }
   return true;
 }

@@ -18,9 +18,14 @@ bool IsCharacterType(int type) { return type == sqltype::kChar || type == sqltyp
 
 bool IsNumberType(int type) {
   switch (type) {
-    case sqltype::kNumeric: case sqltype::kDecimal: case sqltype::kInteger: case sqltype::kSmallInt:
-    case sqltype::kFloat: case sqltype::kReal: case sqltype::kDouble: case sqltype::kTinyInt:
-      return true;
+    case sqltype::kNumeric:
+    case sqltype::kDecimal:
+    case sqltype::kInteger:
+    case sqltype::kSmallInt:
+    case sqltype::kFloat:
+    case sqltype::kReal:
+    case sqltype::kDouble:
+    case sqltype::kTinyInt: return true;
     default: return false;
   }
 }
@@ -92,8 +97,7 @@ std::string ListCellText(TDBRecord& record, const Attribute& a, int index) {
   return value;
 }
 
-std::vector<std::string> RowCellTexts(TDBRecord& record, const Entity& entity,
-                                      const std::vector<int>& attributes) {
+std::vector<std::string> RowCellTexts(TDBRecord& record, const Entity& entity, const std::vector<int>& attributes) {
   std::vector<std::string> texts;
   texts.reserve(attributes.size());
   for (int index : attributes) {

@@ -23,7 +23,6 @@ struct Entity;
 std::string ListCellText(TDBRecord& record, const Attribute& a, int index);
 
 // The texts of a row: one for each attribute index of `attributes`, in that order.
-std::vector<std::string> RowCellTexts(TDBRecord& record, const Entity& entity,
-                                      const std::vector<int>& attributes);
+std::vector<std::string> RowCellTexts(TDBRecord& record, const Entity& entity, const std::vector<int>& attributes);
 
 }  // namespace varo

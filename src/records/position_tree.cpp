@@ -6,8 +6,8 @@
 namespace varo {
 
 struct PositionTree::Node {
-  size_t count = 0;  // entries below this node
-  size_t span = 1;   // entries per child; 1 for a leaf
+  size_t count = 0;                                 // entries below this node
+  size_t span = 1;                                  // entries per child; 1 for a leaf
   std::vector<std::unique_ptr<ListEntry>> entries;  // leaf
   std::vector<std::unique_ptr<Node>> children;      // inner node
 
@@ -85,9 +85,7 @@ PositionTree::~PositionTree() = default;
 
 size_t PositionTree::size() const { return root_->count; }
 
-ListEntry* PositionTree::At(size_t position) const {
-  return position < root_->count ? root_->At(position) : nullptr;
-}
+ListEntry* PositionTree::At(size_t position) const { return position < root_->count ? root_->At(position) : nullptr; }
 
 void PositionTree::Insert(size_t position, std::unique_ptr<ListEntry> entry) {
   if (position > root_->count) position = root_->count;

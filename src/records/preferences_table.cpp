@@ -55,8 +55,7 @@ std::optional<std::string> ReadOn(Operation& op, std::string_view userId, std::s
   if (!SqlSucceeded(st.Prepare("SELECT Pref_Setting FROM User_Preferences WHERE USER_ID=? AND Pref_Name=?")))
     return std::nullopt;
   if (!SqlSucceeded(st.BindParameter(0, t[0].sqlType, t[0].size, t[0].digits, userId)) ||
-      !SqlSucceeded(st.BindParameter(1, t[1].sqlType, t[1].size, t[1].digits, name)) ||
-      !SqlSucceeded(st.Execute()))
+      !SqlSucceeded(st.BindParameter(1, t[1].sqlType, t[1].size, t[1].digits, name)) || !SqlSucceeded(st.Execute()))
     return std::nullopt;
   std::optional<std::string> result;
   if (SqlSucceeded(st.Fetch())) {
@@ -87,15 +86,13 @@ bool WriteUserPreference(std::string_view userId, std::string_view name, std::st
       return false;
     return SqlSucceeded(w.BindParameter(0, t[2].sqlType, t[2].size, t[2].digits, value)) &&
            SqlSucceeded(w.BindParameter(1, t[0].sqlType, t[0].size, t[0].digits, userId)) &&
-           SqlSucceeded(w.BindParameter(2, t[1].sqlType, t[1].size, t[1].digits, name)) &&
-           SqlSucceeded(w.Execute());
+           SqlSucceeded(w.BindParameter(2, t[1].sqlType, t[1].size, t[1].digits, name)) && SqlSucceeded(w.Execute());
   }
   if (!SqlSucceeded(w.Prepare("insert into User_Preferences (USER_ID,Pref_Name,Pref_Setting) values (?,?,?)")))
     return false;
   return SqlSucceeded(w.BindParameter(0, t[0].sqlType, t[0].size, t[0].digits, userId)) &&
          SqlSucceeded(w.BindParameter(1, t[1].sqlType, t[1].size, t[1].digits, name)) &&
-         SqlSucceeded(w.BindParameter(2, t[2].sqlType, t[2].size, t[2].digits, value)) &&
-         SqlSucceeded(w.Execute());
+         SqlSucceeded(w.BindParameter(2, t[2].sqlType, t[2].size, t[2].digits, value)) && SqlSucceeded(w.Execute());
 }
 
 std::string GetPreferenceText(std::string_view userId, std::string_view name, std::string_view defaultValue) {

@@ -26,14 +26,13 @@ int GetPreferenceInt(std::string_view userId, std::string_view name, int default
 long GetPreferenceLong(std::string_view userId, std::string_view name, long defaultValue);
 double GetPreferenceReal(std::string_view userId, std::string_view name, double defaultValue);
 bool SetPreferenceText(std::string_view userId, std::string_view name, std::string_view value);
-bool SetPreferenceInt(std::string_view userId, std::string_view name, int value);     // "%d"
-bool SetPreferenceLong(std::string_view userId, std::string_view name, long value);   // "%ld"
-bool SetPreferenceReal(std::string_view userId, std::string_view name, double value); // "%f"
+bool SetPreferenceInt(std::string_view userId, std::string_view name, int value);      // "%d"
+bool SetPreferenceLong(std::string_view userId, std::string_view name, long value);    // "%ld"
+bool SetPreferenceReal(std::string_view userId, std::string_view name, double value);  // "%f"
 
 // Reads the preferences: section "Preferences" of the configuration file (when a path is given),
 // then the rows of `userId` (when not empty) over them.
-void ReadPreferences(std::string_view configPath, std::string_view userId,
-                     Preferences& prefs = UserPreferences());
+void ReadPreferences(std::string_view configPath, std::string_view userId, Preferences& prefs = UserPreferences());
 // Writes all sixteen preferences as rows of `userId`; false when any write failed.
 bool SavePreferences(std::string_view userId, const Preferences& prefs = UserPreferences());
 

@@ -159,9 +159,7 @@ int TDBRecord::FieldIndex(FieldRef field) const {
     return field.index;
   }
   for (size_t i = 0; i < entity_->attributes.size(); ++i) {
-    if (!calculatedShadow(i) && NamesEqual(entity_->attributes[i].name, field.name)) {
-      return static_cast<int>(i);
-    }
+    if (!calculatedShadow(i) && NamesEqual(entity_->attributes[i].name, field.name)) { return static_cast<int>(i); }
   }
   return -1;
 }
@@ -305,8 +303,7 @@ const std::string& TDBRecord::OperandText(int attributeIndex, bool& ok) {
   return text;
 }
 
-bool TDBRecord::RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result,
-                                bool& ok) {
+bool TDBRecord::RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result, bool& ok) {
   return RelatedRecordFunction(expression, *this, call, result, ok);
 }
 
@@ -333,8 +330,7 @@ bool TDBRecord::EvaluateText(std::string_view text, int sqlType, int size, int d
   SetError(0);
   TExpression expression;
   std::string out;
-  if (!expression.Compile(*entity_, text) ||
-      !EvaluateToText(expression, *this, out, sqlType, size, digits)) {
+  if (!expression.Compile(*entity_, text) || !EvaluateToText(expression, *this, out, sqlType, size, digits)) {
     SetScratchResult("");
     SetError(recerr::kInvalidData, text);
     return false;
@@ -361,9 +357,7 @@ bool TDBRecord::Recalculate() {
   SetError(0);
   for (size_t i = 0; i < fields_.size(); ++i) {
     const Attribute& a = entity_->attributes[i];
-    if (a.calculated && a.defaultExpr && !StoreEvaluated(*a.defaultExpr, static_cast<int>(i))) {
-      return false;
-    }
+    if (a.calculated && a.defaultExpr && !StoreEvaluated(*a.defaultExpr, static_cast<int>(i))) { return false; }
   }
   return RecalculateDependents();
 }
@@ -404,8 +398,7 @@ bool TDBRecord::ApplyStoreDefaults() {
   // price that is only filled at store would be stored as 0): evaluate them again.
   for (size_t i = 0; i < fields_.size(); ++i) {
     const Attribute& a = entity_->attributes[i];
-    if (a.calculated && !a.shadow && a.defaultExpr &&
-        !StoreEvaluated(*a.defaultExpr, static_cast<int>(i))) {
+    if (a.calculated && !a.shadow && a.defaultExpr && !StoreEvaluated(*a.defaultExpr, static_cast<int>(i))) {
       return false;
     }
   }

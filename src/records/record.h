@@ -49,11 +49,11 @@ inline constexpr NavigateMode kNavigateFirst = NavigateMode::kFirst, kNavigatePr
 
 // A field given by index (below 1024) or by name.
 struct FieldRef {
-  FieldRef(int i) : index(i) {}  // NOLINT: an index converts implicitly, as the engine uses it
+  FieldRef(int i) : index(i) {}                  // NOLINT: an index converts implicitly, as the engine uses it
   FieldRef(const char* n) : name(n ? n : "") {}  // NOLINT
   FieldRef(std::string_view n) : name(n) {}      // NOLINT
   FieldRef(const std::string& n) : name(n) {}    // NOLINT
-  int index = -1;         // -1 when a name is given
+  int index = -1;                                // -1 when a name is given
   std::string_view name;
   std::string Describe() const { return index >= 0 ? std::to_string(index) : std::string(name); }
 };
@@ -62,8 +62,8 @@ struct FieldValue {
   static constexpr unsigned kHasValue = 1, kHasNewValue = 2, kLinked = 16;
   unsigned flags = 0;
   std::string saved;
-  std::string changed;       // the new text
-  int linkedTo = -1;         // slot index this one stands for, when linked
+  std::string changed;  // the new text
+  int linkedTo = -1;    // slot index this one stands for, when linked
 
   const std::string& Current() const { return (flags & kHasNewValue) ? changed : saved; }
 };
@@ -73,15 +73,15 @@ char* ScratchResult();
 
 class TDBObject {
  public:
-  virtual ~TDBObject() = default;                        // 0
-  virtual void Clear();                                  // 1
-  virtual const char* EntityName() const;                // 2
-  virtual Entity* GetEntity() const { return entity_; }  // 3
-  virtual int ErrorCode() const { return error_; }       // 4
-  virtual bool Ok() const { return error_ == 0; }        // 5
-  virtual void SetForUpdate(bool on) { forUpdate_ = on; }  // 6
-  virtual bool ForUpdate() const { return forUpdate_; }    // 7
-  virtual void SetError(int code);                         // 8
+  virtual ~TDBObject() = default;                            // 0
+  virtual void Clear();                                      // 1
+  virtual const char* EntityName() const;                    // 2
+  virtual Entity* GetEntity() const { return entity_; }      // 3
+  virtual int ErrorCode() const { return error_; }           // 4
+  virtual bool Ok() const { return error_ == 0; }            // 5
+  virtual void SetForUpdate(bool on) { forUpdate_ = on; }    // 6
+  virtual bool ForUpdate() const { return forUpdate_; }      // 7
+  virtual void SetError(int code);                           // 8
   virtual int FindEntityIndex(std::string_view name) const;  // 9
 
  protected:
@@ -111,52 +111,51 @@ class TDBRecord : public TDBObject, public ExpressionRecord {
   TDBRecord& operator=(const TDBRecord&) = delete;
   ~TDBRecord() override;
 
-  void Clear() override;                      // 1
-  void SetError(int code) override;           // 8
-  virtual void CopyFrom(const TDBRecord& other);  // 10
-  virtual bool Insert(bool checkRelated);         // 11
-  virtual bool Delete(bool cascade);              // 12
-  [[nodiscard]] virtual int ExistsByKey();        // 13
-  [[nodiscard]] virtual int KeyChanged();     // 14
-  [[nodiscard]] virtual int AnyFieldChanged();  // 15
-  [[nodiscard]] virtual int SameKeyAs(const TDBRecord& other);  // 16
-  virtual bool Update(bool cascade, bool checkRelated);  // 17
-  virtual bool Reload();                                 // 18
-  virtual bool Navigate(NavigateMode mode);              // 19
-  virtual void SetNewValue(FieldRef field, std::string_view text);  // 20
-  virtual const std::string& Value(FieldRef field);                 // 21
-  virtual void SetValue(FieldRef field, std::string_view text);     // 22
-  virtual const std::string& SavedValue(FieldRef field);            // 23
-  [[nodiscard]] virtual int IsChanged(FieldRef field);               // 24
-  virtual const std::string& EvaluatedValue(FieldRef field);        // 25
-  virtual bool EvaluateText(std::string_view text, int sqlType, int size, int digits);  // 26
+  void Clear() override;                                                                    // 1
+  void SetError(int code) override;                                                         // 8
+  virtual void CopyFrom(const TDBRecord& other);                                            // 10
+  virtual bool Insert(bool checkRelated);                                                   // 11
+  virtual bool Delete(bool cascade);                                                        // 12
+  [[nodiscard]] virtual int ExistsByKey();                                                  // 13
+  [[nodiscard]] virtual int KeyChanged();                                                   // 14
+  [[nodiscard]] virtual int AnyFieldChanged();                                              // 15
+  [[nodiscard]] virtual int SameKeyAs(const TDBRecord& other);                              // 16
+  virtual bool Update(bool cascade, bool checkRelated);                                     // 17
+  virtual bool Reload();                                                                    // 18
+  virtual bool Navigate(NavigateMode mode);                                                 // 19
+  virtual void SetNewValue(FieldRef field, std::string_view text);                          // 20
+  virtual const std::string& Value(FieldRef field);                                         // 21
+  virtual void SetValue(FieldRef field, std::string_view text);                             // 22
+  virtual const std::string& SavedValue(FieldRef field);                                    // 23
+  [[nodiscard]] virtual int IsChanged(FieldRef field);                                      // 24
+  virtual const std::string& EvaluatedValue(FieldRef field);                                // 25
+  virtual bool EvaluateText(std::string_view text, int sqlType, int size, int digits);      // 26
   virtual bool Evaluate(const TExpression& expression, int sqlType, int size, int digits);  // 27
-  virtual bool FillDefaults();                // 28
-  virtual bool Recalculate();                 // 29
-  virtual bool CalculateShadows();            // 30
-  virtual void SetError(int code, std::string_view detail);  // 31
-  virtual int AttributeIndex(FieldRef field) const;          // 32
-  virtual int FieldIndex(FieldRef field) const;              // 33
-  [[nodiscard]] virtual int CheckRelatedExists(const Relationship& relationship);  // 34
-  virtual bool Delete(bool cascade, int depth, const Relationship* via);  // 35
+  virtual bool FillDefaults();                                                              // 28
+  virtual bool Recalculate();                                                               // 29
+  virtual bool CalculateShadows();                                                          // 30
+  virtual void SetError(int code, std::string_view detail);                                 // 31
+  virtual int AttributeIndex(FieldRef field) const;                                         // 32
+  virtual int FieldIndex(FieldRef field) const;                                             // 33
+  [[nodiscard]] virtual int CheckRelatedExists(const Relationship& relationship);           // 34
+  virtual bool Delete(bool cascade, int depth, const Relationship* via);                    // 35
   virtual bool UpdateForeignKeys(const Entity& related, const Relationship& relationship,
-                                 std::vector<KeyPair>& pairs);  // 36
-  virtual bool ApplyDefaults();               // 37
-  virtual bool ApplyStoreDefaults();          // 38
-  virtual bool Validate();                    // 39
-  virtual bool RecalculateDependents();       // 40
-  virtual void LoadDependents(DependentArray& out);  // 41
+                                 std::vector<KeyPair>& pairs);          // 36
+  virtual bool ApplyDefaults();                                         // 37
+  virtual bool ApplyStoreDefaults();                                    // 38
+  virtual bool Validate();                                              // 39
+  virtual bool RecalculateDependents();                                 // 40
+  virtual void LoadDependents(DependentArray& out);                     // 41
   virtual void RecalculateAndStoreDependents(DependentArray& parents);  // 42
-  virtual void FreeDependents(DependentArray& parents);  // 43
-  virtual bool RefreshCalculatedFields();     // 44
-  virtual void BeforeStore() {}               // 45
-  virtual void AfterStore() {}                // 46
+  virtual void FreeDependents(DependentArray& parents);                 // 43
+  virtual bool RefreshCalculatedFields();                               // 44
+  virtual void BeforeStore() {}                                         // 45
+  virtual void AfterStore() {}                                          // 46
 
   // ExpressionRecord: EvaluatedValue with its error as `ok`; the related reads; an outside write
   // ends the store batch's keeping of rows (records/store_batch.h).
   const std::string& OperandText(int attributeIndex, bool& ok) override;
-  bool RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result,
-                       bool& ok) override;
+  bool RelatedFunction(const TExpression& expression, const TExprNode* call, TExprValue& result, bool& ok) override;
   bool RelatedPath(const TExpression& expression, const TExprNode* path, TExprValue& result) override;
   void OutsideWrite() override;
 

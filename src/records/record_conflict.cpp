@@ -51,26 +51,19 @@ bool SameValue(const Attribute& a, std::string_view loaded, std::string_view now
     case kBit:
     case kNumeric:
     case kDecimal:
-    case kDouble:
-      return SameNumber(loaded, now, 1e-12);
+    case kDouble: return SameNumber(loaded, now, 1e-12);
     case kFloat:
-    case kReal:
-      return SameNumber(loaded, now, 1e-6);  // single precision on some servers
-    case kDate:
-      return StorageForm(loaded, 10) == StorageForm(now, 10);
-    case kTime:
-      return StorageForm(loaded, 8) == StorageForm(now, 8);
-    case kTimestamp:
-      return StorageForm(loaded, 19) == StorageForm(now, 19);
-    default:
-      return TrimRight(loaded) == TrimRight(now);
+    case kReal: return SameNumber(loaded, now, 1e-6);  // single precision on some servers
+    case kDate: return StorageForm(loaded, 10) == StorageForm(now, 10);
+    case kTime: return StorageForm(loaded, 8) == StorageForm(now, 8);
+    case kTimestamp: return StorageForm(loaded, 19) == StorageForm(now, 19);
+    default: return TrimRight(loaded) == TrimRight(now);
   }
 }
 
 }  // namespace
 
-bool TDBRecord::ChangedSinceLoaded(TSqlStatement& statement,
-                                   const std::vector<const Attribute*>& stored) {
+bool TDBRecord::ChangedSinceLoaded(TSqlStatement& statement, const std::vector<const Attribute*>& stored) {
   for (size_t i = 0; i < stored.size(); ++i) {
     const Attribute& a = *stored[i];
     if (a.calculated) continue;

@@ -62,12 +62,12 @@ bool TDBRecord::DeleteReferencing(const Relationship& rel, bool cascade, int dep
         selected.push_back(&a);
       }
     }
-    if (!SqlSucceeded(statement.Prepare("SELECT " + JoinNames(selected, ",") + " FROM " +
-                                        related.name + where))) {
+    if (!SqlSucceeded(statement.Prepare("SELECT " + JoinNames(selected, ",") + " FROM " + related.name + where))) {
       SetSqlError(recerr::kSqlExecution, &statement);
       return false;
     }
-    for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
+    for (size_t i = 0; i < foreignKeys.size(); ++i)
+      BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
     if (!SqlSucceeded(statement.Execute())) {
       SetSqlError(recerr::kSqlExecution, &statement);
       return false;
@@ -105,7 +105,8 @@ bool TDBRecord::DeleteReferencing(const Relationship& rel, bool cascade, int dep
       SetSqlError(recerr::kSqlExecution, &statement);
       return false;
     }
-    for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
+    for (size_t i = 0; i < foreignKeys.size(); ++i)
+      BindAttribute(statement, static_cast<int>(i), *foreignKeys[i], values[i]);
     const int32_t rc = statement.Execute();
     if (!SqlSucceeded(rc) && rc != odbc::kNoData) {
       SetError(recerr::kCascadeFailed, rel.name);
@@ -160,13 +161,13 @@ bool TDBRecord::Delete(bool cascade, int depth, const Relationship* via) {
 
   const AttributeList keys = KeyAttributes(*entity_);
   BatchWrites(*entity_);
-  if (!SqlSucceeded(statement_->Prepare("DELETE FROM " + entity_->name + " WHERE " +
-                                        JoinNames(keys, " AND ", "=?")))) {
+  if (!SqlSucceeded(statement_->Prepare("DELETE FROM " + entity_->name + " WHERE " + JoinNames(keys, " AND ", "=?")))) {
     SetSqlError(recerr::kSqlExecution, statement_.get());
     CloseOperation();
     return false;
   }
-  for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
+  for (size_t i = 0; i < keys.size(); ++i)
+    BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
   const int32_t rc = statement_->Execute();
   if (!SqlSucceeded(rc) && rc != odbc::kNoData) return fail(recerr::kDeleteFailed, "");
   CloseOperation();

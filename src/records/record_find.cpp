@@ -60,8 +60,7 @@ void TDBRecord::ReadRow(TSqlStatement& statement, bool cutDates) {
 
 // Runs a read of one row on the record's own statement: binds the current values of `bound` in
 // order, and loads the first row (error 105 when there is none, 102 when the statement fails).
-bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const Attribute*>& bound,
-                              bool cutDates) {
+bool TDBRecord::ReadSingleRow(const std::string& text, const std::vector<const Attribute*>& bound, bool cutDates) {
   // A row whose calculated fields a store batch still has to recalculate is read after that.
   if (StoreBatch* batch = StoreBatch::Current()) batch->BeforeRead(entity_);
   if (!OpenOperation()) {
@@ -135,8 +134,8 @@ bool TDBRecord::ProbeInsert(bool checkRelated, InsertProbe& probe) {
   if (!connection.ok() || connection->GetDialect() == Dialect::Unknown) return false;
   // SELECT CASE WHEN EXISTS (key read) THEN 1 ELSE 0 END, CASE WHEN EXISTS (related read) ...
   const AttributeList keys = KeyAttributes(*entity_);
-  std::string text = "SELECT CASE WHEN EXISTS (SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name +
-                     " WHERE " + JoinNames(keys, " AND ", "=?") + ") THEN 1 ELSE 0 END";
+  std::string text = "SELECT CASE WHEN EXISTS (SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name + " WHERE " +
+                     JoinNames(keys, " AND ", "=?") + ") THEN 1 ELSE 0 END";
   std::vector<std::pair<const Attribute*, const std::string*>> bound;  // type, value
   for (const Attribute* k : keys) bound.emplace_back(k, &CurrentOf(*k));
   StoreBatch* batch = StoreBatch::Current();
@@ -179,8 +178,8 @@ bool TDBRecord::Reload() {
   SetError(0);
   const AttributeList keys = KeyAttributes(*entity_);
   const AttributeList stored = StoredAttributes(*entity_);
-  const std::string text = "SELECT " + JoinNames(stored, ", ") + " FROM " + entity_->name +
-                           " WHERE " + JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
+  const std::string text = "SELECT " + JoinNames(stored, ", ") + " FROM " + entity_->name + " WHERE " +
+                           JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
   return ReadSingleRow(text, keys, false);
 }
 
@@ -243,9 +242,8 @@ int TDBRecord::CheckRelatedExists(const Relationship& relationship) {
     for (const Attribute* a : foreignKeys) batchKey += std::to_string(CurrentOf(*a).size()) + ':' + CurrentOf(*a);
     if (batch->KnownRelated(relationship, batchKey)) return 1;
   }
-  const std::string text = "SELECT " + JoinNames(primaries, ",") + " FROM " +
-                           relationship.primaryEntity->name + " WHERE " +
-                           JoinNames(primaries, " AND ", "=?") + ForUpdateClause(forUpdate_, primaries);
+  const std::string text = "SELECT " + JoinNames(primaries, ",") + " FROM " + relationship.primaryEntity->name +
+                           " WHERE " + JoinNames(primaries, " AND ", "=?") + ForUpdateClause(forUpdate_, primaries);
   // Runs on the statement of the store that asked; on its own when called alone.
   WorkConnection ownConnection;  // declared first: the statement must go before its connection
   std::unique_ptr<TSqlStatement> own;
@@ -291,8 +289,8 @@ bool TDBRecord::RefreshCalculatedFields() {
   const AttributeList calculated = CalculatedAttributes(*entity_);
   if (calculated.empty()) return true;
   const AttributeList keys = KeyAttributes(*entity_);
-  const std::string text = "SELECT " + JoinNames(calculated, ",") + " FROM " + entity_->name +
-                           " WHERE " + JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
+  const std::string text = "SELECT " + JoinNames(calculated, ",") + " FROM " + entity_->name + " WHERE " +
+                           JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
   WorkConnection connection = WorkConnection::Open();
   if (!connection.ok()) {
     SetError(recerr::kSqlExecution, connection.Message());

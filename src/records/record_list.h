@@ -28,8 +28,7 @@ struct ListEntry {
 };
 
 namespace listerr {
-inline constexpr int kLimitExceeded = 150, kSqlExecution = 151, kUnknownRelationship = 152,
-                     kInvalidData = 114;
+inline constexpr int kLimitExceeded = 150, kSqlExecution = 151, kUnknownRelationship = 152, kInvalidData = 114;
 }
 
 // The record lists' process-wide error record ("Record List Error:").
@@ -43,7 +42,7 @@ class TDBRecList : public TDBObject {
   TDBRecList(const TDBRecList&) = delete;
   TDBRecList& operator=(const TDBRecList&) = delete;
 
-  void Clear() override;           // 1
+  void Clear() override;             // 1
   void SetError(int code) override;  // 8
   void SetError(int code, std::string_view detail);
 
@@ -88,8 +87,7 @@ class TDBRecList : public TDBObject {
   // Forgets the last query and gives back its statement and connection.
   void DropQuery();
   // Prepares `text` on a fresh operation with `bound` and remembers both; false with error 151.
-  bool PrepareQuery(const std::string& text,
-                    std::vector<std::pair<const Attribute*, std::string>> bound);
+  bool PrepareQuery(const std::string& text, std::vector<std::pair<const Attribute*, std::string>> bound);
 };
 
 // The process-wide record cache that bounds the records in memory across all lists.

@@ -26,9 +26,7 @@ bool EvaluateClause(std::string_view text, TDBRecord& record, std::string& out) 
   return EvaluateToText(expression, record, out, sqltype::kVarChar, 8192, 0);
 }
 
-bool IsCharacter(const Attribute& a) {
-  return a.typeCode == sqltype::kChar || a.typeCode == sqltype::kVarChar;
-}
+bool IsCharacter(const Attribute& a) { return a.typeCode == sqltype::kChar || a.typeCode == sqltype::kVarChar; }
 
 }  // namespace
 
@@ -73,8 +71,8 @@ bool TDBRecList::LoadRelated(std::string_view relationshipName, TDBRecord& maste
   }
 
   const AttributeList stored = StoredAttributes(*entity_);
-  std::string text = "SELECT " + JoinNames(stored, ",") + " FROM " + entity_->name + " WHERE " +
-                     JoinNames(criteria, " AND ", "=?");
+  std::string text =
+      "SELECT " + JoinNames(stored, ",") + " FROM " + entity_->name + " WHERE " + JoinNames(criteria, " AND ", "=?");
   if (!rel->whereClause.empty()) {
     std::string where;
     if (!EvaluateClause(rel->whereClause, master, where)) {
@@ -184,8 +182,7 @@ void TDBRecList::DropQuery() {
   boundValues_.clear();
 }
 
-bool TDBRecList::PrepareQuery(const std::string& text,
-                              std::vector<std::pair<const Attribute*, std::string>> bound) {
+bool TDBRecList::PrepareQuery(const std::string& text, std::vector<std::pair<const Attribute*, std::string>> bound) {
   DropQuery();
   if (!OpenOperation() || !SqlSucceeded(statement_->Prepare(text))) {
     CloseOperation();
@@ -218,8 +215,7 @@ bool TDBRecList::ReloadList() {
     // The list was complete and gave its statement back: the same query once more.
     rc = statement_->Prepare(preparedText_);
     for (size_t i = 0; SqlSucceeded(rc) && i < boundValues_.size(); ++i) {
-      rc = BindAttribute(*statement_, static_cast<int>(i), *boundValues_[i].first,
-                         boundValues_[i].second);
+      rc = BindAttribute(*statement_, static_cast<int>(i), *boundValues_[i].first, boundValues_[i].second);
     }
     if (SqlSucceeded(rc)) rc = statement_->Execute();
   }

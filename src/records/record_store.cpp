@@ -113,12 +113,12 @@ bool TDBRecord::Insert(bool checkRelated) {
   }
   std::string marks;
   for (size_t i = 0; i < filled.size(); ++i) marks += i ? ",?" : "?";
-  const std::string text =
-      "INSERT INTO " + entity_->name + " (" + JoinNames(filled, ",") + ") VALUES (" + marks + ")";
+  const std::string text = "INSERT INTO " + entity_->name + " (" + JoinNames(filled, ",") + ") VALUES (" + marks + ")";
   BatchWrites(*entity_);
   bool ok = SqlSucceeded(statement_->Prepare(text));
   if (ok) {
-    for (size_t i = 0; i < filled.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *filled[i], CurrentOf(*filled[i]));
+    for (size_t i = 0; i < filled.size(); ++i)
+      BindAttribute(*statement_, static_cast<int>(i), *filled[i], CurrentOf(*filled[i]));
     ok = SqlSucceeded(statement_->Execute());
   }
   if (!ok) {
@@ -174,7 +174,8 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
   if (!SqlSucceeded(statement_->Prepare(text, TSqlStatement::Rows::AtMostOne))) {
     return fail(recerr::kSqlExecution, true);
   }
-  for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], SavedKeyOf(*keys[i]));
+  for (size_t i = 0; i < keys.size(); ++i)
+    BindAttribute(*statement_, static_cast<int>(i), *keys[i], SavedKeyOf(*keys[i]));
   int32_t rc = statement_->Execute();
   if (!SqlSucceeded(rc)) return fail(recerr::kRecordMissing, true);
   rc = statement_->Fetch();
@@ -214,7 +215,8 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
       text = "SELECT " + JoinNames(foreignKeys, ",") + " FROM " + related.name + " WHERE " +
              JoinNames(foreignKeys, " AND ", "=?");
       if (!SqlSucceeded(statement_->Prepare(text))) return fail(recerr::kSqlExecution, true);
-      for (size_t i = 0; i < foreignKeys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *foreignKeys[i], values[i]);
+      for (size_t i = 0; i < foreignKeys.size(); ++i)
+        BindAttribute(*statement_, static_cast<int>(i), *foreignKeys[i], values[i]);
       if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
       if (RowFound(*statement_, rc)) {
         SetError(recerr::kRelatedFound, r->name);
@@ -223,12 +225,13 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
       }
     }
     // The new key must be free.
-    text = "SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name + " WHERE " +
-           JoinNames(keys, " AND ", "=?") + ForUpdateClause(forUpdate_, keys);
+    text = "SELECT " + JoinNames(keys, ",") + " FROM " + entity_->name + " WHERE " + JoinNames(keys, " AND ", "=?") +
+           ForUpdateClause(forUpdate_, keys);
     if (!SqlSucceeded(statement_->Prepare(text, TSqlStatement::Rows::AtMostOne))) {
       return fail(recerr::kSqlExecution, true);
     }
-    for (size_t i = 0; i < keys.size(); ++i) BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
+    for (size_t i = 0; i < keys.size(); ++i)
+      BindAttribute(*statement_, static_cast<int>(i), *keys[i], CurrentOf(*keys[i]));
     if (!SqlSucceeded(statement_->Execute())) return fail(recerr::kSqlExecution, true);
     if (RowFound(*statement_, rc)) return fail(recerr::kAlreadyExists, false);
   }
@@ -434,8 +437,8 @@ void TDBRecord::LoadChangedParents(bool keyChanged, DependentArray& out) {
     for (size_t i = 0; i < entity_->attributes.size() && !moved; ++i) {
       if (entity_->attributes[i].foreignRelationship != r) continue;
       const FieldValue& f = Slot(static_cast<int>(i));
-      moved = (f.flags & FieldValue::kHasValue) && (f.flags & FieldValue::kHasNewValue) &&
-              !NamesEqual(f.saved, f.changed);
+      moved =
+          (f.flags & FieldValue::kHasValue) && (f.flags & FieldValue::kHasNewValue) && !NamesEqual(f.saved, f.changed);
     }
     if (!moved) continue;
     if (!before) {
@@ -467,8 +470,8 @@ TDBRecord::ParentMasters TDBRecord::ChangedParentMasters(bool keyChanged) {
     for (size_t i = 0; i < entity_->attributes.size() && !moved; ++i) {
       if (entity_->attributes[i].foreignRelationship != r) continue;
       const FieldValue& f = Slot(static_cast<int>(i));
-      moved = (f.flags & FieldValue::kHasValue) && (f.flags & FieldValue::kHasNewValue) &&
-              !NamesEqual(f.saved, f.changed);
+      moved =
+          (f.flags & FieldValue::kHasValue) && (f.flags & FieldValue::kHasNewValue) && !NamesEqual(f.saved, f.changed);
     }
     if (moved) out.emplace_back(r, before());
   }

@@ -33,14 +33,16 @@ enum class Kind { Integer, Real, Text };
 
 Kind KindOf(const Attribute& a) {
   switch (a.typeCode) {
-    case sqltype::kInteger: case sqltype::kSmallInt: case sqltype::kTinyInt: case sqltype::kBit:
-      return Kind::Integer;
-    case sqltype::kReal: case sqltype::kFloat: case sqltype::kDouble:
-      return Kind::Real;
-    case sqltype::kNumeric: case sqltype::kDecimal:
-      return a.typeScale > 0 ? Kind::Real : Kind::Integer;
-    default:
-      return Kind::Text;
+    case sqltype::kInteger:
+    case sqltype::kSmallInt:
+    case sqltype::kTinyInt:
+    case sqltype::kBit: return Kind::Integer;
+    case sqltype::kReal:
+    case sqltype::kFloat:
+    case sqltype::kDouble: return Kind::Real;
+    case sqltype::kNumeric:
+    case sqltype::kDecimal: return a.typeScale > 0 ? Kind::Real : Kind::Integer;
+    default: return Kind::Text;
   }
 }
 
@@ -114,8 +116,8 @@ KeyTerms ParentTerms(const Relationship& r, TDBRecord& record) {
   if (!r.foreignEntity) return terms;
   for (const Attribute& f : r.foreignEntity->attributes) {
     if (f.foreignRelationship != &r || !f.primaryAttribute) continue;
-    const std::string& value = r.foreignEntity == &e ? record.Value(r.foreignEntity->AttributeIndex(&f))
-                                                     : record.Value(f.name);
+    const std::string& value =
+        r.foreignEntity == &e ? record.Value(r.foreignEntity->AttributeIndex(&f)) : record.Value(f.name);
     terms.push_back({f.primaryAttribute, f.primaryAttribute, value});
   }
   return terms;
@@ -146,7 +148,8 @@ struct Read {
       message = statement->Message();
       return false;
     }
-    for (size_t i = 0; i < terms.size(); ++i) BindAttribute(*statement, static_cast<int>(i), *terms[i].typeOf, terms[i].value);
+    for (size_t i = 0; i < terms.size(); ++i)
+      BindAttribute(*statement, static_cast<int>(i), *terms[i].typeOf, terms[i].value);
     if (!SqlSucceeded(statement->Execute())) {
       message = statement->Message();
       return false;
@@ -194,7 +197,8 @@ std::unique_ptr<TDBRecord> TextsRecord(Entity& entity, bool forUpdate, const std
   auto r = std::make_unique<TDBRecord>(entity);
   r->SetForUpdate(forUpdate);
   const AttributeList stored = StoredAttributes(entity);
-  for (size_t i = 0; i < stored.size() && i < texts.size(); ++i) r->SetNewValue(entity.AttributeIndex(stored[i]), texts[i]);
+  for (size_t i = 0; i < stored.size() && i < texts.size(); ++i)
+    r->SetNewValue(entity.AttributeIndex(stored[i]), texts[i]);
   return r;
 }
 
@@ -316,10 +320,10 @@ bool Aggregate(const TExpression&, TDBRecord& record, const TExprNode* call, TEx
         out.SetReal(values > 0 && kind != Kind::Text ? total / static_cast<double>(values) : 0.0);
         break;
       }
-      case op::kCount: case op::kGetPartialCount:
-        out.SetInteger(static_cast<int32_t>(rows));
-        break;
-      case op::kSum: case op::kGetPartialSum:
+      case op::kCount:
+      case op::kGetPartialCount: out.SetInteger(static_cast<int32_t>(rows)); break;
+      case op::kSum:
+      case op::kGetPartialSum:
         if (kind == Kind::Real) {
           out.SetReal(rsum);
         } else {
@@ -335,9 +339,11 @@ bool Aggregate(const TExpression&, TDBRecord& record, const TExprNode* call, TEx
 
   std::string head;
   switch (code) {
-    case op::kCount: case op::kGetPartialCount: head = "COUNT(*)"; break;
+    case op::kCount:
+    case op::kGetPartialCount: head = "COUNT(*)"; break;
     case op::kAvg: head = "AVG(" + a.name + ")"; break;
-    case op::kSum: case op::kGetPartialSum: head = "SUM(" + a.name + ")"; break;
+    case op::kSum:
+    case op::kGetPartialSum: head = "SUM(" + a.name + ")"; break;
     case op::kMax: head = "MAX(" + a.name + ")"; break;
     default: head = "MIN(" + a.name + ")"; break;
   }
@@ -486,40 +492,33 @@ const Entity* ReadEntity(const TExprNode* path) {
 
 bool RelatedRecordFunction(const TExpression& x, TDBRecord& r, const TExprNode* n, TExprValue& out, bool& ok) {
   switch (n->op) {
-    case op::kAvg: case op::kCount: case op::kMax: case op::kMin: case op::kSum:
-    case op::kGetPartialSum: case op::kGetPartialCount: case op::kGetChildField:
-      BeforeRead(ReadEntity(n->right.get()));
-      break;
-    case op::kGetCurrentField: case op::kGetCurrentCount: case op::kGetCurrentSum:
-      BeforeRead(r.GetEntity());
-      break;
-    default:
-      break;  // NEXTSEQUENCE reads a parent's counter in NextChildNumber, which says so itself
+    case op::kAvg:
+    case op::kCount:
+    case op::kMax:
+    case op::kMin:
+    case op::kSum:
+    case op::kGetPartialSum:
+    case op::kGetPartialCount:
+    case op::kGetChildField: BeforeRead(ReadEntity(n->right.get())); break;
+    case op::kGetCurrentField:
+    case op::kGetCurrentCount:
+    case op::kGetCurrentSum: BeforeRead(r.GetEntity()); break;
+    default: break;  // NEXTSEQUENCE reads a parent's counter in NextChildNumber, which says so itself
   }
   switch (n->op) {
-    case op::kAvg: case op::kCount: case op::kMax: case op::kMin: case op::kSum:
-      ok = Aggregate(x, r, n, out, "");
-      return true;
-    case op::kGetPartialSum: case op::kGetPartialCount:
-      ok = Aggregate(x, r, n, out, OptionalText(x, r, n, 1));
-      return true;
-    case op::kGetChildField:
-      ok = FirstChildField(x, r, n, out);
-      return true;
-    case op::kGetCurrentField:
-      ok = FirstCurrentField(x, r, n, out);
-      return true;
-    case op::kGetCurrentCount:
-      ok = CurrentCount(x, r, n, out);
-      return true;
-    case op::kGetCurrentSum:
-      ok = CurrentSum(x, r, n, out);
-      return true;
-    case op::kNextSequence:
-      ok = NextSequenceCall(x, r, n, out);
-      return true;
-    default:
-      return false;
+    case op::kAvg:
+    case op::kCount:
+    case op::kMax:
+    case op::kMin:
+    case op::kSum: ok = Aggregate(x, r, n, out, ""); return true;
+    case op::kGetPartialSum:
+    case op::kGetPartialCount: ok = Aggregate(x, r, n, out, OptionalText(x, r, n, 1)); return true;
+    case op::kGetChildField: ok = FirstChildField(x, r, n, out); return true;
+    case op::kGetCurrentField: ok = FirstCurrentField(x, r, n, out); return true;
+    case op::kGetCurrentCount: ok = CurrentCount(x, r, n, out); return true;
+    case op::kGetCurrentSum: ok = CurrentSum(x, r, n, out); return true;
+    case op::kNextSequence: ok = NextSequenceCall(x, r, n, out); return true;
+    default: return false;
   }
 }
 

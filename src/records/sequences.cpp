@@ -32,13 +32,12 @@ int32_t NextSequence(std::string_view name) {
   int32_t number = statement.GetLong(0);
   if (number < 1) number = 1;
   statement.CloseCursor();
-  const std::string update = "update seqnum set nextid=" + std::to_string(static_cast<long>(number) + 1) +
-                             " where tablename='" + quoted + "'";
+  const std::string update =
+      "update seqnum set nextid=" + std::to_string(static_cast<long>(number) + 1) + " where tablename='" + quoted + "'";
   return SqlSucceeded(statement.ExecDirect(update)) ? number : -1;
 }
 
-int32_t NextChildNumber(TDBRecord& record, std::string_view relationshipName,
-                        std::string_view counterName) {
+int32_t NextChildNumber(TDBRecord& record, std::string_view relationshipName, std::string_view counterName) {
   Entity& entity = *record.GetEntity();
   const Relationship* rel = FindRelationship(entity, relationshipName);
   if (!rel || !rel->withEntity) return -1;

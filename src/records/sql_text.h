@@ -22,8 +22,7 @@ AttributeList StoredAttributes(const Entity& e);
 AttributeList CalculatedAttributes(const Entity& e);
 
 // Names joined by a separator; names each followed by `suffix` (e.g. "=?") joined by a separator.
-std::string JoinNames(const AttributeList& list, std::string_view separator,
-                      std::string_view suffix = {});
+std::string JoinNames(const AttributeList& list, std::string_view separator, std::string_view suffix = {});
 // " FOR UPDATE OF " + the names joined by ",", when `forUpdate`; else nothing.
 std::string ForUpdateClause(bool forUpdate, const AttributeList& names);
 std::string ForUpdateClause(bool forUpdate, std::string_view name);

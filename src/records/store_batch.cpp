@@ -161,7 +161,6 @@ void StoreBatch::BeforeRead(const Entity* entity) {
   RecalculateParents();
 }
 
-
 const StoreBatch::Row* StoreBatch::KeptRow(const Entity& entity, const std::string& read) const {
   const auto rows = rows_.find(&entity);
   if (rows == rows_.end()) return nullptr;

@@ -99,8 +99,8 @@ class StoreBatch {
   std::vector<std::unique_ptr<Parent>> doneInLine_;  // recalculated during the current store
   std::vector<std::unique_ptr<Parent>> displaced_;   // earlier notes the current store replaced
   std::unordered_set<std::string> related_;
-  size_t relatedInLine_ = 0;          // keys known when the current store began
-  std::vector<const Entity*> reach_;  // entities whose rows the noted recalculations may change
+  size_t relatedInLine_ = 0;            // keys known when the current store began
+  std::vector<const Entity*> reach_;    // entities whose rows the noted recalculations may change
   std::vector<const Entity*> written_;  // entities written in this transaction
   bool writesUnknown_ = false;          // WritesUnknown: no row kept until the transaction ends
   std::unordered_map<const Entity*, std::unordered_map<std::string, Row>> rows_;

@@ -52,8 +52,8 @@ struct Front::Impl {
   // descriptor the library has closed and handed out again.
   std::mutex watchMutex;
   std::condition_variable watchWake;
-  std::map<MHD_Connection*, int> sockets;                  // every open connection's duplicate
-  std::map<MHD_Connection*, Clock::time_point> owing;      // deadlines of requests not yet whole
+  std::map<MHD_Connection*, int> sockets;              // every open connection's duplicate
+  std::map<MHD_Connection*, Clock::time_point> owing;  // deadlines of requests not yet whole
   std::thread watcher;
   bool watchStop = false;
 };
@@ -117,7 +117,8 @@ MHD_Result Notice(MHD_Connection* c, int status, const std::string& heading, con
   return Send(c, r);
 }
 
-MHD_Result Redirect(MHD_Connection* c, const std::string& to, std::vector<std::pair<std::string, std::string>> headers = {}) {
+MHD_Result Redirect(MHD_Connection* c, const std::string& to,
+                    std::vector<std::pair<std::string, std::string>> headers = {}) {
   Reply r;
   r.status = 303;
   r.headers = std::move(headers);
@@ -147,8 +148,10 @@ std::string ClientAddress(const Impl& impl, MHD_Connection* c) {
   char text[INET6_ADDRSTRLEN] = "";
   if (info && info->client_addr) {
     const sockaddr* a = info->client_addr;
-    if (a->sa_family == AF_INET) inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
-    if (a->sa_family == AF_INET6) inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+    if (a->sa_family == AF_INET)
+      inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+    if (a->sa_family == AF_INET6)
+      inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
   }
   std::string peer = text;
   if (impl.options.behindProxy && web::IsLoopbackAddress(peer)) {
@@ -214,8 +217,8 @@ bool ReadFile(const std::string& path, std::string* out) {
   return !out->empty();
 }
 
-MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                     const char* upload, size_t* uploadSize, void** state);
+MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char* upload,
+                     size_t* uploadSize, void** state);
 void OnDone(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode);
 
 void OnConnection(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code) {
@@ -301,7 +304,8 @@ std::unique_ptr<Front> StartFront(const FrontOptions& options, SessionTable& ses
     return nullptr;
   }
   if (!tls && !web::IsLoopbackAddress(options.address)) {
-    *error = options.address + " is not a loopback address: passwords and cookies would cross the network "
+    *error = options.address +
+             " is not a loopback address: passwords and cookies would cross the network "
              "unencrypted; give --tls-cert and --tls-key, or listen on 127.0.0.1 behind a reverse proxy "
              "that speaks HTTPS (docs/team-server.md)";
     return nullptr;
@@ -344,8 +348,8 @@ std::unique_ptr<Front> StartFront(const FrontOptions& options, SessionTable& ses
     items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(impl.tlsKey.c_str())});
   }
   items.push_back({MHD_OPTION_END, 0, nullptr});
-  impl.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &OnRequest, &impl, MHD_OPTION_ARRAY, items.data(),
-                                 MHD_OPTION_END);
+  impl.daemon =
+      MHD_start_daemon(flags, 0, nullptr, nullptr, &OnRequest, &impl, MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
   if (!impl.daemon) {
     close(fd);
     *error = tls ? "cannot start the HTTPS server (is the certificate and its key valid PEM?)"
@@ -387,7 +391,8 @@ std::string FormValue(const std::string& body, const std::string& name) {
       for (size_t i = eq + 1; i < part.size(); ++i) {
         if (part[i] == '+') {
           out += ' ';
-        } else if (part[i] == '%' && i + 2 < part.size() + 0 && HexValue(part[i + 1]) >= 0 && HexValue(part[i + 2]) >= 0) {
+        } else if (part[i] == '%' && i + 2 < part.size() + 0 && HexValue(part[i + 1]) >= 0 &&
+                   HexValue(part[i + 2]) >= 0) {
           out += static_cast<char>(HexValue(part[i + 1]) * 16 + HexValue(part[i + 2]));
           i += 2;
         } else {
@@ -436,8 +441,7 @@ MHD_Result SignIn(Impl& impl, MHD_Connection* c, const Request& req) {
   std::string cookie;
   std::shared_ptr<Session> session;
   switch (impl.sessions.Open(account, password, &cookie, &session)) {
-    case SessionTable::Opened::kOk:
-      break;
+    case SessionTable::Opened::kOk: break;
     case SessionTable::Opened::kServerFull:
       return Notice(c, 503, "The server is full",
                     "All " + std::to_string(impl.sessions.Config().maxSessions) +
@@ -453,8 +457,9 @@ MHD_Result SignIn(Impl& impl, MHD_Connection* c, const Request& req) {
       return Notice(c, 500, "The session could not start", "The program did not start. Please try again later.",
                     "Try again");
   }
-  return Redirect(c, "/", {{"Set-Cookie", CookieHeader(impl, impl.cookieName, cookie)},
-                           {"Set-Cookie", CookieHeader(impl, kSignInCookie, "", true)}});
+  return Redirect(c, "/",
+                  {{"Set-Cookie", CookieHeader(impl, impl.cookieName, cookie)},
+                   {"Set-Cookie", CookieHeader(impl, kSignInCookie, "", true)}});
 }
 
 // ---- 4. Forwarding ---------------------------------------------------------------------------
@@ -531,7 +536,8 @@ MHD_Result Forward(Impl& impl, MHD_Connection* c, Session& s, const std::string&
     for (const auto& [name, value] : ctx->upstream->Headers())
       if (KeepHeader(name)) MHD_add_response_header(res, name.c_str(), value.c_str());
   } else {
-    if (!upstream->ReadAll(&body, kMaxForwardedBody, kUpstreamTimeout)) return Error(c, 502, "the session does not answer");
+    if (!upstream->ReadAll(&body, kMaxForwardedBody, kUpstreamTimeout))
+      return Error(c, 502, "the session does not answer");
     const bool page = (path == "/" || path == "/index.html") && upstream->Status() == 200;
     if (page) body = AddToPage(body, s.csrf);
     res = MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY);
@@ -573,15 +579,17 @@ MHD_Result Route(Impl& impl, MHD_Connection* c, const std::string& method, const
     if (method != "POST") return Error(c, 405, "method not allowed");
     std::string token = Value(c, MHD_HEADER_KIND, "X-Varo-CSRF");
     if (token.empty()) token = FormValue(req.body, "csrf");
-    if (!SameOrigin(impl, c) || !SameSecret(token, s->csrf)) return Error(c, 403, "the request's CSRF token is missing or wrong");
+    if (!SameOrigin(impl, c) || !SameSecret(token, s->csrf))
+      return Error(c, 403, "the request's CSRF token is missing or wrong");
     impl.Log() << "varo serve: " << s->person << " signed out" << std::endl;
     impl.sessions.End(s, "signed out");
     return Redirect(c, "/signin", {{"Set-Cookie", CookieHeader(impl, impl.cookieName, "", true)}});
   }
   if (s->ended) {
     if (page && get) {
-      const std::string why = s->why == "idle" ? "It was idle too long and was closed." :
-                              s->why == "signed out" ? "You signed out." : "Its program has ended.";
+      const std::string why = s->why == "idle"         ? "It was idle too long and was closed."
+                              : s->why == "signed out" ? "You signed out."
+                                                       : "Its program has ended.";
       return Notice(c, 200, "This session has ended", why, "Sign in again");
     }
     if (path == "/events" && method == "GET") return EndedStream(c);
@@ -601,8 +609,8 @@ MHD_Result Route(Impl& impl, MHD_Connection* c, const std::string& method, const
   return Forward(impl, c, *s, method, path, req);
 }
 
-MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                     const char* upload, size_t* uploadSize, void** state) {
+MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char* upload,
+                     size_t* uploadSize, void** state) {
   auto& impl = *static_cast<Impl*>(cls);
   const std::string verb = method ? method : "";
   const std::string path = url ? url : "";

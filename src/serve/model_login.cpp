@@ -61,10 +61,11 @@ Authenticate PrepareModelLogin(const std::string& dmdFile, const std::string& co
   const AppPaths paths = DeriveAppPaths(dmdFile, model.name);
   std::error_code ec;
   a.dmdFile = dmdFile;
-  a.appDirectory = std::filesystem::absolute(
-      paths.directory.empty() ? "." : sys::FindExistingPath(paths.directory).value_or(paths.directory), ec)
-                       .lexically_normal()
-                       .string();
+  a.appDirectory =
+      std::filesystem::absolute(
+          paths.directory.empty() ? "." : sys::FindExistingPath(paths.directory).value_or(paths.directory), ec)
+          .lexically_normal()
+          .string();
   if (a.appDirectory.size() > 1 && a.appDirectory.back() == '/') a.appDirectory.pop_back();
   a.configPath = JoinAppPath(a.appDirectory, model.name + ".INI");
   ReadConfiguration(a.configPath, GlobalSettings());
@@ -78,7 +79,8 @@ Authenticate PrepareModelLogin(const std::string& dmdFile, const std::string& co
     if (name.size() > 29 || password.size() > 29) return false;  // the login dialog's limits
     std::lock_guard<std::mutex> guard(*lock);
     UserRecord user;
-    return CheckLogin(user, sys::UpperAscii(name), sys::UpperAscii(password)) && sys::EqualsNoCase(user.status, "Allowed");
+    return CheckLogin(user, sys::UpperAscii(name), sys::UpperAscii(password)) &&
+           sys::EqualsNoCase(user.status, "Allowed");
   };
 }
 

@@ -40,20 +40,26 @@ std::string HtmlEscape(std::string_view text) {
 }
 
 std::string SignInPage(const std::string& title, const std::string& csrf, const std::string& message) {
-  return Page("Sign in: " + title,
-              "<h1>" + HtmlEscape(title) + "</h1>\n"
-              "<form method=\"post\" action=\"/signin\">\n"
-              "<input type=\"hidden\" name=\"csrf\" value=\"" + HtmlEscape(csrf) + "\">\n"
-              "<label>Name <input name=\"name\" autocomplete=\"username\" maxlength=\"64\" required autofocus></label>\n"
-              "<label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
-              "maxlength=\"1024\" required></label>\n"
-              "<p class=\"message\" role=\"alert\">" + HtmlEscape(message) + "</p>\n"
-              "<button type=\"submit\">Sign in</button>\n</form>\n");
+  return Page(
+      "Sign in: " + title,
+      "<h1>" + HtmlEscape(title) +
+          "</h1>\n"
+          "<form method=\"post\" action=\"/signin\">\n"
+          "<input type=\"hidden\" name=\"csrf\" value=\"" +
+          HtmlEscape(csrf) +
+          "\">\n"
+          "<label>Name <input name=\"name\" autocomplete=\"username\" maxlength=\"64\" required autofocus></label>\n"
+          "<label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
+          "maxlength=\"1024\" required></label>\n"
+          "<p class=\"message\" role=\"alert\">" +
+          HtmlEscape(message) +
+          "</p>\n"
+          "<button type=\"submit\">Sign in</button>\n</form>\n");
 }
 
 std::string NoticePage(const std::string& heading, const std::string& text, const std::string& link) {
-  return Page(heading, "<h1>" + HtmlEscape(heading) + "</h1>\n<p>" + HtmlEscape(text) + "</p>\n<p><a href=\"/signin\">" +
-                           HtmlEscape(link) + "</a></p>\n");
+  return Page(heading, "<h1>" + HtmlEscape(heading) + "</h1>\n<p>" + HtmlEscape(text) +
+                           "</p>\n<p><a href=\"/signin\">" + HtmlEscape(link) + "</a></p>\n");
 }
 
 const char* const kServeScript = R"JS(// The team server's additions to the display's page.

@@ -82,8 +82,8 @@ SessionTable::Opened SessionTable::Open(const std::string& person, const std::st
     s->socketPath = config_.runFolder + "/s" + std::to_string(++counter_) + ".sock";
     sessions_[s->key] = s;
   }
-  std::vector<std::string> arguments = {config_.dmdFile, "--display-socket", s->socketPath, "--no-browser",
-                                        "--user", person};
+  std::vector<std::string> arguments = {config_.dmdFile, "--display-socket", s->socketPath,
+                                        "--no-browser",  "--user",           person};
   std::vector<std::string> environment = {"VARO_DISPLAY_TOKEN=" + s->token};
   if (config_.passPassword) environment.push_back("VARO_PASSWORD=" + password);
   int error = 0;
@@ -182,7 +182,8 @@ void SessionTable::Housekeep(Clock::time_point now) {
   while (remembered > kMaxRemembered) {
     auto oldest = sessions_.end();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
-      if (it->second->ended && it->second->reaped && (oldest == sessions_.end() || it->second->endedAt < oldest->second->endedAt))
+      if (it->second->ended && it->second->reaped &&
+          (oldest == sessions_.end() || it->second->endedAt < oldest->second->endedAt))
         oldest = it;
     }
     if (oldest == sessions_.end()) break;

@@ -42,8 +42,8 @@ struct SessionConfig {
 };
 
 struct Session {
-  std::string key;    // hash of the cookie's id
-  std::string csrf;   // required on every state-changing request
+  std::string key;   // hash of the cookie's id
+  std::string csrf;  // required on every state-changing request
   std::string person;
   std::string socketPath, token;
   pid_t pid = -1;
@@ -52,7 +52,7 @@ struct Session {
   std::string why;  // "signed out", "idle", "ended", "stopped" (the table's lock)
   std::atomic<Clock::rep> lastActive{0};
   Clock::time_point endedAt{}, killAt{};  // (the table's lock)
-  ConnectionPool connections;  // kept-alive connections to its display
+  ConnectionPool connections;             // kept-alive connections to its display
 };
 
 class SessionTable {

@@ -74,10 +74,10 @@ class Upstream {
   int fd_ = -1;
   int status_ = 0;
   ConnectionPool* pool_ = nullptr;
-  bool head_ = false;  // a HEAD request: no body follows
-  bool bodySent_ = false;  // the request had a body
+  bool head_ = false;                                         // a HEAD request: no body follows
+  bool bodySent_ = false;                                     // the request had a body
   std::vector<std::pair<std::string, std::string>> headers_;  // names in lower case
-  std::string pending_;  // body bytes read with the head
+  std::string pending_;                                       // body bytes read with the head
 };
 
 // True when something listens on the socket (a display that has started).

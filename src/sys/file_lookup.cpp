@@ -17,11 +17,9 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-
 // The entry of `folder` whose name equals `part` ignoring case (first in byte order).
 std::optional<std::string> MatchInFolder(const std::string& folder, std::string_view part) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
-                                          ::closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
   if (!dir) return std::nullopt;
   std::optional<std::string> best;
   while (dirent* entry = ::readdir(dir.get())) {

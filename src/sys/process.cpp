@@ -60,8 +60,7 @@ int ExitCodeOf(int status) {
 void ReapInBackground(pid_t pid) {
   std::thread([pid] {
     int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   }).detach();
 }
 
@@ -97,8 +96,7 @@ struct Streams {
   bool keepError = false;  // with quiet: standard error stays this program's
 };
 
-pid_t Spawn(const std::string& path, const std::string& argv0,
-            const std::vector<std::string>& arguments, int& error,
+pid_t Spawn(const std::string& path, const std::string& argv0, const std::vector<std::string>& arguments, int& error,
             const std::vector<std::string>& environment = {}, Streams streams = {}) {
   // The child's environment: ours, with the given variables replacing those of the same name.
   std::vector<char*> envp;
@@ -133,8 +131,10 @@ pid_t Spawn(const std::string& path, const std::string& argv0,
   posix_spawn_file_actions_init(&actions);
   if (streams.quiet || streams.output >= 0) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (streams.output >= 0) posix_spawn_file_actions_adddup2(&actions, streams.output, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (streams.output >= 0)
+      posix_spawn_file_actions_adddup2(&actions, streams.output, 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (!streams.keepError) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -142,8 +142,7 @@ pid_t Spawn(const std::string& path, const std::string& argv0,
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
   pid_t pid = -1;
-  error = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(),
-                       environment.empty() ? environ : envp.data());
+  error = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environment.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return error == 0 ? pid : -1;
@@ -221,8 +220,7 @@ std::optional<std::string> FindProgram(std::string_view name) {
   if (name.empty()) return std::nullopt;
   std::vector<std::string> candidates{std::string(name)};
   if (EndsWithExeNoCase(name)) candidates.emplace_back(name.substr(0, name.size() - 4));
-  const bool hasFolder = name.find('/') != std::string_view::npos ||
-                         name.find('\\') != std::string_view::npos;
+  const bool hasFolder = name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos;
   for (const std::string& candidate : candidates) {
     if (hasFolder) {
       if (auto found = FindExecutable(candidate)) return found;
@@ -246,8 +244,8 @@ std::optional<std::string> FindProgram(std::string_view name) {
   return std::nullopt;
 }
 
-ProcessResult StartProcess(std::string_view program, const std::vector<std::string>& arguments,
-                           WaitMode wait, const std::vector<std::string>& environment) {
+ProcessResult StartProcess(std::string_view program, const std::vector<std::string>& arguments, WaitMode wait,
+                           const std::vector<std::string>& environment) {
   ProcessResult result;
   auto path = FindProgram(program);
   if (!path) {
@@ -263,14 +261,12 @@ ProcessResult StartProcess(std::string_view program, const std::vector<std::stri
   }
   int status;
   pid_t r;
-  while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-  }
+  while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
   if (r == pid) result.exitCode = ExitCodeOf(status);
   return result;
 }
 
-ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
-                           const std::vector<std::string>& environment) {
+ProcessResult StartProgram(std::string_view commandLine, WaitMode wait, const std::vector<std::string>& environment) {
   CommandLine parsed = ParseCommandLine(commandLine);
   return StartProcess(parsed.program, parsed.arguments, wait, environment);
 }
@@ -288,8 +284,7 @@ bool OpenWithAssociatedProgram(std::string_view target) {
   if (target.empty()) return false;
   // An address has a scheme of two or more letters ("C:\x" is a file with a drive letter).
   size_t colon = target.find(':');
-  bool isAddress = colon != std::string_view::npos && colon >= 2 &&
-                   std::isalpha(static_cast<unsigned char>(target[0]));
+  bool isAddress = colon != std::string_view::npos && colon >= 2 && std::isalpha(static_cast<unsigned char>(target[0]));
   for (size_t i = 0; isAddress && i < colon; ++i) {
     char c = target[i];
     isAddress = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
@@ -372,8 +367,7 @@ bool CaptureOutput(std::string_view program, const std::vector<std::string>& arg
   ::close(fds[0]);
   if (timedOut) ::kill(pid, SIGKILL);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

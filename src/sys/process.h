@@ -47,9 +47,8 @@ struct ProcessResult {
 // name; this process's own environment is not changed.
 [[nodiscard]] ProcessResult StartProgram(std::string_view commandLine, WaitMode wait,
                                          const std::vector<std::string>& environment = {});
-[[nodiscard]] ProcessResult StartProcess(std::string_view program,
-                                         const std::vector<std::string>& arguments, WaitMode wait,
-                                         const std::vector<std::string>& environment = {});
+[[nodiscard]] ProcessResult StartProcess(std::string_view program, const std::vector<std::string>& arguments,
+                                         WaitMode wait, const std::vector<std::string>& environment = {});
 
 // Starts a program detached from this program's streams (standard input, output and error on
 // /dev/null), not waited for; like every child here it gets a clean signal state and none of this

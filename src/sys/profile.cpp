@@ -131,15 +131,14 @@ bool MakeFolders(const std::string& path) {
 
 void SetProfileWriteHook(ProfileWriteHook hook) { WriteHook() = std::move(hook); }
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, std::string_view fileName) {
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    std::string_view fileName) {
   if (auto value = Load(fileName).Get(section, key)) return *value;
   while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
   return std::string(defaultValue);
 }
 
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
-                         std::string_view fileName) {
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue, std::string_view fileName) {
   auto value = Load(fileName).Get(section, key);
   if (!value || value->empty()) return defaultValue;
   long long n = 0;
@@ -155,20 +154,18 @@ std::vector<std::string> GetPrivateProfileSectionNames(std::string_view fileName
   return Load(fileName).SectionNames();
 }
 
-std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section,
-                                                   std::string_view fileName) {
+std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, std::string_view fileName) {
   return Load(fileName).KeyNames(section);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, std::string_view fileName) {
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               std::string_view fileName) {
   return EditFile(fileName, [&](ProfileDocument& doc) {
     return doc.Set(section, key, value) ? EditResult::Changed : EditResult::Refused;
   });
 }
 
-bool DeletePrivateProfileKey(std::string_view section, std::string_view key,
-                             std::string_view fileName) {
+bool DeletePrivateProfileKey(std::string_view section, std::string_view key, std::string_view fileName) {
   return EditFile(fileName, [&](ProfileDocument& doc) {
     return doc.DeleteKey(section, key) ? EditResult::Changed : EditResult::Unchanged;
   });
@@ -195,8 +192,7 @@ std::string UserProfilePath() {
   return base + "/varo/profile.ini";
 }
 
-std::string GetProfileString(std::string_view section, std::string_view key,
-                             std::string_view defaultValue) {
+std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
   return GetPrivateProfileString(section, key, defaultValue, UserProfilePath());
 }
 

@@ -50,34 +50,28 @@ class ProfileDocument {
 };
 
 // Reads the value of a key; `defaultValue` (trailing blanks removed) when there is none.
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, std::string_view fileName);
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    std::string_view fileName);
 // Reads a key as a whole number made of the value's leading digits (0 when the value does not
 // begin with a digit, so negative values read as 0); the default when the key is missing or empty.
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
-                         std::string_view fileName);
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue, std::string_view fileName);
 std::vector<std::string> GetPrivateProfileSectionNames(std::string_view fileName);
-std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section,
-                                                   std::string_view fileName);
+std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, std::string_view fileName);
 
 // Adds or replaces a key (the file and its folder must be writable; a missing file is created).
 // False when the value cannot be written as one line or the file cannot be replaced; the old file
 // is then unchanged.
-[[nodiscard]] bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                                             std::string_view value, std::string_view fileName);
+[[nodiscard]] bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                             std::string_view fileName);
 // The classic "no value" and "no key" writes: remove a key, or a whole section.
-[[nodiscard]] bool DeletePrivateProfileKey(std::string_view section, std::string_view key,
-                                           std::string_view fileName);
-[[nodiscard]] bool DeletePrivateProfileSection(std::string_view section,
-                                               std::string_view fileName);
+[[nodiscard]] bool DeletePrivateProfileKey(std::string_view section, std::string_view key, std::string_view fileName);
+[[nodiscard]] bool DeletePrivateProfileSection(std::string_view section, std::string_view fileName);
 
 // The per-user profile file, and the same functions on it. Its folder is created on first write.
 std::string UserProfilePath();
-std::string GetProfileString(std::string_view section, std::string_view key,
-                             std::string_view defaultValue);
+std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue);
 int GetProfileInt(std::string_view section, std::string_view key, int defaultValue);
-[[nodiscard]] bool WriteProfileString(std::string_view section, std::string_view key,
-                                      std::string_view value);
+[[nodiscard]] bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
 
 // Fault injection for tests: called before each block of a profile file is written with the
 // number of bytes written so far; returning false makes the write fail there, as a full disk

@@ -21,7 +21,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-
 enum class LineKind { Other, Header, Key };
 
 struct Line {
@@ -51,8 +50,7 @@ Line Classify(std::string_view raw) {
 }
 
 std::string Unquote(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return std::string(v);
 }
 
@@ -69,8 +67,7 @@ ProfileDocument ProfileDocument::Parse(std::string_view content) {
     content.remove_prefix(3);
   }
   size_t firstEnd = content.find('\n');
-  if (firstEnd != std::string_view::npos && firstEnd > 0 && content[firstEnd - 1] == '\r')
-    doc.lineEnd_ = "\r\n";
+  if (firstEnd != std::string_view::npos && firstEnd > 0 && content[firstEnd - 1] == '\r') doc.lineEnd_ = "\r\n";
   size_t start = 0;
   while (start < content.size()) {
     size_t end = content.find('\n', start);
@@ -95,14 +92,14 @@ std::string ProfileDocument::Serialize() const {
   return out;
 }
 
-std::optional<std::string> ProfileDocument::Get(std::string_view section,
-                                                 std::string_view key) const {
+std::optional<std::string> ProfileDocument::Get(std::string_view section, std::string_view key) const {
   section = Trim(section);
   key = Trim(key);
   bool inSection = false;
   for (const std::string& raw : lines_) {
     Line line = Classify(raw);
-    if (line.kind == LineKind::Header) inSection = EqualsNoCase(line.name, section);
+    if (line.kind == LineKind::Header)
+      inSection = EqualsNoCase(line.name, section);
     else if (inSection && line.kind == LineKind::Key && EqualsNoCase(line.name, key))
       return Unquote(line.value);
   }
@@ -141,8 +138,7 @@ bool ProfileDocument::Set(std::string_view section, std::string_view key, std::s
   key = Trim(key);
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   if (section.find(']') != std::string_view::npos) return false;
-  if (key.empty() || key.find('=') != std::string_view::npos || key[0] == '[' || key[0] == ';')
-    return false;
+  if (key.empty() || key.find('=') != std::string_view::npos || key[0] == '[' || key[0] == ';') return false;
   const std::string newLine = std::string(key) + "=" + std::string(value);
 
   bool inSection = false;
@@ -189,7 +185,8 @@ bool ProfileDocument::DeleteKey(std::string_view section, std::string_view key) 
   kept.reserve(lines_.size());
   for (std::string& raw : lines_) {
     Line line = Classify(raw);
-    if (line.kind == LineKind::Header) inSection = EqualsNoCase(line.name, section);
+    if (line.kind == LineKind::Header)
+      inSection = EqualsNoCase(line.name, section);
     else if (inSection && line.kind == LineKind::Key && EqualsNoCase(line.name, key)) {
       removed = true;
       continue;

@@ -88,8 +88,7 @@ bool MakePrivateFolder(const std::string& path, std::string* problem) {
 std::optional<std::string> UserRuntimeFolder(std::string* problem) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
     struct stat st {};
-    if (::lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 077) == 0) {
+    if (::lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
       return std::string(runtime);
     }
   }

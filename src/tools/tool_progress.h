@@ -15,5 +15,4 @@ void ShowToolStatus(win::HWND dialog, int id, const std::string& text);
 // Moves the dialog's progress bar `id` to `percent` and repaints it.
 void ShowToolProgress(win::HWND dialog, int id, int percent);
 
-
 }  // namespace varo

@@ -10,9 +10,7 @@
 namespace varo {
 
 void InstallToolServices(AppServices& services) {
-  services.openImportWizard = [](win::HWND owner, const Entity* entity) {
-    OpenImportWizard(owner, entity);
-  };
+  services.openImportWizard = [](win::HWND owner, const Entity* entity) { OpenImportWizard(owner, entity); };
   services.openOutputDialog = [](win::HWND owner, TDBRecList* list, const std::vector<int>& columns) {
     if (list && list->GetEntity()) OpenOutputDialog(owner, *list->GetEntity(), list, columns);
   };

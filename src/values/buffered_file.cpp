@@ -60,10 +60,8 @@ void EnsureBuffer() {
 void CheckGuards() {
   const unsigned char* b = S().buffer.get();
   if (!b) return;
-  if (std::memcmp(b, "ABCD", kGuard) != 0 ||
-      std::memcmp(b + kGuard + BufferedFile::kBufferSize, "WXYZ", kGuard) != 0) {
-    ShowMessageBox("TAV File buffer overflow", "MEMORY ERROR",
-                   mb::kOk | mb::kIconStop | mb::kSystemModal);
+  if (std::memcmp(b, "ABCD", kGuard) != 0 || std::memcmp(b + kGuard + BufferedFile::kBufferSize, "WXYZ", kGuard) != 0) {
+    ShowMessageBox("TAV File buffer overflow", "MEMORY ERROR", mb::kOk | mb::kIconStop | mb::kSystemModal);
   }
 }
 
@@ -169,9 +167,12 @@ FileSlot BufferedFile::Open(const char* name, const char* mode) {
   const char first = mode[0];
   int flags;
   switch (first) {
-    case 'r': case 'R': flags = plus ? O_RDWR : O_RDONLY; break;
-    case 'w': case 'W': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': case 'A': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT; break;
+    case 'r':
+    case 'R': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w':
+    case 'W': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a':
+    case 'A': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT; break;
     default: return kNoFile;
   }
   int fd = ::open(name, flags | O_CLOEXEC, 0666);
@@ -309,9 +310,7 @@ int BufferedFile::GetChar(FileSlot file) {
     return slot->lastChar;
   }
   int c;
-  do {
-    c = ReadByte(file);
-  } while (c == 13 && slot->mode == kText);
+  do { c = ReadByte(file); } while (c == 13 && slot->mode == kText);
   if (c != -1) slot->lastChar = c;
   return c;
 }

@@ -71,9 +71,12 @@ std::string PickerFormat(std::string_view picture) {
   bool quoted = false;
   for (char c : picture) {
     char translated = 0;
-    if (c == 'd' || c == 'D') translated = 'd';
-    else if (c == 'y' || c == 'Y') translated = 'y';
-    else if (c == 'M' || c == 'm' || c == 'h' || c == 'H' || c == 't' || c == 's') translated = c;
+    if (c == 'd' || c == 'D')
+      translated = 'd';
+    else if (c == 'y' || c == 'Y')
+      translated = 'y';
+    else if (c == 'M' || c == 'm' || c == 'h' || c == 'H' || c == 't' || c == 's')
+      translated = c;
     if (translated) {
       if (quoted) out += '\'';
       quoted = false;

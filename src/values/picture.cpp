@@ -37,13 +37,11 @@ std::string EffectivePicture(std::string_view picture, PictureKind kind) {
 
 // ---- Name tables -----------------------------------------------------------------------------
 
-const char* const kMonthNames[13] = {"?",       "January",  "February", "March",  "April",
-                                     "May",     "June",     "July",     "August", "September",
-                                     "October", "November", "December"};
+const char* const kMonthNames[13] = {"?",    "January", "February",  "March",   "April",    "May",     "June",
+                                     "July", "August",  "September", "October", "November", "December"};
 const char* const kMonthAbbreviations[13] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kDayNames[8] = {"?",         "Sunday",   "Monday", "Tuesday",
-                                  "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kDayNames[8] = {"?", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const kDayAbbreviations[8] = {"???", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // ---- FormatDateTime --------------------------------------------------------------------------
@@ -108,8 +106,14 @@ class Formatter {
   void Step() {
     const long long year = dt_.year;
     auto take = [this](size_t n) { i_ += n; };
-    if (At(p_, i_, "FM")) { fill_ = !fill_; return take(2); }
-    if (At(p_, i_, "CC")) { Number(year / 100 + 1, 2); return take(2); }
+    if (At(p_, i_, "FM")) {
+      fill_ = !fill_;
+      return take(2);
+    }
+    if (At(p_, i_, "CC")) {
+      Number(year / 100 + 1, 2);
+      return take(2);
+    }
     if (At(p_, i_, "Y,YYY")) {
       if (year >= 1000 || year <= -1000) {
         out_ += std::to_string(year / 1000);
@@ -120,12 +124,30 @@ class Formatter {
       Number(year % 1000, 3);
       return take(5);
     }
-    if (At(p_, i_, "YYYY")) { Number(year, 4); return take(4); }
-    if (At(p_, i_, "YYY")) { Number(year % 1000, 3); return take(3); }
-    if (At(p_, i_, "YY")) { Number(year % 100, 2); return take(2); }
-    if (At(p_, i_, "Y")) { Number(year % 10, 1); return take(1); }
-    if (At(p_, i_, "Q")) { Number((static_cast<long long>(dt_.month) - 1) / 3 + 1, 1); return take(1); }
-    if (AtExact(p_, i_, "MM")) { Number(dt_.month, 2); return take(2); }
+    if (At(p_, i_, "YYYY")) {
+      Number(year, 4);
+      return take(4);
+    }
+    if (At(p_, i_, "YYY")) {
+      Number(year % 1000, 3);
+      return take(3);
+    }
+    if (At(p_, i_, "YY")) {
+      Number(year % 100, 2);
+      return take(2);
+    }
+    if (At(p_, i_, "Y")) {
+      Number(year % 10, 1);
+      return take(1);
+    }
+    if (At(p_, i_, "Q")) {
+      Number((static_cast<long long>(dt_.month) - 1) / 3 + 1, 1);
+      return take(1);
+    }
+    if (AtExact(p_, i_, "MM")) {
+      Number(dt_.month, 2);
+      return take(2);
+    }
     if (At(p_, i_, "MONTH")) {
       Name(MonthTable(kMonthNames), CasingOf(p_, i_, "MO", 2), true);
       return take(5);
@@ -135,21 +157,39 @@ class Formatter {
       return take(3);
     }
     const int doy = DayOfYear(dt_.year, dt_.month, dt_.day);
-    if (At(p_, i_, "WW")) { Number((static_cast<long long>(doy) - 1) / 7 + 1, 2); return take(2); }
-    if (At(p_, i_, "W")) { Number((static_cast<long long>(dt_.day) - 1) / 7 + 1, 1); return take(1); }
+    if (At(p_, i_, "WW")) {
+      Number((static_cast<long long>(doy) - 1) / 7 + 1, 2);
+      return take(2);
+    }
+    if (At(p_, i_, "W")) {
+      Number((static_cast<long long>(dt_.day) - 1) / 7 + 1, 1);
+      return take(1);
+    }
     const int dow = DayOfWeek(dt_.year, dt_.month, dt_.day);
-    if (At(p_, i_, "DAY")) { Name(kDayNames[dow], CasingOf(p_, i_, "DA", 2), true); return take(3); }
+    if (At(p_, i_, "DAY")) {
+      Name(kDayNames[dow], CasingOf(p_, i_, "DA", 2), true);
+      return take(3);
+    }
     if (At(p_, i_, "DY")) {
       Name(kDayAbbreviations[dow], CasingOf(p_, i_, "DY", 2), false);
       return take(2);
     }
-    if (At(p_, i_, "DDD")) { Number(doy, 3); return take(3); }
-    if (At(p_, i_, "DD")) { Number(dt_.day, 2); return take(2); }
-    if (At(p_, i_, "D")) { Number(dow, 1); return take(1); }
+    if (At(p_, i_, "DDD")) {
+      Number(doy, 3);
+      return take(3);
+    }
+    if (At(p_, i_, "DD")) {
+      Number(dt_.day, 2);
+      return take(2);
+    }
+    if (At(p_, i_, "D")) {
+      Number(dow, 1);
+      return take(1);
+    }
     const bool morning = dt_.hour < 12;
     if (At(p_, i_, "AM") || At(p_, i_, "PM") || At(p_, i_, "tt")) {
       std::string_view w = p_.substr(i_, 2);
-      Casing c = (w == "AM" || w == "PM") ? Casing::Upper
+      Casing c = (w == "AM" || w == "PM")                ? Casing::Upper
                  : (w == "am" || w == "pm" || w == "tt") ? Casing::Lower
                                                          : Casing::AsIs;
       AppendCased(out_, morning ? "Am" : "Pm", c);
@@ -157,20 +197,27 @@ class Formatter {
     }
     if (At(p_, i_, "A.M") || At(p_, i_, "P.M")) {
       std::string_view w = p_.substr(i_, 3);
-      Casing c = (w == "A.M" || w == "P.M")   ? Casing::Upper
-                 : (w == "a.m" || w == "p.m") ? Casing::Lower
-                                              : Casing::AsIs;
+      Casing c = (w == "A.M" || w == "P.M") ? Casing::Upper : (w == "a.m" || w == "p.m") ? Casing::Lower : Casing::AsIs;
       AppendCased(out_, morning ? "A.m" : "P.m", c);
       return take(3);
     }
-    if (At(p_, i_, "HH24")) { Number(dt_.hour, 2); return take(4); }
+    if (At(p_, i_, "HH24")) {
+      Number(dt_.hour, 2);
+      return take(4);
+    }
     if (At(p_, i_, "HH12") || At(p_, i_, "HH")) {
       const int h12 = (dt_.hour == 0 || dt_.hour == 12) ? 12 : dt_.hour % 12;
       Number(h12, 2);
       return take(At(p_, i_, "HH12") ? 4 : 2);
     }
-    if (At(p_, i_, "MI") || AtExact(p_, i_, "mm")) { Number(dt_.minute, 2); return take(2); }
-    if (At(p_, i_, "SS")) { Number(dt_.second, 2); return take(2); }
+    if (At(p_, i_, "MI") || AtExact(p_, i_, "mm")) {
+      Number(dt_.minute, 2);
+      return take(2);
+    }
+    if (At(p_, i_, "SS")) {
+      Number(dt_.second, 2);
+      return take(2);
+    }
     if (At(p_, i_, "TH")) {
       const char* suffix = "Th";
       if (last_ / 10 != 1) {
@@ -221,10 +268,8 @@ std::string FormatDateTime(std::string_view picture, const DateTime& dt, Picture
   return Formatter(proper, dt).Run();
 }
 
-std::string FormatDateTime(std::string_view picture, int year, int month, int day, int hour,
-                           int minute, int second) {
-  return FormatDateTime(picture, DateTime{year, month, day, hour, minute, second},
-                        PictureKind::Timestamp);
+std::string FormatDateTime(std::string_view picture, int year, int month, int day, int hour, int minute, int second) {
+  return FormatDateTime(picture, DateTime{year, month, day, hour, minute, second}, PictureKind::Timestamp);
 }
 
 // ---- Storage texts to display ----------------------------------------------------------------

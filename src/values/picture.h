@@ -29,10 +29,8 @@ extern const char* const kDayNames[8];
 extern const char* const kDayAbbreviations[8];
 
 // The display text of a date-time by a picture. An empty picture means the default of `kind`.
-std::string FormatDateTime(std::string_view picture, const DateTime& dt,
-                           PictureKind kind = PictureKind::Timestamp);
-std::string FormatDateTime(std::string_view picture, int year, int month, int day, int hour,
-                           int minute, int second);
+std::string FormatDateTime(std::string_view picture, const DateTime& dt, PictureKind kind = PictureKind::Timestamp);
+std::string FormatDateTime(std::string_view picture, int year, int month, int day, int hour, int minute, int second);
 
 // Reads `text` by the picture into `out`. Reading starts from 1901-01-01 00:00:00; a year below
 // 1000 at the end gets the current century. Fails (false, `out` untouched) on a value out of range,
@@ -40,12 +38,12 @@ std::string FormatDateTime(std::string_view picture, int year, int month, int da
 [[nodiscard]] bool ParseDateTime(std::string_view text, std::string_view picture, DateTime& out,
                                  PictureKind kind = PictureKind::Timestamp);
 // The same with an explicit current year for the century rule (tests).
-[[nodiscard]] bool ParseDateTime(std::string_view text, std::string_view picture, DateTime& out,
-                                 PictureKind kind, int currentYear);
+[[nodiscard]] bool ParseDateTime(std::string_view text, std::string_view picture, DateTime& out, PictureKind kind,
+                                 int currentYear);
 // ParseDateTime into a control's date-time record: year, month, day, hour, minute and second are
 // written on success; the day of the week and the milliseconds are left as they were.
-[[nodiscard]] bool ParseToSystemTime(std::string_view text, std::string_view picture,
-                                     SystemTime& st, PictureKind kind = PictureKind::Timestamp);
+[[nodiscard]] bool ParseToSystemTime(std::string_view text, std::string_view picture, SystemTime& st,
+                                     PictureKind kind = PictureKind::Timestamp);
 
 // Storage texts shown through pictures. The empty text gives the empty text; a TIME text that is
 // not 8 characters long, or a TIMESTAMP text not 19 long, gives "?".

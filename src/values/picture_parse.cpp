@@ -31,8 +31,7 @@ class Parser {
       }
       if (!Step()) return false;
       while (i_ < p_.size() && (p_[i_] == ' ' || p_[i_] == '-' || p_[i_] == '/')) ++i_;
-      while (j_ < t_.size() && (t_[j_] == ' ' || t_[j_] == '\t' || t_[j_] == '-' || t_[j_] == '/'))
-        ++j_;
+      while (j_ < t_.size() && (t_[j_] == ' ' || t_[j_] == '\t' || t_[j_] == '-' || t_[j_] == '/')) ++j_;
     }
   }
 
@@ -40,8 +39,7 @@ class Parser {
   // Up to n decimal digits of the text; none read gives 0.
   int Digits(int n) {
     int value = 0;
-    for (int k = 0; k < n && j_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[j_]));
-         ++k, ++j_)
+    for (int k = 0; k < n && j_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[j_])); ++k, ++j_)
       value = value * 10 + (t_[j_] - '0');
     return value;
   }
@@ -63,9 +61,12 @@ class Parser {
   // Morning or afternoon marker of `length` characters ("AM", "A.M", "A.M." and the P forms).
   bool Meridiem(std::string_view am, std::string_view pm) {
     bool afternoon;
-    if (At(t_, j_, am)) afternoon = false;
-    else if (At(t_, j_, pm)) afternoon = true;
-    else return false;
+    if (At(t_, j_, am))
+      afternoon = false;
+    else if (At(t_, j_, pm))
+      afternoon = true;
+    else
+      return false;
     dt_.hour = dt_.hour % 12 + (afternoon ? 12 : 0);
     i_ += am.size();
     j_ += am.size();
@@ -73,10 +74,26 @@ class Parser {
   }
 
   bool Step() {
-    if (At(p_, i_, "YYYY")) { i_ += 4; dt_.year = Digits(4); return true; }
-    if (At(p_, i_, "YYY")) { i_ += 3; dt_.year = 1000 + Digits(3); return true; }
-    if (At(p_, i_, "YY")) { i_ += 2; dt_.year = 1900 + Digits(2); return true; }
-    if (At(p_, i_, "Y")) { i_ += 1; dt_.year = 1990 + Digits(1); return true; }
+    if (At(p_, i_, "YYYY")) {
+      i_ += 4;
+      dt_.year = Digits(4);
+      return true;
+    }
+    if (At(p_, i_, "YYY")) {
+      i_ += 3;
+      dt_.year = 1000 + Digits(3);
+      return true;
+    }
+    if (At(p_, i_, "YY")) {
+      i_ += 2;
+      dt_.year = 1900 + Digits(2);
+      return true;
+    }
+    if (At(p_, i_, "Y")) {
+      i_ += 1;
+      dt_.year = 1990 + Digits(1);
+      return true;
+    }
     if (AtExact(p_, i_, "MM")) {
       i_ += 2;
       dt_.month = Digits(2);
@@ -135,19 +152,16 @@ class Parser {
 
 }  // namespace
 
-bool ParseDateTime(std::string_view text, std::string_view picture, DateTime& out,
-                   PictureKind kind, int currentYear) {
+bool ParseDateTime(std::string_view text, std::string_view picture, DateTime& out, PictureKind kind, int currentYear) {
   const std::string proper = EffectivePicture(picture, kind);
   return Parser(text, proper, currentYear).Run(out);
 }
 
-bool ParseDateTime(std::string_view text, std::string_view picture, DateTime& out,
-                   PictureKind kind) {
+bool ParseDateTime(std::string_view text, std::string_view picture, DateTime& out, PictureKind kind) {
   return ParseDateTime(text, picture, out, kind, LocalNow().year);
 }
 
-bool ParseToSystemTime(std::string_view text, std::string_view picture, SystemTime& st,
-                       PictureKind kind) {
+bool ParseToSystemTime(std::string_view text, std::string_view picture, SystemTime& st, PictureKind kind) {
   DateTime dt;
   if (!ParseDateTime(text, picture, dt, kind)) return false;
   st.year = static_cast<uint16_t>(dt.year);

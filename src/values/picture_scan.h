@@ -10,8 +10,7 @@ namespace varo::picture_scan {
 inline bool At(std::string_view p, size_t i, std::string_view element) {
   if (i > p.size() || p.size() - i < element.size()) return false;
   for (size_t k = 0; k < element.size(); ++k) {
-    if (std::toupper(static_cast<unsigned char>(p[i + k])) !=
-        std::toupper(static_cast<unsigned char>(element[k]))) {
+    if (std::toupper(static_cast<unsigned char>(p[i + k])) != std::toupper(static_cast<unsigned char>(element[k]))) {
       return false;
     }
   }

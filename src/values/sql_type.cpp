@@ -13,9 +13,7 @@ namespace {
 
 using sys::EqualsNoCase;
 
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return sys::StartsWithNoCase(text, prefix);
-}
+bool StartsNoCase(std::string_view text, std::string_view prefix) { return sys::StartsWithNoCase(text, prefix); }
 
 // The decimal integer just after the first occurrence of `mark` (leading blanks skipped, as a C
 // library conversion does), 0 when absent or not a number.

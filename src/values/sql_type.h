@@ -8,9 +8,8 @@ namespace varo {
 
 // ODBC SQL type codes used by the model.
 namespace sqltype {
-inline constexpr int kChar = 1, kNumeric = 2, kDecimal = 3, kInteger = 4, kSmallInt = 5, kFloat = 6,
-                     kReal = 7, kDouble = 8, kDate = 9, kTime = 10, kTimestamp = 11, kVarChar = 12,
-                     kTinyInt = -6, kBit = -7;
+inline constexpr int kChar = 1, kNumeric = 2, kDecimal = 3, kInteger = 4, kSmallInt = 5, kFloat = 6, kReal = 7,
+                     kDouble = 8, kDate = 9, kTime = 10, kTimestamp = 11, kVarChar = 12, kTinyInt = -6, kBit = -7;
 }
 
 struct SqlType {

@@ -42,13 +42,9 @@ int IntegerAt(std::string_view text, size_t position) {
   return static_cast<int>(n);
 }
 
-std::string DateText(const DateTime& dt) {
-  return Format("%04d-%02d-%02d", dt.year, dt.month, dt.day);
-}
+std::string DateText(const DateTime& dt) { return Format("%04d-%02d-%02d", dt.year, dt.month, dt.day); }
 
-std::string TimeText(const DateTime& dt) {
-  return Format("%02d:%02d:%02d", dt.hour, dt.minute, dt.second);
-}
+std::string TimeText(const DateTime& dt) { return Format("%02d:%02d:%02d", dt.hour, dt.minute, dt.second); }
 
 std::string CurrentDateText() { return DateText(LocalNow()); }
 std::string CurrentTimeText() { return TimeText(LocalNow()); }
@@ -78,9 +74,7 @@ std::string DisplayDateToSql(std::string_view text) {
   return Format("19%02d-%02d-%02d", year, month, day);
 }
 
-std::string TodayInFormat(std::string_view formatName) {
-  return TodayInFormat(formatName, LocalNow());
-}
+std::string TodayInFormat(std::string_view formatName) { return TodayInFormat(formatName, LocalNow()); }
 
 std::string TodayInFormat(std::string_view name, const DateTime& t) {
   if (EqualsNoCase(name, "DD/MM/YY")) return Format("%02d/%02d/%02d", t.day, t.month, t.year % 100);

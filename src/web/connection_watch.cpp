@@ -20,7 +20,7 @@ struct ConnectionWatch::Stream {
   std::string pending;        // the frame being sent
   size_t offset = 0;
   bool suspended = false, dead = false;
-  bool endSent = false;       // the page was told that the display ends
+  bool endSent = false;  // the page was told that the display ends
   Clock::time_point lastWrite;
 };
 

@@ -101,8 +101,9 @@ struct Reply {
 
 MHD_Result Send(MHD_Connection* c, const Reply& r) {
   MHD_Response* res =
-      r.staticData ? MHD_create_response_from_buffer(r.staticSize, const_cast<void*>(r.staticData), MHD_RESPMEM_PERSISTENT)
-                   : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+      r.staticData
+          ? MHD_create_response_from_buffer(r.staticSize, const_cast<void*>(r.staticData), MHD_RESPMEM_PERSISTENT)
+          : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
   if (!res) return MHD_NO;
   MHD_add_response_header(res, "Content-Type", r.type);
   MHD_add_response_header(res, "Cache-Control", "no-store");
@@ -201,8 +202,8 @@ int ListenUnix(const std::string& path, std::string* error) {
   return fd;
 }
 
-MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                     const char* upload, size_t* uploadSize, void** requestState);
+MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char* upload,
+                     size_t* uploadSize, void** requestState);
 void OnConnection(void* cls, MHD_Connection* c, void** socketState, MHD_ConnectionNotificationCode event);
 void OnRequestDone(void* cls, MHD_Connection* c, void** requestState, MHD_RequestTerminationCode);
 MHD_Result OnAccept(void* cls, const sockaddr*, socklen_t);
@@ -217,7 +218,7 @@ DisplayServer::~DisplayServer() {
   if (observing_) win::SetBatchObserver(nullptr);
   hub_.Close();
   if (impl_) {
-    impl_->watch.Stop();  // streams end, nothing stays suspended, nothing new is accepted
+    impl_->watch.Stop();                                // streams end, nothing stays suspended, nothing new is accepted
     if (impl_->daemon) MHD_stop_daemon(impl_->daemon);  // closes every connection at once
   }
   if (!socketPath_.empty()) unlink(socketPath_.c_str());
@@ -226,7 +227,10 @@ DisplayServer::~DisplayServer() {
 std::string DisplayServer::Url() const {
   if (!socketPath_.empty()) return "unix:" + socketPath_;
   bool v6 = address_.find(':') != std::string::npos;
-  std::string host = address_ == "0.0.0.0" ? "127.0.0.1" : address_ == "::" ? "[::1]" : v6 ? "[" + address_ + "]" : address_;
+  std::string host = address_ == "0.0.0.0" ? "127.0.0.1"
+                     : address_ == "::"    ? "[::1]"
+                     : v6                  ? "[" + address_ + "]"
+                                           : address_;
   return "http://" + host + ":" + std::to_string(port_) + "/?token=" + token_;
 }
 
@@ -295,7 +299,8 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
   }
   bool remote = !onSocket && !IsLoopbackAddress(d->address_);
   if (remote && !options.allowRemote) {
-    *error = d->address_ + " is not a loopback address: the display would be open to the network "
+    *error = d->address_ +
+             " is not a loopback address: the display would be open to the network "
              "(use --allow-remote to allow it)";
     return nullptr;
   }
@@ -322,14 +327,10 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
   unsigned connections = static_cast<unsigned>(limits.maxStreams + limits.maxPending + 32);
   impl.daemon = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, OnAccept, &impl, OnRequest, &impl,
-      MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(fd),
-      MHD_OPTION_CONNECTION_LIMIT, connections,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(kMaxHeadBytes),
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(kIdleTimeoutSeconds),
-      MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &impl,
-      MHD_OPTION_NOTIFY_COMPLETED, OnRequestDone, &impl,
-      MHD_OPTION_THREAD_POOL_SIZE, 2u,
-      MHD_OPTION_END);
+      MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(fd), MHD_OPTION_CONNECTION_LIMIT, connections,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(kMaxHeadBytes), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(kIdleTimeoutSeconds), MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &impl,
+      MHD_OPTION_NOTIFY_COMPLETED, OnRequestDone, &impl, MHD_OPTION_THREAD_POOL_SIZE, 2u, MHD_OPTION_END);
   if (!impl.daemon) {
     close(fd);
     *error = onSocket ? "cannot start the display's server on " + options.socketPath
@@ -423,8 +424,8 @@ std::string TokenCookie(const DisplayServer::Impl& impl) {
 
 MHD_Result Answer(DisplayServer::Impl& impl, MHD_Connection* c, Request& r);
 
-MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                     const char* upload, size_t* uploadSize, void** requestState) {
+MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char* upload,
+                     size_t* uploadSize, void** requestState) {
   auto& impl = *static_cast<DisplayServer::Impl*>(cls);
   if (auto* r = static_cast<Request*>(*requestState)) {
     if (*uploadSize == 0) return Answer(impl, c, *r);
@@ -502,7 +503,8 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     if (auto length = Value(c, MHD_HEADER_KIND, "Content-Length")) {
       size_t n = 0;
       for (char ch : *length)
-        n = ch >= '0' && ch <= '9' && n <= kMaxDroppedBodyBytes ? n * 10 + static_cast<size_t>(ch - '0') : kMaxDroppedBodyBytes + 1;
+        n = ch >= '0' && ch <= '9' && n <= kMaxDroppedBodyBytes ? n * 10 + static_cast<size_t>(ch - '0')
+                                                                : kMaxDroppedBodyBytes + 1;
       if (n > kMaxDroppedBodyBytes) return Refuse(c, 413, "the body is too large");
       r->tooLarge = n > kMaxBodyBytes;
     }
@@ -551,10 +553,8 @@ MHD_Result Answer(DisplayServer::Impl& impl, MHD_Connection* c, Request& r) {
       MHD_destroy_response(res);
       return ok;
     }
-    case Request::Route::kHelp:
-      return AnswerHelp(impl, c, r.helpName);
-    case Request::Route::kOffer:
-      return AnswerOffer(impl, c, r.offerId);
+    case Request::Route::kHelp: return AnswerHelp(impl, c, r.helpName);
+    case Request::Route::kOffer: return AnswerOffer(impl, c, r.offerId);
     case Request::Route::kInput:
       if (r.tooLarge) return Refuse(c, 413, "the body is too large");
       return HandleInput(impl, c, r);
@@ -607,8 +607,11 @@ struct HelpType {
   const char* extension;
   const char* contentType;
 };
-constexpr HelpType kHelpTypes[] = {{".html", "text/html; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-                                   {".png", "image/png"}, {".jpg", "image/jpeg"}, {".gif", "image/gif"}};
+constexpr HelpType kHelpTypes[] = {{".html", "text/html; charset=utf-8"},
+                                   {".css", "text/css; charset=utf-8"},
+                                   {".png", "image/png"},
+                                   {".jpg", "image/jpeg"},
+                                   {".gif", "image/gif"}};
 
 const char* HelpContentType(std::string_view name) {
   for (const HelpType& t : kHelpTypes)
@@ -638,7 +641,9 @@ bool IsTopicName(std::string_view name) {
 std::string UrlName(const std::string& name) {
   std::string out;
   for (char ch : name)
-    out += (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_') && (ch & 0x80) == 0 ? ch : '_';
+    out += (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_') && (ch & 0x80) == 0
+               ? ch
+               : '_';
   return out.empty() || out[0] == '.' ? "file" + out : out;
 }
 
@@ -649,11 +654,14 @@ struct OfferType {
   const char* contentType;
   bool inlineShown;
 };
-constexpr OfferType kOfferTypes[] = {
-    {".pdf", "application/pdf", true},         {".htm", "text/html; charset=utf-8", true},
-    {".html", "text/html; charset=utf-8", true}, {".txt", "text/plain; charset=utf-8", true},
-    {".csv", "text/plain; charset=utf-8", true}, {".log", "text/plain; charset=utf-8", true},
-    {".png", "image/png", true},               {".jpg", "image/jpeg", true}};
+constexpr OfferType kOfferTypes[] = {{".pdf", "application/pdf", true},
+                                     {".htm", "text/html; charset=utf-8", true},
+                                     {".html", "text/html; charset=utf-8", true},
+                                     {".txt", "text/plain; charset=utf-8", true},
+                                     {".csv", "text/plain; charset=utf-8", true},
+                                     {".log", "text/plain; charset=utf-8", true},
+                                     {".png", "image/png", true},
+                                     {".jpg", "image/jpeg", true}};
 constexpr const char* kOfferSecurity = "sandbox; default-src 'none'; style-src 'unsafe-inline'; img-src data:";
 
 MHD_Result AnswerOffer(DisplayServer::Impl& impl, MHD_Connection* c, const std::string& id) {
@@ -686,8 +694,9 @@ MHD_Result AnswerOffer(DisplayServer::Impl& impl, MHD_Connection* c, const std::
   }
   std::string name = UrlName(path.substr(path.rfind('/') + 1));
   MHD_add_response_header(res, "Content-Type", type ? type->contentType : "application/octet-stream");
-  MHD_add_response_header(res, "Content-Disposition",
-                          ((type && type->inlineShown ? "inline; filename=\"" : "attachment; filename=\"") + name + "\"").c_str());
+  MHD_add_response_header(
+      res, "Content-Disposition",
+      ((type && type->inlineShown ? "inline; filename=\"" : "attachment; filename=\"") + name + "\"").c_str());
   MHD_add_response_header(res, "Cache-Control", "no-store");
   MHD_add_response_header(res, "X-Content-Type-Options", "nosniff");
   MHD_add_response_header(res, "Referrer-Policy", "no-referrer");

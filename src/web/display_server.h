@@ -41,7 +41,7 @@ struct DisplayOptions {
   // Listening on anything but loopback exposes the display (plain HTTP) to the network: refused
   // unless this is set, and warned about when it is.
   bool allowRemote = false;
-  std::ostream* warnings = nullptr;   // where that warning goes (default: stderr)
+  std::ostream* warnings = nullptr;  // where that warning goes (default: stderr)
   // What a peer that has not shown the token may cost: the whole request head must arrive within
   // headDeadline of the connection (or of the previous request on it), and at most
   // maxPendingConnections connections may be waiting for their head; more are refused at once.

@@ -9,7 +9,7 @@
 namespace web {
 
 struct EmbeddedFile {
-  const char* path;         // "/index.html", "/app.js", ...
+  const char* path;  // "/index.html", "/app.js", ...
   const char* contentType;
   const unsigned char* data;
   std::size_t size;

@@ -41,10 +41,21 @@ bool AllowedKey(win::UINT vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return true;
   if (vk >= VK_F1 && vk <= VK_F1 + 11) return true;
   switch (vk) {
-    case VK_BACK: case VK_TAB: case VK_RETURN: case VK_ESCAPE: case VK_SPACE: case VK_PRIOR:
-    case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT:
-    case VK_DOWN: case VK_INSERT: case VK_DELETE:
-      return true;
+    case VK_BACK:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_SPACE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE: return true;
   }
   return false;
 }
@@ -56,8 +67,9 @@ bool GetInt(const json& e, const char* name, long long lo, long long hi, long lo
     *why = std::string("\"") + name + "\" must be an integer";
     return false;
   }
-  long long v = it->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(it->get<unsigned long long>(), 1ULL << 62))
-                                         : it->get<long long>();
+  long long v = it->is_number_unsigned()
+                    ? static_cast<long long>(std::min<unsigned long long>(it->get<unsigned long long>(), 1ULL << 62))
+                    : it->get<long long>();
   if (v < lo || v > hi) {
     *why = std::string("\"") + name + "\" is out of range";
     return false;
@@ -359,7 +371,8 @@ InputIndex BuildInputIndex(const win::UiSnapshot& s) {
     t.style = w.style;
     t.topLevel = true;
     t.menu = w.menu;
-    for (const win::MenuItemSnapshot& item : w.menuBar) t.menuPopups.push_back(!item.separator && (item.id == 0 || !item.items.empty()));
+    for (const win::MenuItemSnapshot& item : w.menuBar)
+      t.menuPopups.push_back(!item.separator && (item.id == 0 || !item.items.empty()));
     AddPopups(w.menuBar, t.popupItems);
     index.windows[w.hwnd] = std::move(t);
     AddControls(w.controls, index);

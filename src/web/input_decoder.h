@@ -14,7 +14,7 @@
 
 namespace web {
 
-inline constexpr size_t kMaxBodyBytes = 1 << 20;   // the server refuses larger bodies
+inline constexpr size_t kMaxBodyBytes = 1 << 20;    // the server refuses larger bodies
 inline constexpr size_t kMaxEvents = 2000;          // per batch
 inline constexpr size_t kMaxTextBytes = 64 * 1024;  // one edit's text
 inline constexpr size_t kMaxCharBytes = 256;        // one "char" event
@@ -26,10 +26,10 @@ struct InputTarget {
   win::ControlKind kind = win::ControlKind::kCustom;  // a top-level window: kCustom (see topLevel)
   win::DWORD style = 0;
   bool topLevel = false;
-  int count = 0;            // items of a list, combo or tab; rows of a list view
-  int columns = 0;          // list view
-  win::HMENU menu = 0;      // top-level: the menu bar
-  std::vector<bool> menuPopups;  // top-level: which bar items open a popup
+  int count = 0;                         // items of a list, combo or tab; rows of a list view
+  int columns = 0;                       // list view
+  win::HMENU menu = 0;                   // top-level: the menu bar
+  std::vector<bool> menuPopups;          // top-level: which bar items open a popup
   std::map<win::HMENU, int> popupItems;  // top-level: the popups of its menus and their item counts
 };
 
@@ -37,30 +37,54 @@ struct InputIndex {
   std::map<win::HWND, InputTarget> windows;
   win::HWND popupOwner = 0;  // the window whose popup menu is open
   win::HMENU popupMenu = 0;
-  int popupCount = 0;        // its items
+  int popupCount = 0;  // its items
 };
 InputIndex BuildInputIndex(const win::UiSnapshot& snapshot);
 
 struct InputEvent {
-  enum class Type { kClick, kFocus, kText, kSelect, kScroll, kKey, kChar, kClose, kMove,
-                    kMenuHover, kMenuChoose, kMenuClose, kActivate, kMinimize, kMaximize, kRestore,
-                    kResize, kScreen, kColumnWidth, kCalendar, kCalendarMonth, kCalendarPick, kAlt,
-                    kCaret, kDateCheck, kSelectAll };
+  enum class Type {
+    kClick,
+    kFocus,
+    kText,
+    kSelect,
+    kScroll,
+    kKey,
+    kChar,
+    kClose,
+    kMove,
+    kMenuHover,
+    kMenuChoose,
+    kMenuClose,
+    kActivate,
+    kMinimize,
+    kMaximize,
+    kRestore,
+    kResize,
+    kScreen,
+    kColumnWidth,
+    kCalendar,
+    kCalendarMonth,
+    kCalendarPick,
+    kAlt,
+    kCaret,
+    kDateCheck,
+    kSelectAll
+  };
   Type type = Type::kClick;
   win::HWND hwnd = 0;
   win::HMENU menu = 0;
   int index = 0, x = -1, y = -1;  // x, y: a pointer position (-1: none)
   int width = 0, height = 0;      // resize, screen, column width (index: the column)
   int year = 0, month = 0, day = 0;
-  bool open = false;              // calendar open; date check box ticked
+  bool open = false;  // calendar open; date check box ticked
   win::UINT vk = 0, id = 0, flags = 0;
   bool shift = false, alt = false, ctrl = false, doubleClick = false, toggle = false;
   std::string text;
 };
 
 struct DecodeResult {
-  bool ok = false;            // false: the body itself was refused (nothing is posted)
-  std::string error;          // why the body was refused
+  bool ok = false;                                       // false: the body itself was refused (nothing is posted)
+  std::string error;                                     // why the body was refused
   std::vector<InputEvent> events;                        // the accepted events, in order
   std::vector<std::pair<size_t, std::string>> rejected;  // index in the batch, reason
 };

@@ -17,9 +17,8 @@ std::string Dump(const nlohmann::json& j) {
 // The layer's frame and list sizes, which the page draws with (sent with every whole state).
 std::string MetricsJson() {
   using namespace win::metrics;
-  return nlohmann::json{{"caption", kCaptionHeight},     {"menuBar", kMenuBarHeight},
-                        {"frame", kFrameWidth},          {"listRow", kListRowHeight},
-                        {"listHeader", kListHeaderHeight}, {"statusBar", kStatusBarHeight}}
+  return nlohmann::json{{"caption", kCaptionHeight}, {"menuBar", kMenuBarHeight},       {"frame", kFrameWidth},
+                        {"listRow", kListRowHeight}, {"listHeader", kListHeaderHeight}, {"statusBar", kStatusBarHeight}}
       .dump();
 }
 

@@ -36,8 +36,8 @@ json Font(const win::FontSnapshot& f) {
 }
 
 // DrawText format flags (the values of the classic interface).
-constexpr win::UINT kDtCenter = 0x1, kDtRight = 0x2, kDtVCenter = 0x4, kDtBottom = 0x8,
-                    kDtWordBreak = 0x10, kDtSingleLine = 0x20, kDtNoPrefix = 0x800;
+constexpr win::UINT kDtCenter = 0x1, kDtRight = 0x2, kDtVCenter = 0x4, kDtBottom = 0x8, kDtWordBreak = 0x10,
+                    kDtSingleLine = 0x20, kDtNoPrefix = 0x800;
 
 // ---- 2. Images -------------------------------------------------------------------------------
 // A window carries the images it shows as PNG data URLs (the page decodes each id once).
@@ -50,7 +50,8 @@ std::string Base64(const std::string& bytes) {
   for (; i + 2 < bytes.size(); i += 3) {
     unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                  static_cast<unsigned char>(bytes[i + 2]);
-    out += kDigits[(v >> 18) & 63], out += kDigits[(v >> 12) & 63], out += kDigits[(v >> 6) & 63], out += kDigits[v & 63];
+    out += kDigits[(v >> 18) & 63], out += kDigits[(v >> 12) & 63], out += kDigits[(v >> 6) & 63],
+        out += kDigits[v & 63];
   }
   if (i < bytes.size()) {
     unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
@@ -180,22 +181,29 @@ void KindFields(const win::ControlSnapshot& c, json& j) {
     if (st & PBS_VERTICAL) j["vertical"] = true;
   } else if (c.kind == ControlKind::kDateTime) {
     if (st & DTS_SHOWNONE) j["showNone"] = true;
-    if ((st & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) j["time"] = true;
-    else if (st & DTS_UPDOWN) j["upDown"] = true;
+    if ((st & DTS_TIMEFORMAT) == DTS_TIMEFORMAT)
+      j["time"] = true;
+    else if (st & DTS_UPDOWN)
+      j["upDown"] = true;
     if (st & DTS_RIGHTALIGN) j["align"] = "right";
   }
 }
 
 json Calendar(const win::CalendarSnapshot& k) {
-  return json{{"open", k.open}, {"year", k.year}, {"month", k.month}, {"selectedDay", k.selectedDay},
-              {"firstWeekday", k.firstWeekday}, {"days", k.days}, {"todayYear", k.todayYear},
-              {"todayMonth", k.todayMonth}, {"todayDay", k.todayDay}};
+  return json{{"open", k.open},
+              {"year", k.year},
+              {"month", k.month},
+              {"selectedDay", k.selectedDay},
+              {"firstWeekday", k.firstWeekday},
+              {"days", k.days},
+              {"todayYear", k.todayYear},
+              {"todayMonth", k.todayMonth},
+              {"todayDay", k.todayDay}};
 }
 
 json Control(const win::ControlSnapshot& c, ImageIds& images) {
   const char* kind = KindName(c.kind);
-  json j{{"hwnd", c.hwnd}, {"kind", kind}, {"id", c.id}, {"rect", Rect(c.rect)}, {"text", c.text},
-         {"role", c.role}};
+  json j{{"hwnd", c.hwnd}, {"kind", kind}, {"id", c.id}, {"rect", Rect(c.rect)}, {"text", c.text}, {"role", c.role}};
   if (c.className != kind) j["class"] = c.className;
   if (!c.visible) j["hidden"] = true;
   if (!c.enabled) j["disabled"] = true;
@@ -236,7 +244,9 @@ json Control(const win::ControlSnapshot& c, ImageIds& images) {
   if (c.kind == ControlKind::kListView) {
     json cols = json::array();
     for (const auto& col : c.columns) {
-      const char* align = col.format == win::LVCFMT_RIGHT ? "right" : col.format == win::LVCFMT_CENTER ? "center" : "left";
+      const char* align = col.format == win::LVCFMT_RIGHT    ? "right"
+                          : col.format == win::LVCFMT_CENTER ? "center"
+                                                             : "left";
       cols.push_back(json{{"text", col.text}, {"width", col.width}, {"align", align}});
     }
     j["columns"] = std::move(cols);
@@ -267,11 +277,23 @@ json Control(const win::ControlSnapshot& c, ImageIds& images) {
 
 json WindowJson(const win::WindowSnapshot& w) {
   ImageIds images;
-  json j{{"hwnd", w.hwnd}, {"class", w.className}, {"title", w.title}, {"rect", Rect(w.rect)},
-         {"client", Rect(w.client)}, {"visible", w.visible}, {"enabled", w.enabled},
-         {"active", w.active}, {"minimized", w.minimized}, {"modal", w.modal}, {"blocked", w.blocked},
-         {"owner", w.owner}, {"caption", w.caption}, {"sysMenu", w.sysMenu},
-         {"minimizeBox", w.minimizeBox}, {"maximizeBox", w.maximizeBox}, {"resizable", w.resizable},
+  json j{{"hwnd", w.hwnd},
+         {"class", w.className},
+         {"title", w.title},
+         {"rect", Rect(w.rect)},
+         {"client", Rect(w.client)},
+         {"visible", w.visible},
+         {"enabled", w.enabled},
+         {"active", w.active},
+         {"minimized", w.minimized},
+         {"modal", w.modal},
+         {"blocked", w.blocked},
+         {"owner", w.owner},
+         {"caption", w.caption},
+         {"sysMenu", w.sysMenu},
+         {"minimizeBox", w.minimizeBox},
+         {"maximizeBox", w.maximizeBox},
+         {"resizable", w.resizable},
          {"showState", w.showState}};
   if (w.resizable) {
     j["minTrack"] = json::array({w.minTrack.x, w.minTrack.y});
@@ -302,12 +324,20 @@ json WindowJson(const win::WindowSnapshot& w) {
 }
 
 json InterfaceJson(const win::UiSnapshot& s) {
-  json j{{"focus", s.focus}, {"active", s.active}, {"cursor", s.cursor}, {"modalDepth", s.modalDepth},
-         {"beeps", s.beeps}, {"beepType", s.lastBeepType}, {"screen", json::array({s.screenWidth, s.screenHeight})}};
+  json j{{"focus", s.focus},
+         {"active", s.active},
+         {"cursor", s.cursor},
+         {"modalDepth", s.modalDepth},
+         {"beeps", s.beeps},
+         {"beepType", s.lastBeepType},
+         {"screen", json::array({s.screenWidth, s.screenHeight})}};
   if (s.popupMenu.present) {
     ImageIds images;
-    j["popup"] = json{{"owner", s.popupMenu.owner}, {"menu", s.popupMenu.menu}, {"x", s.popupMenu.at.x},
-                      {"y", s.popupMenu.at.y}, {"items", Menu(s.popupMenu.items, images)}};
+    j["popup"] = json{{"owner", s.popupMenu.owner},
+                      {"menu", s.popupMenu.menu},
+                      {"x", s.popupMenu.at.x},
+                      {"y", s.popupMenu.at.y},
+                      {"items", Menu(s.popupMenu.items, images)}};
     if (!images.empty()) j["popup"]["images"] = Images(images);
   }
   return j;

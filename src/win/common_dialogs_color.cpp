@@ -25,9 +25,9 @@ struct ColorDialog {
   CHOOSECOLORA* cc = nullptr;
   COLORREF current = 0;
   COLORREF custom[16] = {};
-  int slot = 0;              // the custom swatch "Add" replaces
+  int slot = 0;  // the custom swatch "Add" replaces
   bool full = false;
-  bool updating = false;     // the dialog is writing the edits itself
+  bool updating = false;  // the dialog is writing the edits itself
   std::map<COLORREF, HBRUSH> brushes;
 };
 
@@ -45,7 +45,7 @@ HBRUSH BrushFor(ColorDialog& d, COLORREF c) {
   return d.brushes[c] = CreateSolidBrush(c);
 }
 
-const int kFullPart[] = {kColorRedEdit, kColorGreenEdit, kColorBlueEdit, kColorAddButton,
+const int kFullPart[] = {kColorRedEdit,        kColorGreenEdit,        kColorBlueEdit,       kColorAddButton,
                          kColorRedEdit + 0x40, kColorGreenEdit + 0x40, kColorBlueEdit + 0x40};
 
 // Shows the current colour: the sample, its text, the edits, and which swatch holds it.
@@ -140,7 +140,9 @@ INT_PTR ColorDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           ShowCurrent(h, *d, kColorCustomFirst + d->slot);
           d->slot = (d->slot + 1) % 16;
           return TRUE;
-        case kColorRedEdit: case kColorGreenEdit: case kColorBlueEdit:
+        case kColorRedEdit:
+        case kColorGreenEdit:
+        case kColorBlueEdit:
           if (code == EN_CHANGE && !d->updating) ReadEdits(h, *d);
           return TRUE;
       }
@@ -155,10 +157,12 @@ std::vector<std::uint8_t> BuildTemplate(const ColorDialog& d) {
                          d.full ? kFullWidth : kCompactWidth, kHeight, "Color");
   t.AddItem(atom::kStatic, "&Basic colors:", -1, 6, 4, 140, 9, SS_LEFT);
   for (int i = 0; i < 16; ++i)
-    t.AddItem(atom::kStatic, "", kColorBasicFirst + i, 6 + 18 * (i % 8), 14 + 14 * (i / 8), 14, 11, SS_NOTIFY | SS_LEFT);
+    t.AddItem(atom::kStatic, "", kColorBasicFirst + i, 6 + 18 * (i % 8), 14 + 14 * (i / 8), 14, 11,
+              SS_NOTIFY | SS_LEFT);
   t.AddItem(atom::kStatic, "&Custom colors:", -1, 6, 46, 140, 9, SS_LEFT);
   for (int i = 0; i < 16; ++i)
-    t.AddItem(atom::kStatic, "", kColorCustomFirst + i, 6 + 18 * (i % 8), 56 + 14 * (i / 8), 14, 11, SS_NOTIFY | SS_LEFT);
+    t.AddItem(atom::kStatic, "", kColorCustomFirst + i, 6 + 18 * (i % 8), 56 + 14 * (i / 8), 14, 11,
+              SS_NOTIFY | SS_LEFT);
   t.AddItem(atom::kButton, "&Define Custom Colors >>", kColorDefineButton, 6, 88, 144, 14, WS_TABSTOP | WS_GROUP);
   t.AddItem(atom::kStatic, "", kColorSample, 6, 108, 40, 20, SS_LEFT | SS_SUNKEN);
   t.AddItem(atom::kStatic, "", kColorText, 50, 114, 100, 9, SS_LEFT | SS_NOPREFIX);

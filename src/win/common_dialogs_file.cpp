@@ -118,11 +118,11 @@ struct FileDialog {
   bool save = false;
   std::string title;
   std::vector<Filter> filters;
-  int filter = 0;                       // index into filters
-  std::vector<std::string> typed;       // patterns the user typed (override the filter)
+  int filter = 0;                  // index into filters
+  std::vector<std::string> typed;  // patterns the user typed (override the filter)
   fs::path folder;
   std::string initialName;
-  std::string result;                   // the accepted path
+  std::string result;  // the accepted path
   bool readOnly = false;
 };
 
@@ -138,14 +138,16 @@ void Refresh(HWND h, FileDialog& d) {
   bool hidden = (d.ofn->Flags & OFN_FORCESHOWHIDDEN) != 0;
   std::vector<std::string> folders, files;
   std::error_code ec;
-  for (fs::directory_iterator it(d.folder, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(d.folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (!hidden && !name.empty() && name[0] == '.') continue;
     std::error_code ec2;
     if (it->is_directory(ec2))
       folders.push_back(name);
-    else if (Matches(name, d.typed.empty() && d.filter < static_cast<int>(d.filters.size()) ? d.filters[d.filter].patterns : d.typed))
+    else if (Matches(name, d.typed.empty() && d.filter < static_cast<int>(d.filters.size())
+                               ? d.filters[d.filter].patterns
+                               : d.typed))
       files.push_back(name);
   }
   std::sort(folders.begin(), folders.end(), LessNoCase);
@@ -218,8 +220,7 @@ void Accept(HWND h, FileDialog& d) {
     Ask(h, d, text + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (d.ofn->lpstrDefExt && *d.ofn->lpstrDefExt && !p.has_extension())
-    p += std::string(".") + d.ofn->lpstrDefExt;
+  if (d.ofn->lpstrDefExt && *d.ofn->lpstrDefExt && !p.has_extension()) p += std::string(".") + d.ofn->lpstrDefExt;
   std::string name = p.filename().string();
   if (!IsDir(p.parent_path())) {
     if (flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST) || d.save) {
@@ -237,7 +238,8 @@ void Accept(HWND h, FileDialog& d) {
       Ask(h, d, name + "\nThis file does not exist.\nDo you want to create it?", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   if (exists && (flags & OFN_NOREADONLYRETURN) && access(p.c_str(), W_OK) != 0) {
-    Ask(h, d, name + "\nThis file is set to read-only.\nTry again with a different file name.", MB_OK | MB_ICONEXCLAMATION);
+    Ask(h, d, name + "\nThis file is set to read-only.\nTry again with a different file name.",
+        MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (exists && d.save && (flags & OFN_OVERWRITEPROMPT) &&
@@ -295,8 +297,8 @@ INT_PTR FileDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 std::vector<std::uint8_t> BuildTemplate(const FileDialog& d) {
   DWORD flags = d.ofn->Flags;
-  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE, 0, 0,
-                         276, 140, d.title);
+  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE, 0, 0, 276, 140,
+                         d.title);
   const DWORD list = WS_TABSTOP | WS_GROUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   t.AddItem(atom::kStatic, "File &name:", -1, 6, 6, 90, 9, SS_LEFT);
   t.AddItem(atom::kEdit, "", edt1, 6, 16, 90, 12, WS_TABSTOP | WS_GROUP | WS_BORDER | ES_AUTOHSCROLL);
@@ -333,7 +335,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
   d.save = save;
   d.title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
   d.filters = ParseFilters(ofn->lpstrFilter);
-  if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= d.filters.size()) d.filter = static_cast<int>(ofn->nFilterIndex) - 1;
+  if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= d.filters.size())
+    d.filter = static_cast<int>(ofn->nFilterIndex) - 1;
 
   // The starting folder: the folder of the initial name, else lpstrInitialDir, else the current one.
   std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
@@ -390,7 +393,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
     ofn->lpstrFileTitle[n] = 0;
   }
   if (!d.filters.empty()) ofn->nFilterIndex = static_cast<DWORD>(d.filter + 1);
-  if (!(ofn->Flags & OFN_HIDEREADONLY)) ofn->Flags = d.readOnly ? (ofn->Flags | OFN_READONLY) : (ofn->Flags & ~OFN_READONLY);
+  if (!(ofn->Flags & OFN_HIDEREADONLY))
+    ofn->Flags = d.readOnly ? (ofn->Flags | OFN_READONLY) : (ofn->Flags & ~OFN_READONLY);
   ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
   if (ofn->lpstrDefExt && *ofn->lpstrDefExt) {
     std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);

@@ -80,8 +80,8 @@ struct Paper {
   const char* name;
   short code;
 };
-constexpr Paper kPapers[] = {{"A4", DMPAPER_A4}, {"Letter", DMPAPER_LETTER}, {"Legal", DMPAPER_LEGAL},
-                             {"A3", DMPAPER_A3}, {"A5", DMPAPER_A5}};
+constexpr Paper kPapers[] = {
+    {"A4", DMPAPER_A4}, {"Letter", DMPAPER_LETTER}, {"Legal", DMPAPER_LEGAL}, {"A3", DMPAPER_A3}, {"A5", DMPAPER_A5}};
 
 struct Settings {
   std::string device;
@@ -194,7 +194,8 @@ void InitDialog(HWND h, PrintDialog& d) {
   for (const auto& name : d.destinations)
     SendDlgItemMessageA(h, cmb4, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   auto it = std::find(d.destinations.begin(), d.destinations.end(), d.settings.device);
-  SendDlgItemMessageA(h, cmb4, CB_SETCURSEL, it == d.destinations.end() ? 0 : static_cast<WPARAM>(it - d.destinations.begin()), 0);
+  SendDlgItemMessageA(h, cmb4, CB_SETCURSEL,
+                      it == d.destinations.end() ? 0 : static_cast<WPARAM>(it - d.destinations.begin()), 0);
   DWORD f = d.pd->Flags;
   if (d.setup) {
     int sel = 0, i = 0;
@@ -239,9 +240,9 @@ bool ReadDialog(HWND h, PrintDialog& d) {
   d.settings.copies = static_cast<short>(copies);
   d.settings.collate = IsDlgButtonChecked(h, chx2) == BST_CHECKED;
   d.toFile = IsDlgButtonChecked(h, chx1) == BST_CHECKED;
-  d.rangeFlags = IsDlgButtonChecked(h, rad3) == BST_CHECKED ? PD_PAGENUMS
+  d.rangeFlags = IsDlgButtonChecked(h, rad3) == BST_CHECKED   ? PD_PAGENUMS
                  : IsDlgButtonChecked(h, rad2) == BST_CHECKED ? PD_SELECTION
-                                                             : PD_ALLPAGES;
+                                                              : PD_ALLPAGES;
   if (d.rangeFlags == PD_PAGENUMS) {
     BOOL okFrom = FALSE, okTo = FALSE;
     UINT from = GetDlgItemInt(h, edt1, &okFrom, FALSE), to = GetDlgItemInt(h, edt2, &okTo, FALSE);
@@ -249,7 +250,8 @@ bool ReadDialog(HWND h, PrintDialog& d) {
     if (!okTo) to = from, okTo = okFrom;
     if (!okFrom || from < lo || from > hi || to < lo || to > hi || to < from) {
       char text[160];
-      std::snprintf(text, sizeof text, "This value is not within the page range.\nEnter a number between %u and %u.", lo, hi);
+      std::snprintf(text, sizeof text, "This value is not within the page range.\nEnter a number between %u and %u.",
+                    lo, hi);
       MessageBoxA(h, text, caption, MB_OK | MB_ICONEXCLAMATION);
       SetFocus(GetDlgItem(h, edt1));
       return false;
@@ -273,7 +275,8 @@ INT_PTR PrintDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case IDCANCEL: EndDialog(h, IDCANCEL); return TRUE;
     case pshHelp: detail::SendCommDlgHelp(d->pd->hwndOwner, h, d->pd); return TRUE;
-    case edt1: case edt2:  // typing a page number selects "Pages"
+    case edt1:
+    case edt2:  // typing a page number selects "Pages"
       if (HIWORD(wParam) == EN_CHANGE && GetFocus() == GetDlgItem(h, LOWORD(wParam)))
         CheckRadioButton(h, rad1, rad3, rad3);
       return TRUE;

@@ -35,13 +35,11 @@ struct PRINTDLGA {
   HGLOBAL hPrintTemplate = 0, hSetupTemplate = 0;
 };
 
-inline constexpr DWORD PD_ALLPAGES = 0x0, PD_SELECTION = 0x1, PD_PAGENUMS = 0x2,
-                       PD_NOSELECTION = 0x4, PD_NOPAGENUMS = 0x8, PD_COLLATE = 0x10,
-                       PD_PRINTTOFILE = 0x20, PD_PRINTSETUP = 0x40, PD_NOWARNING = 0x80,
-                       PD_RETURNDC = 0x100, PD_RETURNIC = 0x200, PD_RETURNDEFAULT = 0x400,
-                       PD_SHOWHELP = 0x800, PD_ENABLEPRINTHOOK = 0x1000,
-                       PD_ENABLESETUPHOOK = 0x2000, PD_ENABLEPRINTTEMPLATE = 0x4000,
-                       PD_ENABLESETUPTEMPLATE = 0x8000, PD_USEDEVMODECOPIES = 0x40000,
+inline constexpr DWORD PD_ALLPAGES = 0x0, PD_SELECTION = 0x1, PD_PAGENUMS = 0x2, PD_NOSELECTION = 0x4,
+                       PD_NOPAGENUMS = 0x8, PD_COLLATE = 0x10, PD_PRINTTOFILE = 0x20, PD_PRINTSETUP = 0x40,
+                       PD_NOWARNING = 0x80, PD_RETURNDC = 0x100, PD_RETURNIC = 0x200, PD_RETURNDEFAULT = 0x400,
+                       PD_SHOWHELP = 0x800, PD_ENABLEPRINTHOOK = 0x1000, PD_ENABLESETUPHOOK = 0x2000,
+                       PD_ENABLEPRINTTEMPLATE = 0x4000, PD_ENABLESETUPTEMPLATE = 0x8000, PD_USEDEVMODECOPIES = 0x40000,
                        PD_USEDEVMODECOPIESANDCOLLATE = 0x40000, PD_DISABLEPRINTTOFILE = 0x80000,
                        PD_HIDEPRINTTOFILE = 0x100000, PD_NONETWORKBUTTON = 0x200000;
 
@@ -52,16 +50,15 @@ struct DEVMODEA {
   char dmDeviceName[CCHDEVICENAME] = {};
   WORD dmSpecVersion = 0x0401, dmDriverVersion = 0, dmSize = 0, dmDriverExtra = 0;
   DWORD dmFields = 0;
-  short dmOrientation = 0, dmPaperSize = 0, dmPaperLength = 0, dmPaperWidth = 0, dmScale = 0,
-        dmCopies = 0, dmDefaultSource = 0, dmPrintQuality = 0, dmColor = 0, dmDuplex = 0,
-        dmYResolution = 0, dmTTOption = 0, dmCollate = 0;
+  short dmOrientation = 0, dmPaperSize = 0, dmPaperLength = 0, dmPaperWidth = 0, dmScale = 0, dmCopies = 0,
+        dmDefaultSource = 0, dmPrintQuality = 0, dmColor = 0, dmDuplex = 0, dmYResolution = 0, dmTTOption = 0,
+        dmCollate = 0;
   char dmFormName[CCHFORMNAME] = {};
 };
-inline constexpr DWORD DM_ORIENTATION = 0x1, DM_PAPERSIZE = 0x2, DM_COPIES = 0x100,
-                       DM_COLLATE = 0x8000, DM_FORMNAME = 0x10000;
+inline constexpr DWORD DM_ORIENTATION = 0x1, DM_PAPERSIZE = 0x2, DM_COPIES = 0x100, DM_COLLATE = 0x8000,
+                       DM_FORMNAME = 0x10000;
 inline constexpr short DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2;
-inline constexpr short DMPAPER_LETTER = 1, DMPAPER_LEGAL = 5, DMPAPER_A3 = 8, DMPAPER_A4 = 9,
-                       DMPAPER_A5 = 11;
+inline constexpr short DMPAPER_LETTER = 1, DMPAPER_LEGAL = 5, DMPAPER_A3 = 8, DMPAPER_A4 = 9, DMPAPER_A5 = 11;
 inline constexpr short DMCOLLATE_FALSE = 0, DMCOLLATE_TRUE = 1;
 
 // Offsets (in characters from the start of the block) of three NUL-terminated names that follow.

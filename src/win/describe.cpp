@@ -9,8 +9,12 @@ namespace {
 const char* ButtonRole(DWORD style) {
   switch (style & BS_TYPEMASK) {
     case BS_DEFPUSHBUTTON: return "default";
-    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return "check";
-    case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return "radio";
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: return "check";
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return "radio";
     case BS_GROUPBOX: return "group";
     case BS_OWNERDRAW: return "ownerdraw";
     default: return "push";
@@ -19,10 +23,18 @@ const char* ButtonRole(DWORD style) {
 
 const char* StaticRole(DWORD style) {
   switch (style & SS_TYPEMASK) {
-    case SS_ICON: case SS_BITMAP: return "image";
+    case SS_ICON:
+    case SS_BITMAP: return "image";
     case SS_OWNERDRAW: return "ownerdraw";
-    case SS_BLACKRECT: case SS_GRAYRECT: case SS_WHITERECT: case SS_BLACKFRAME: case SS_GRAYFRAME:
-    case SS_WHITEFRAME: case SS_ETCHEDHORZ: case SS_ETCHEDVERT: case SS_ETCHEDFRAME: return "frame";
+    case SS_BLACKRECT:
+    case SS_GRAYRECT:
+    case SS_WHITERECT:
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME:
+    case SS_ETCHEDHORZ:
+    case SS_ETCHEDVERT:
+    case SS_ETCHEDFRAME: return "frame";
     default: return "label";
   }
 }

@@ -34,9 +34,7 @@ std::string ResourceKey(const char* name) {
 
 bool IsCtlColor(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 
-bool Eligible(HWND h) {
-  return IsWindowVisible(h) && IsWindowEnabled(h);
-}
+bool Eligible(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 
 }  // namespace
 
@@ -66,8 +64,7 @@ int MulDiv(int number, int numerator, int denominator) {
 
 namespace {
 
-HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPROC proc,
-                        LPARAM initParam, bool modal) {
+HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPROC proc, LPARAM initParam, bool modal) {
   detail::EnsureInitialised();
   DialogTemplate t;
   std::string error;
@@ -79,8 +76,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPR
   state->pointSize = (t.style & DS_SETFONT) ? t.pointSize : 8;
   detail_drawing::BaseUnits(state->fontFace.c_str(), state->pointSize, &state->baseX, &state->baseY);
   int bx = state->baseX, by = state->baseY;
-  state->font = CreateFontA(-((state->pointSize * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0,
-                            0, 0, 0, state->fontFace.c_str());
+  state->font = CreateFontA(-((state->pointSize * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0,
+                            state->fontFace.c_str());
   HFONT font = state->font;
 
   bool child = (t.style & DS_CONTROL) || (t.style & WS_CHILD);
@@ -103,9 +100,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPR
   HWND owner = child ? parent : (parent ? GetTopLevel(parent) : 0);
   DWORD exStyle = t.exStyle | (child ? WS_EX_CONTROLPARENT : 0);
   detail::g_pendingDialog = std::move(state);
-  HWND dlg = CreateWindowExA(exStyle, t.className.empty() ? WC_DIALOG : t.className.c_str(),
-                             t.title.c_str(), style, x, y, frame.Width(), frame.Height(), owner, 0,
-                             instance, nullptr);
+  HWND dlg = CreateWindowExA(exStyle, t.className.empty() ? WC_DIALOG : t.className.c_str(), t.title.c_str(), style, x,
+                             y, frame.Width(), frame.Height(), owner, 0, instance, nullptr);
   detail::g_pendingDialog.reset();
   if (!dlg) return 0;
   detail::Window* w = detail::Find(dlg);
@@ -116,11 +112,11 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPR
   SendMessageA(dlg, WM_SETFONT, font, FALSE);
   for (const DialogItemTemplate& item : t.items) {
     std::string text = item.textOrdinal ? "#" + std::to_string(item.textOrdinal) : item.text;
-    HWND c = CreateWindowExA(item.exStyle, item.className.c_str(), text.c_str(), item.style | WS_CHILD,
-                             MulDiv(item.x, bx, 4), MulDiv(item.y, by, 8), MulDiv(item.cx, bx, 4),
-                             MulDiv(item.cy, by, 8), dlg, static_cast<HMENU>(static_cast<std::uint32_t>(item.id)),
-                             instance,
-                             item.creationData.empty() ? nullptr : const_cast<std::uint8_t*>(item.creationData.data()));
+    HWND c =
+        CreateWindowExA(item.exStyle, item.className.c_str(), text.c_str(), item.style | WS_CHILD,
+                        MulDiv(item.x, bx, 4), MulDiv(item.y, by, 8), MulDiv(item.cx, bx, 4), MulDiv(item.cy, by, 8),
+                        dlg, static_cast<HMENU>(static_cast<std::uint32_t>(item.id)), instance,
+                        item.creationData.empty() ? nullptr : const_cast<std::uint8_t*>(item.creationData.data()));
     if (!IsWindow(dlg)) return 0;
     if (!c) {
       if (t.style & DS_NOFAILCREATE) continue;
@@ -139,8 +135,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPR
   if (!w) return 0;
   if (focusIt && first && IsWindow(first)) {
     w->dialog->lastFocus = first;
-    if (GetActiveWindow() == dlg || (child && detail::IsDescendant(GetTopLevel(dlg), GetFocus())))
-      SetFocus(first);
+    if (GetActiveWindow() == dlg || (child && detail::IsDescendant(GetTopLevel(dlg), GetFocus()))) SetFocus(first);
   } else if (detail::IsDescendant(dlg, GetFocus())) {
     w->dialog->lastFocus = GetFocus();
   }
@@ -150,8 +145,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, HWND parent, DLGPR
 
 }  // namespace
 
-HWND CreateDialogIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent,
-                                DLGPROC proc, LPARAM initParam) {
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam) {
   return CreateFromTemplate(instance, dialogTemplate, parent, proc, initParam, false);
 }
 
@@ -162,8 +157,8 @@ HWND CreateDialogParamA(HINSTANCE instance, const char* name, HWND parent, DLGPR
 
 // ---- 3. Modal dialogs ------------------------------------------------------------------------
 
-INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent,
-                                DLGPROC proc, LPARAM initParam) {
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam) {
   HWND owner = parent ? GetTopLevel(parent) : 0;
   HWND dlg = CreateFromTemplate(instance, dialogTemplate, parent, proc, initParam, true);
   if (!dlg) return -1;

@@ -11,12 +11,12 @@ namespace win {
 
 // Creates a modeless dialog. parent: the owner (top-level dialogs) or the parent (DS_CONTROL).
 // Returns 0 when the template is invalid, a control cannot be created or WM_INITDIALOG destroyed it.
-HWND CreateDialogIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent,
-                                DLGPROC proc, LPARAM initParam);
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam);
 // Runs a modal dialog: disables the owner, runs a nested loop until EndDialog, enables the owner,
 // destroys the dialog and returns the EndDialog result (-1 when the dialog could not be created).
-INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent,
-                                DLGPROC proc, LPARAM initParam);
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam);
 // The same from a named dialog resource (see RegisterDialogResource).
 HWND CreateDialogParamA(HINSTANCE instance, const char* name, HWND parent, DLGPROC proc, LPARAM initParam);
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND parent, DLGPROC proc, LPARAM initParam);

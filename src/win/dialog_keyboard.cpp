@@ -63,7 +63,8 @@ bool HandleMnemonic(HWND dlg, char key) {
     char m = 0;
     detail::StripMnemonic(cw->text, &m);
     if (m != key) continue;
-    if (detail::KindOf(*cw) == ControlKind::kStatic || (detail::KindOf(*cw) == ControlKind::kButton && (cw->style & BS_TYPEMASK) == BS_GROUPBOX)) {
+    if (detail::KindOf(*cw) == ControlKind::kStatic ||
+        (detail::KindOf(*cw) == ControlKind::kButton && (cw->style & BS_TYPEMASK) == BS_GROUPBOX)) {
       // A label: the focus goes to the next control that takes it.
       for (int j = 1; j < n; ++j) {
         HWND next = all[((start + k) % n + j) % n];
@@ -116,8 +117,7 @@ BOOL IsDialogMessageA(HWND dlg, MSG* msg) {
   if (m == WM_CHAR) {
     unsigned char c = static_cast<unsigned char>(msg->wParam);
     if (c == '\t' || c == '\r' || c == 27) return TRUE;  // already handled as key-downs
-    if (!(code & DLGC_WANTCHARS) && std::isalnum(c) && HandleMnemonic(dlg, static_cast<char>(c)))
-      return TRUE;
+    if (!(code & DLGC_WANTCHARS) && std::isalnum(c) && HandleMnemonic(dlg, static_cast<char>(c))) return TRUE;
     DispatchMessageA(msg);
     return TRUE;
   }
@@ -128,15 +128,17 @@ BOOL IsDialogMessageA(HWND dlg, MSG* msg) {
       if (GetKeyState(VK_CONTROL) < 0) break;
       if (HWND next = GetNextDlgTabItem(dlg, GetFocus(), GetKeyState(VK_SHIFT) < 0)) FocusControl(next);
       return TRUE;
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: {
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
       if (code & DLGC_WANTARROWS) break;
       bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
       HWND next = GetNextDlgGroupItem(dlg, GetFocus(), back ? TRUE : FALSE);
       if (next && next != GetFocus()) {
         FocusControl(next);
         LRESULT nc = SendMessageA(next, WM_GETDLGCODE, 0, 0);
-        if ((nc & DLGC_RADIOBUTTON) &&
-            (GetWindowLongA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+        if ((nc & DLGC_RADIOBUTTON) && (GetWindowLongA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
           SendMessageA(next, BM_CLICK, 0, 0);
       }
       return TRUE;

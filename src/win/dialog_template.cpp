@@ -158,16 +158,15 @@ bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate* out
   out->extended = w0 == 1 && w1 == 0xFFFF;
   if (out->extended) {
     DWORD helpId;
-    if (!r.Dword(&helpId) || !r.Dword(&out->exStyle) || !r.Dword(&out->style))
-      return fail("template header truncated");
+    if (!r.Dword(&helpId) || !r.Dword(&out->exStyle) || !r.Dword(&out->style)) return fail("template header truncated");
   } else {
     out->style = MAKELONG(w0, w1);
     if (!r.Dword(&out->exStyle)) return fail("template header truncated");
   }
   WORD ordinal = 0;
-  if (!r.Word(&count) || !r.Short(&out->x) || !r.Short(&out->y) || !r.Short(&out->cx) ||
-      !r.Short(&out->cy) || !r.NameOrOrdinal(&out->menu, &out->menuOrdinal) ||
-      !r.NameOrOrdinal(&out->className, &ordinal) || !r.String(&out->title))
+  if (!r.Word(&count) || !r.Short(&out->x) || !r.Short(&out->y) || !r.Short(&out->cx) || !r.Short(&out->cy) ||
+      !r.NameOrOrdinal(&out->menu, &out->menuOrdinal) || !r.NameOrOrdinal(&out->className, &ordinal) ||
+      !r.String(&out->title))
     return fail("template header truncated");
   if (ordinal) out->className = PredefinedClassName(ordinal) ? PredefinedClassName(ordinal) : "";
   if (out->style & DS_SETFONT) {
@@ -183,15 +182,14 @@ bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate* out
     DialogItemTemplate item;
     if (out->extended) {
       DWORD helpId, id;
-      if (!r.Dword(&helpId) || !r.Dword(&item.exStyle) || !r.Dword(&item.style) ||
-          !r.Short(&item.x) || !r.Short(&item.y) || !r.Short(&item.cx) || !r.Short(&item.cy) ||
-          !r.Dword(&id))
+      if (!r.Dword(&helpId) || !r.Dword(&item.exStyle) || !r.Dword(&item.style) || !r.Short(&item.x) ||
+          !r.Short(&item.y) || !r.Short(&item.cx) || !r.Short(&item.cy) || !r.Dword(&id))
         return fail("template item truncated");
       item.id = static_cast<int>(id);
     } else {
       WORD id;
-      if (!r.Dword(&item.style) || !r.Dword(&item.exStyle) || !r.Short(&item.x) ||
-          !r.Short(&item.y) || !r.Short(&item.cx) || !r.Short(&item.cy) || !r.Word(&id))
+      if (!r.Dword(&item.style) || !r.Dword(&item.exStyle) || !r.Short(&item.x) || !r.Short(&item.y) ||
+          !r.Short(&item.cx) || !r.Short(&item.cy) || !r.Word(&id))
         return fail("template item truncated");
       item.id = id == 0xFFFF ? -1 : id;
     }
@@ -225,8 +223,10 @@ std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t) {
     word(0);
   };
   auto nameOrOrdinal = [&](const std::string& s, WORD ordinal) {
-    if (ordinal) word(0xFFFF), word(ordinal);
-    else str(s);
+    if (ordinal)
+      word(0xFFFF), word(ordinal);
+    else
+      str(s);
   };
   auto align = [&] {
     while (b.size() % 4) b.push_back(0);
@@ -235,7 +235,8 @@ std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t) {
   dword(t.style);
   dword(t.exStyle);
   word(static_cast<WORD>(t.items.size()));
-  word(static_cast<WORD>(t.x)), word(static_cast<WORD>(t.y)), word(static_cast<WORD>(t.cx)), word(static_cast<WORD>(t.cy));
+  word(static_cast<WORD>(t.x)), word(static_cast<WORD>(t.y)), word(static_cast<WORD>(t.cx)),
+      word(static_cast<WORD>(t.cy));
   nameOrOrdinal(t.menu, t.menuOrdinal);
   str(t.className);
   str(t.title);
@@ -261,16 +262,14 @@ std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t) {
 
 // ---- Writer ----------------------------------------------------------------------------------
 
-DialogTemplateWriter::DialogTemplateWriter(DWORD style, int x, int y, int cx, int cy,
-                                           const std::string& title, const std::string& className,
-                                           const std::string& face, int pointSize,
+DialogTemplateWriter::DialogTemplateWriter(DWORD style, int x, int y, int cx, int cy, const std::string& title,
+                                           const std::string& className, const std::string& face, int pointSize,
                                            const std::string& menu) {
   if (!face.empty()) style |= DS_SETFONT;
   Dword(style);
   Dword(0);
   Word(0);
-  Word(static_cast<WORD>(x)), Word(static_cast<WORD>(y)), Word(static_cast<WORD>(cx)),
-      Word(static_cast<WORD>(cy));
+  Word(static_cast<WORD>(x)), Word(static_cast<WORD>(y)), Word(static_cast<WORD>(cx)), Word(static_cast<WORD>(cy));
   String(menu);
   String(className);
   String(title);
@@ -281,16 +280,14 @@ DialogTemplateWriter::DialogTemplateWriter(DWORD style, int x, int y, int cx, in
   Align4();
 }
 
-bool DialogTemplateWriter::AddItem(WORD classAtom, const std::string& className,
-                                   const std::string& text, int id, int x, int y, int cx, int cy,
-                                   DWORD style) {
+bool DialogTemplateWriter::AddItem(WORD classAtom, const std::string& className, const std::string& text, int id, int x,
+                                   int y, int cx, int cy, DWORD style) {
   if (classAtom > kLastPredefinedAtom || bytes_.size() < 18) return false;
   const std::size_t before = bytes_.size();
   Align4();
   Dword(style | WS_CHILD | WS_VISIBLE);
   Dword(0);
-  Word(static_cast<WORD>(x)), Word(static_cast<WORD>(y)), Word(static_cast<WORD>(cx)),
-      Word(static_cast<WORD>(cy));
+  Word(static_cast<WORD>(x)), Word(static_cast<WORD>(y)), Word(static_cast<WORD>(cx)), Word(static_cast<WORD>(cy));
   Word(static_cast<WORD>(id));
   if (classAtom) {
     Word(0xFFFF);

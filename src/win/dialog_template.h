@@ -23,21 +23,21 @@ namespace win {
 struct DialogItemTemplate {
   DWORD style = 0, exStyle = 0;
   std::int16_t x = 0, y = 0, cx = 0, cy = 0;
-  int id = 0;                 // 0xFFFF in a classic template reads as -1
-  std::string className;      // predefined atoms resolved to their names ("Button", ...)
+  int id = 0;             // 0xFFFF in a classic template reads as -1
+  std::string className;  // predefined atoms resolved to their names ("Button", ...)
   std::string text;
-  WORD textOrdinal = 0;       // text given as 0xFFFF + ordinal (an icon or bitmap resource)
+  WORD textOrdinal = 0;  // text given as 0xFFFF + ordinal (an icon or bitmap resource)
   std::vector<std::uint8_t> creationData;
 };
 
 struct DialogTemplate {
   DWORD style = 0, exStyle = 0;
   std::int16_t x = 0, y = 0, cx = 0, cy = 0;
-  std::string menu;       // empty: no menu
+  std::string menu;  // empty: no menu
   WORD menuOrdinal = 0;
   std::string className;  // empty: the standard dialog class
   std::string title;
-  WORD pointSize = 0;     // DS_SETFONT only
+  WORD pointSize = 0;  // DS_SETFONT only
   std::string face;
   bool extended = false;
   std::vector<DialogItemTemplate> items;
@@ -72,16 +72,15 @@ class DialogTemplateWriter {
   static constexpr WORD kLastPredefinedAtom = atom::kComboBox;
   // A face that is not empty adds DS_SETFONT; the font is written only with DS_SETFONT.
   DialogTemplateWriter(DWORD style, int x, int y, int cx, int cy, const std::string& title,
-                       const std::string& className = "", const std::string& face = "MS Sans Serif",
-                       int pointSize = 8, const std::string& menu = "");
+                       const std::string& className = "", const std::string& face = "MS Sans Serif", int pointSize = 8,
+                       const std::string& menu = "");
   // Continues a template written before (header and items as this writer writes them).
   explicit DialogTemplateWriter(std::vector<std::uint8_t> existing) : bytes_(std::move(existing)) {}
   // classAtom: 0x80..0x85 for the predefined classes, 0 to use className. False (nothing
   // written) for another atom or when the template would pass kMaxSize.
-  bool AddItem(WORD classAtom, const std::string& className, const std::string& text, int id, int x,
-               int y, int cx, int cy, DWORD style);
-  bool AddItem(WORD classAtom, const std::string& text, int id, int x, int y, int cx, int cy,
-               DWORD style) {
+  bool AddItem(WORD classAtom, const std::string& className, const std::string& text, int id, int x, int y, int cx,
+               int cy, DWORD style);
+  bool AddItem(WORD classAtom, const std::string& text, int id, int x, int y, int cx, int cy, DWORD style) {
     return AddItem(classAtom, "", text, id, x, y, cx, cy, style);
   }
   // Overwrites the header's position and size.

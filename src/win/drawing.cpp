@@ -21,7 +21,7 @@ using detail_drawing::DcState;
 
 struct DrawingTables {
   std::map<HBRUSH, COLORREF> brushes;  // solid brushes; null brush absent
-  HBRUSH nextBrush = 0x00100000;  // apart from the fonts: SelectObject tells them apart
+  HBRUSH nextBrush = 0x00100000;       // apart from the fonts: SelectObject tells them apart
   std::map<HFONT, LOGFONTA> fonts;
   HFONT nextFont = 0x100;
   std::map<HDC, DcState> dcs;
@@ -37,11 +37,10 @@ DrawingTables& D() {
   return d;
 }
 
-constexpr COLORREF kSysColors[] = {
-    0xC8C8C8, 0x000000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
-    0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080,
-    0x000000};
-constexpr HBRUSH kSysBrushBase = 0x10;   // 0x10 + index: the system colour brushes
+constexpr COLORREF kSysColors[] = {0xC8C8C8, 0x000000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000,
+                                   0x000000, 0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000,
+                                   0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080, 0x000000};
+constexpr HBRUSH kSysBrushBase = 0x10;    // 0x10 + index: the system colour brushes
 constexpr HBRUSH kStockBrushBase = 0x40;  // 0x40 + stock index
 constexpr HFONT kStockFontBase = 0x60;
 
@@ -71,9 +70,7 @@ HGDIOBJ GetStockObject(int index) {
   return 0;
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
-  return (D().brushes.erase(object) || D().fonts.erase(object)) ? TRUE : FALSE;
-}
+BOOL DeleteObject(HGDIOBJ object) { return (D().brushes.erase(object) || D().fonts.erase(object)) ? TRUE : FALSE; }
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
   if (!font) return 0;
@@ -83,9 +80,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
   return h;
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face) {
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const char* face) {
   LOGFONTA f;
   f.lfHeight = height, f.lfWidth = width, f.lfEscapement = escapement;
   f.lfOrientation = orientation, f.lfWeight = weight;
@@ -193,7 +190,8 @@ BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size) {
   if (!size) return FALSE;
   auto it = D().dcs.find(dc);
   if (it != D().dcs.end() && it->second.printer && text)  // measured with the page's fonts
-    return detail_print::Measure(it->second, std::string(text, static_cast<size_t>(std::max(0, length))), size) ? TRUE : FALSE;
+    return detail_print::Measure(it->second, std::string(text, static_cast<size_t>(std::max(0, length))), size) ? TRUE
+                                                                                                                : FALSE;
   int cx = 6, cy = 13;
   if (it != D().dcs.end()) {
     auto f = D().fonts.find(it->second.font);

@@ -21,12 +21,12 @@ struct DcState {
   int bkMode = OPAQUE;
   HFONT font = 0;
   HGDIOBJ pen = 0, brush = 0, bitmap = 0;
-  POINT pos;                             // MoveToEx / LineTo
-  POINT origin;                          // added to every coordinate recorded
-  bool recording = false;                // window and item DCs record what is drawn here
+  POINT pos;               // MoveToEx / LineTo
+  POINT origin;            // added to every coordinate recorded
+  bool recording = false;  // window and item DCs record what is drawn here
   std::vector<PaintOp> recorded;
   detail_print::PrintJob* printer = nullptr;  // printer DCs
-  bool memory = false;                   // CreateCompatibleDC
+  bool memory = false;                        // CreateCompatibleDC
 };
 
 DcState* FindDc(HDC dc);

@@ -48,9 +48,7 @@ BOOL GlobalUnlock(HGLOBAL block) {
   return --it->second.locks > 0 ? TRUE : FALSE;
 }
 
-HGLOBAL GlobalFree(HGLOBAL block) {
-  return B().blocks.erase(block) ? 0 : block;
-}
+HGLOBAL GlobalFree(HGLOBAL block) { return B().blocks.erase(block) ? 0 : block; }
 
 std::size_t GlobalSize(HGLOBAL block) {
   auto it = B().blocks.find(block);

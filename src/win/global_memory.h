@@ -12,8 +12,8 @@ namespace win {
 
 using HGLOBAL = std::uint32_t;
 
-inline constexpr UINT GMEM_FIXED = 0x0, GMEM_MOVEABLE = 0x2, GMEM_ZEROINIT = 0x40,
-                      GHND = GMEM_MOVEABLE | GMEM_ZEROINIT, GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+inline constexpr UINT GMEM_FIXED = 0x0, GMEM_MOVEABLE = 0x2, GMEM_ZEROINIT = 0x40, GHND = GMEM_MOVEABLE | GMEM_ZEROINIT,
+                      GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);  // 0 when bytes is absurdly large
 void* GlobalLock(HGLOBAL block);                     // nullptr for an unknown handle

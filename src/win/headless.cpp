@@ -41,14 +41,18 @@ HeadlessDriver::HeadlessDriver() {
 HeadlessDriver::~HeadlessDriver() { ResetLoopHost(); }
 
 HWND HeadlessDriver::FindWindowByTitle(const std::string& title) const { return FindWindowA(nullptr, title.c_str()); }
-HWND HeadlessDriver::FindWindowByClass(const std::string& className) const { return FindWindowA(className.c_str(), nullptr); }
+HWND HeadlessDriver::FindWindowByClass(const std::string& className) const {
+  return FindWindowA(className.c_str(), nullptr);
+}
 
 HWND HeadlessDriver::FindControl(HWND top, int id) const {
   return FindIn(top, [id](const detail::Window& w) { return w.id == id && !w.dialog; });
 }
 
 HWND HeadlessDriver::FindControlByText(HWND top, const std::string& text) const {
-  return FindIn(top, [&](const detail::Window& w) { return detail::StripMnemonic(w.text, nullptr) == detail::StripMnemonic(text, nullptr); });
+  return FindIn(top, [&](const detail::Window& w) {
+    return detail::StripMnemonic(w.text, nullptr) == detail::StripMnemonic(text, nullptr);
+  });
 }
 
 HWND HeadlessDriver::TopMessageBox() const {
@@ -58,8 +62,14 @@ HWND HeadlessDriver::TopMessageBox() const {
   return 0;
 }
 
-void HeadlessDriver::Click(HWND control) { PostClick(control); RunUntilIdle(); }
-void HeadlessDriver::SetText(HWND control, const std::string& text) { PostTextInput(control, text); RunUntilIdle(); }
+void HeadlessDriver::Click(HWND control) {
+  PostClick(control);
+  RunUntilIdle();
+}
+void HeadlessDriver::SetText(HWND control, const std::string& text) {
+  PostTextInput(control, text);
+  RunUntilIdle();
+}
 
 void HeadlessDriver::Type(HWND control, const std::string& text) {
   PostFocus(control);
@@ -92,11 +102,26 @@ void HeadlessDriver::PressKey(UINT vk, bool shift, bool alt) {
   RunUntilIdle();
 }
 
-void HeadlessDriver::Focus(HWND control) { PostFocus(control); RunUntilIdle(); }
-void HeadlessDriver::Close(HWND window) { PostCloseRequest(window); RunUntilIdle(); }
-void HeadlessDriver::ChooseMenu(HWND window, UINT id) { PostMenuChoose(window, GetMenu(window), id); RunUntilIdle(); }
-void HeadlessDriver::HoverMenu(HWND window, UINT item, UINT flags) { PostMenuHover(window, GetMenu(window), item, flags); RunUntilIdle(); }
-void HeadlessDriver::CloseMenu(HWND window) { PostMenuClose(window); RunUntilIdle(); }
+void HeadlessDriver::Focus(HWND control) {
+  PostFocus(control);
+  RunUntilIdle();
+}
+void HeadlessDriver::Close(HWND window) {
+  PostCloseRequest(window);
+  RunUntilIdle();
+}
+void HeadlessDriver::ChooseMenu(HWND window, UINT id) {
+  PostMenuChoose(window, GetMenu(window), id);
+  RunUntilIdle();
+}
+void HeadlessDriver::HoverMenu(HWND window, UINT item, UINT flags) {
+  PostMenuHover(window, GetMenu(window), item, flags);
+  RunUntilIdle();
+}
+void HeadlessDriver::CloseMenu(HWND window) {
+  PostMenuClose(window);
+  RunUntilIdle();
+}
 
 void HeadlessDriver::RunUntilIdle() {
   MSG m;
@@ -194,9 +219,15 @@ HWND HeadlessDriver::TopModalDialog() const {
   return 0;
 }
 
-std::string HeadlessDriver::FileDialogFolder(HWND dialog) const { return GetWindowTextString(GetDlgItem(dialog, stc1)); }
-std::vector<std::string> HeadlessDriver::FileDialogFiles(HWND dialog) const { return Control(GetDlgItem(dialog, lst1)).items; }
-std::vector<std::string> HeadlessDriver::FileDialogFolders(HWND dialog) const { return Control(GetDlgItem(dialog, lst2)).items; }
+std::string HeadlessDriver::FileDialogFolder(HWND dialog) const {
+  return GetWindowTextString(GetDlgItem(dialog, stc1));
+}
+std::vector<std::string> HeadlessDriver::FileDialogFiles(HWND dialog) const {
+  return Control(GetDlgItem(dialog, lst1)).items;
+}
+std::vector<std::string> HeadlessDriver::FileDialogFolders(HWND dialog) const {
+  return Control(GetDlgItem(dialog, lst2)).items;
+}
 
 void HeadlessDriver::FileDialogOpenFolder(HWND dialog, const std::string& name) {
   HWND list = GetDlgItem(dialog, lst2);

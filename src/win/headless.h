@@ -24,20 +24,20 @@ class HeadlessDriver {
   // ---- Finding ----
   HWND FindWindowByTitle(const std::string& title) const;  // topmost match; 0 when none
   HWND FindWindowByClass(const std::string& className) const;
-  HWND FindControl(HWND top, int id) const;                 // searches child dialogs (pages) too
+  HWND FindControl(HWND top, int id) const;                         // searches child dialogs (pages) too
   HWND FindControlByText(HWND top, const std::string& text) const;  // "&" markers ignored
   HWND TopMessageBox() const;
 
   // ---- Acting: each posts the input and runs the loop until idle ----
   void Click(HWND control);
-  void SetText(HWND control, const std::string& text);   // the user replaces the text
-  void Type(HWND control, const std::string& text);      // focus, then one WM_CHAR per character
+  void SetText(HWND control, const std::string& text);             // the user replaces the text
+  void Type(HWND control, const std::string& text);                // focus, then one WM_CHAR per character
   void Select(HWND control, int index, bool doubleClick = false);  // list, combo, list view, tab
   void SelectText(HWND combo, const std::string& itemText);        // a combo or list box item by text
   void PressKey(UINT vk, bool shift = false, bool alt = false);    // key down and up, to the focus
   void Focus(HWND control);
   void Close(HWND window);
-  void ChooseMenu(HWND window, UINT id);       // from the window's menu bar or the open popup
+  void ChooseMenu(HWND window, UINT id);  // from the window's menu bar or the open popup
   void HoverMenu(HWND window, UINT item, UINT flags);
   void CloseMenu(HWND window);
 
@@ -63,16 +63,16 @@ class HeadlessDriver {
   // ---- Common dialogs and property sheets (typically inside WhenModal actions) ----
   HWND TopModalDialog() const;  // the innermost modal dialog still running; 0 when none
   std::string FileDialogFolder(HWND dialog) const;
-  std::vector<std::string> FileDialogFiles(HWND dialog) const;    // the files listed
-  std::vector<std::string> FileDialogFolders(HWND dialog) const;  // ".." and the sub-folders
+  std::vector<std::string> FileDialogFiles(HWND dialog) const;      // the files listed
+  std::vector<std::string> FileDialogFolders(HWND dialog) const;    // ".." and the sub-folders
   void FileDialogOpenFolder(HWND dialog, const std::string& name);  // double click; ".." goes up
   void FileDialogSelectType(HWND dialog, int index);
-  void FileDialogChoose(HWND dialog, const std::string& name);      // types the name, presses OK
+  void FileDialogChoose(HWND dialog, const std::string& name);  // types the name, presses OK
   // Clicks the swatch that holds the colour, or types it when the definition part is open.
   void PickColor(HWND dialog, COLORREF color);
   void SelectPrinter(HWND dialog, const std::string& name);
-  HWND WizardPage(HWND sheet) const;                  // the page shown
-  void PressWizardButton(HWND sheet, int buttonId);   // ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL
+  HWND WizardPage(HWND sheet) const;                 // the page shown
+  void PressWizardButton(HWND sheet, int buttonId);  // ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL
 
   // ---- Reading ----
   ControlSnapshot Control(HWND control) const;

@@ -62,8 +62,8 @@ int Add(cairo_surface_t* surface) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   img->pixels.resize(static_cast<size_t>(img->width) * static_cast<size_t>(img->height));
   for (int y = 0; y < img->height; ++y)
-    std::memcpy(&img->pixels[static_cast<size_t>(y) * static_cast<size_t>(img->width)], data + static_cast<ptrdiff_t>(y) * stride,
-                static_cast<size_t>(img->width) * 4);
+    std::memcpy(&img->pixels[static_cast<size_t>(y) * static_cast<size_t>(img->width)],
+                data + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(img->width) * 4);
   if (cairo_surface_write_to_png_stream(surface, AppendPng, &img->png) != CAIRO_STATUS_SUCCESS) return 0;
   ImageTable& t = I();
   std::lock_guard<std::mutex> lock(t.mutex);
@@ -94,7 +94,8 @@ std::uint32_t U32(const std::string& d, size_t at) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 3])) << 24;
 }
 unsigned U16(const std::string& d, size_t at) {
-  return static_cast<unsigned>(static_cast<unsigned char>(d[at])) | static_cast<unsigned>(static_cast<unsigned char>(d[at + 1])) << 8;
+  return static_cast<unsigned>(static_cast<unsigned char>(d[at])) |
+         static_cast<unsigned>(static_cast<unsigned char>(d[at + 1])) << 8;
 }
 
 // Uncompressed (BI_RGB) and 16/32-bit BI_BITFIELDS bitmaps; every offset is checked against the
@@ -150,9 +151,11 @@ cairo_surface_t* DecodeBmp(const std::string& d) {
         px = index < palette.size() ? palette[index] : 0;
       } else if (bits == 24) {
         size_t at = row + static_cast<size_t>(x) * 3;
-        px = static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8 | static_cast<unsigned char>(d[at + 2]) << 16;
+        px = static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8 |
+             static_cast<unsigned char>(d[at + 2]) << 16;
       } else {
-        std::uint32_t v = bits == 16 ? U16(d, row + static_cast<size_t>(x) * 2) : U32(d, row + static_cast<size_t>(x) * 4);
+        std::uint32_t v =
+            bits == 16 ? U16(d, row + static_cast<size_t>(x) * 2) : U32(d, row + static_cast<size_t>(x) * 4);
         px = channel(v, masks[0]) << 16 | channel(v, masks[1]) << 8 | channel(v, masks[2]);
       }
       dst[x] = 0xFF000000u | px;
@@ -179,8 +182,8 @@ int LoadFile(const char* path, int cx, int cy) {
   if (data.size() >= 8 && data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
     std::pair<const std::string*, size_t> in{&data, 0};
     s = cairo_image_surface_create_from_png_stream(ReadPng, &in);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-        cairo_image_surface_get_width(s) > kMaxSide || cairo_image_surface_get_height(s) > kMaxSide) {
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(s) > kMaxSide ||
+        cairo_image_surface_get_height(s) > kMaxSide) {
       cairo_surface_destroy(s);
       return 0;
     }
@@ -231,7 +234,8 @@ int DrawStandardIcon(WORD idi) {
       cairo_move_to(cr, 13, 27);
       cairo_show_text(cr, "!");
       break;
-    case IDI_QUESTION: case IDI_ASTERISK:  // a blue disc with "?" or "i"
+    case IDI_QUESTION:
+    case IDI_ASTERISK:  // a blue disc with "?" or "i"
       cairo_arc(cr, 16, 16, 14, 0, 2 * M_PI);
       cairo_set_source_rgb(cr, 0, 0.3, 0.8);
       cairo_fill(cr);

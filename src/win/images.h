@@ -11,8 +11,7 @@ using HBITMAP = HGDIOBJ;
 using HANDLE = HGDIOBJ;
 
 inline constexpr UINT IMAGE_BITMAP = 0, IMAGE_ICON = 1, IMAGE_CURSOR = 2;
-inline constexpr UINT LR_DEFAULTCOLOR = 0x0, LR_LOADFROMFILE = 0x10, LR_DEFAULTSIZE = 0x40,
-                      LR_SHARED = 0x8000;
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0, LR_LOADFROMFILE = 0x10, LR_DEFAULTSIZE = 0x40, LR_SHARED = 0x8000;
 
 struct BITMAP {
   LONG bmType = 0, bmWidth = 0, bmHeight = 0, bmWidthBytes = 0;

@@ -145,7 +145,8 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   MenuItem* it = Locate(menu, item, flags);
   if (!it) return 0xFFFFFFFF;
-  if (it->flags & MF_POPUP) return MF_POPUP | (it->flags & 0xFF) | (static_cast<UINT>(GetMenuItemCount(it->popup)) << 8);
+  if (it->flags & MF_POPUP)
+    return MF_POPUP | (it->flags & 0xFF) | (static_cast<UINT>(GetMenuItemCount(it->popup)) << 8);
   return it->flags;
 }
 
@@ -252,9 +253,7 @@ LRESULT MenuInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HMENU menu = static_cast<HMENU>(lParam);
   bool tracking = t.tracked && t.trackOwner == hwnd;
   switch (msg) {
-    case WM_INPUT_MENUHOVER:
-      detail_menu::Hover(hwnd, menu, LOWORD(wParam));
-      return 0;
+    case WM_INPUT_MENUHOVER: detail_menu::Hover(hwnd, menu, LOWORD(wParam)); return 0;
     case WM_INPUT_MENUCHOOSE: {
       UINT id = static_cast<UINT>(wParam);
       HMENU root = tracking ? t.tracked : GetMenu(hwnd);
@@ -280,8 +279,10 @@ LRESULT MenuInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         detail_menu::LeaveMode(false);
         return 0;
       }
-      if (t.mode.owner == hwnd) detail_menu::LeaveMode(true);
-      else SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+      if (t.mode.owner == hwnd)
+        detail_menu::LeaveMode(true);
+      else
+        SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
       return 0;
     case WM_INPUT_MENUKEY: return MenuKey(hwnd, wParam, lParam);
   }

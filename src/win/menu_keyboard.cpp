@@ -128,8 +128,10 @@ void Key(UINT vk) {
         LeaveMode(true);
       } else if (mode.open.size() > 1 || mode.bar) {
         mode.open.pop_back();
-        if (mode.open.empty()) Select(mode.root, mode.barIndex);
-        else Select(mode.open.back().menu, mode.open.back().highlight);
+        if (mode.open.empty())
+          Select(mode.root, mode.barIndex);
+        else
+          Select(mode.open.back().menu, mode.open.back().highlight);
       } else {  // a tracked popup's only level: the popup closes with no choice
         M().trackDone = true;
         LeaveMode(false);
@@ -146,11 +148,14 @@ void Key(UINT vk) {
       return;
     case VK_RIGHT: {
       const MenuItem* it = level ? Item(level->menu, level->highlight) : nullptr;
-      if (it && (it->flags & MF_POPUP) && !Disabled(*it)) OpenPopup(it->popup, level->highlight, true);
-      else MoveBar(1);
+      if (it && (it->flags & MF_POPUP) && !Disabled(*it))
+        OpenPopup(it->popup, level->highlight, true);
+      else
+        MoveBar(1);
       return;
     }
-    case VK_UP: case VK_DOWN:
+    case VK_UP:
+    case VK_DOWN:
       if (!inPopup) {
         if (vk == VK_DOWN) OpenBarItem(mode.barIndex, true);
         return;
@@ -160,9 +165,12 @@ void Key(UINT vk) {
         Select(level->menu, i);
       }
       return;
-    case VK_RETURN: case VK_SPACE:
-      if (!inPopup) OpenBarItem(mode.barIndex, true);
-      else if (level->highlight >= 0) Choose(level->menu, level->highlight);
+    case VK_RETURN:
+    case VK_SPACE:
+      if (!inPopup)
+        OpenBarItem(mode.barIndex, true);
+      else if (level->highlight >= 0)
+        Choose(level->menu, level->highlight);
       return;
   }
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {

@@ -92,15 +92,15 @@ int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type) {
   int width = std::max(textX + textW + 8, buttonsW + 16);
   int textH = count * 8 + 2;
   int height = std::max(textH, icon ? 20 : 0) + 14 + 14 + 8;
-  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE,
-                         0, 0, width, height, info.snapshot.caption);
+  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE, 0, 0, width,
+                         height, info.snapshot.caption);
   if (icon) t.AddItem(atom::kStatic, "#icon", kIconId, 8, 7, 20, 20, SS_ICON);
   t.AddItem(atom::kStatic, body, kTextId, textX, 7, textW, textH, SS_LEFT | SS_NOPREFIX | WS_GROUP);
   int x = (width - buttonsW) / 2;
   int y = height - 14 - 7;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    DWORD style = WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                  (buttons[i].first == info.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    DWORD style =
+        WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (buttons[i].first == info.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     t.AddItem(atom::kButton, buttons[i].second, buttons[i].first, x + static_cast<int>(i) * 54, y, 50, 14, style);
   }
   MessageBeep(type & MB_ICONMASK);

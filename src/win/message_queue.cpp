@@ -158,9 +158,7 @@ bool IsUiThread() {
   return !s.uiSet || s.uiThread == std::this_thread::get_id();
 }
 
-DWORD GetCurrentThreadId() {
-  return static_cast<DWORD>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-}
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(std::hash<std::thread::id>{}(std::this_thread::get_id())); }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd && IsUiThread() && !IsWindow(hwnd)) return FALSE;
@@ -173,9 +171,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL PostThreadMessageA(DWORD, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return PostMessageA(0, msg, wParam, lParam);
-}
+BOOL PostThreadMessageA(DWORD, UINT msg, WPARAM wParam, LPARAM lParam) { return PostMessageA(0, msg, wParam, lParam); }
 
 void PostQuitMessage(int exitCode) { PostMessageA(0, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
 
@@ -199,8 +195,8 @@ BOOL PeekMessageA(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
       // Keys for a menu in use go to the menu, not to the focus window (the key state still
       // follows them).
       MSG key = m;
-      if ((flags & PM_REMOVE) && (it->toFocus || m.message == WM_CHAR || m.message == WM_SYSCHAR) &&
-          !(lo || hi) && !hwnd) {
+      if ((flags & PM_REMOVE) && (it->toFocus || m.message == WM_CHAR || m.message == WM_SYSCHAR) && !(lo || hi) &&
+          !hwnd) {
         MSG probe = m;
         if (detail::MenuKeyFilter(probe)) m = probe;
       }
@@ -328,9 +324,8 @@ BOOL TranslateMessage(const MSG* msg) {
 DWORD GetTickCount() {
   QueueState& s = Q();
   if (s.host.now) return s.host.now();
-  return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - s.start)
-                                .count());
+  return static_cast<DWORD>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.start).count());
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {

@@ -48,10 +48,10 @@ DWORD GetCurrentThreadId();
 // and returns when there may be something to do.
 struct LoopHost {
   std::function<void(std::optional<DWORD> nextTimerDue)> wait;
-  std::function<DWORD()> now;          // milliseconds; default steady clock
-  std::function<void()> batchDone;     // after a batch of messages, before waiting (snapshots)
+  std::function<DWORD()> now;       // milliseconds; default steady clock
+  std::function<void()> batchDone;  // after a batch of messages, before waiting (snapshots)
 };
-void SetLoopHost(LoopHost host);   // empty members keep the defaults
+void SetLoopHost(LoopHost host);  // empty members keep the defaults
 void ResetLoopHost();
 // Marks the calling thread as the UI thread (the first window call does it implicitly).
 void AttachUiThread();

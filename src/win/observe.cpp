@@ -33,7 +33,8 @@ ObserveState& O() {
 
 UINT CtlColorMessage(const detail::Window& w) {
   const ControlKind kind = detail::KindOf(w);
-  if (kind == ControlKind::kEdit) return (w.style & ES_READONLY) || (w.style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  if (kind == ControlKind::kEdit)
+    return (w.style & ES_READONLY) || (w.style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
   if (kind == ControlKind::kComboBox) return WM_CTLCOLOREDIT;
   if (kind == ControlKind::kListBox) return WM_CTLCOLORLISTBOX;
   if (kind == ControlKind::kStatic) return WM_CTLCOLORSTATIC;
@@ -107,7 +108,8 @@ ControlSnapshot DescribeControl(HWND hwnd) {
   ControlSnapshot out;
   detail::Window* w = detail::Find(hwnd);
   HWND parent = w && (w->style & WS_CHILD) ? w->parent : 0;
-  Describe(hwnd, GetTopLevel(hwnd), out, !parent || IsWindowVisible(parent), !parent || detail::EffectivelyEnabled(parent));
+  Describe(hwnd, GetTopLevel(hwnd), out, !parent || IsWindowVisible(parent),
+           !parent || detail::EffectivelyEnabled(parent));
   return out;
 }
 
@@ -264,8 +266,9 @@ WPARAM Utf8Feed(std::string& pending, unsigned char b) {
   if (pending.size() < need(static_cast<unsigned char>(pending[0]))) return 0;
   auto at = [&](size_t i) { return static_cast<WPARAM>(static_cast<unsigned char>(pending[i])); };
   WPARAM cp = pending.size() == 2 ? (at(0) & 0x1F) << 6 | (at(1) & 0x3F)
-            : pending.size() == 3 ? (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F)
-                                  : (at(0) & 0x07) << 18 | (at(1) & 0x3F) << 12 | (at(2) & 0x3F) << 6 | (at(3) & 0x3F);
+              : pending.size() == 3
+                  ? (at(0) & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F)
+                  : (at(0) & 0x07) << 18 | (at(1) & 0x3F) << 12 | (at(2) & 0x3F) << 6 | (at(3) & 0x3F);
   pending.clear();
   return cp;
 }
@@ -291,9 +294,7 @@ void PostResize(HWND hwnd, int width, int height) {
 void PostMinimize(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_SHOW, SW_MINIMIZE, 0); }
 void PostMaximize(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_SHOW, SW_SHOWMAXIMIZED, 0); }
 void PostRestore(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_SHOW, SW_RESTORE, 0); }
-void PostActivate(HWND hwnd, int x, int y) {
-  PostMessageA(hwnd, WM_INPUT_ACTIVATE, HasPosition(x, y), Position(x, y));
-}
+void PostActivate(HWND hwnd, int x, int y) { PostMessageA(hwnd, WM_INPUT_ACTIVATE, HasPosition(x, y), Position(x, y)); }
 void PostScreenSize(int width, int height) {
   PostMessageA(0, WM_INPUT_SCREEN, 0, Position(std::clamp(width, 200, 0x7FFF), std::clamp(height, 150, 0x7FFF)));
 }
@@ -317,7 +318,8 @@ void PostCaret(HWND edit, int start, int end) {
 }
 void PostSelectAll() { detail::PostToFocus(EM_SETSEL, 0, static_cast<LPARAM>(-1)); }
 void PostMenuHover(HWND hwnd, HMENU menu, UINT item, UINT flags) {
-  PostMessageA(hwnd, WM_INPUT_MENUHOVER, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)), static_cast<LPARAM>(menu));
+  PostMessageA(hwnd, WM_INPUT_MENUHOVER, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)),
+               static_cast<LPARAM>(menu));
 }
 void PostMenuChoose(HWND hwnd, HMENU menu, UINT id) {
   PostMessageA(hwnd, WM_INPUT_MENUCHOOSE, id, static_cast<LPARAM>(menu));

@@ -48,9 +48,9 @@ void PostChar(char c);
 void PostCharacters(const std::string& utf8);
 void PostCloseRequest(HWND hwnd);
 // Window operations on a top-level window (or the top-level window of a control).
-void PostMove(HWND hwnd, int x, int y);            // frame's new top-left (dragged caption)
-void PostResize(HWND hwnd, int width, int height); // frame's new size (dragged border), clamped
-                                                   // to WM_GETMINMAXINFO's tracking sizes
+void PostMove(HWND hwnd, int x, int y);             // frame's new top-left (dragged caption)
+void PostResize(HWND hwnd, int width, int height);  // frame's new size (dragged border), clamped
+                                                    // to WM_GETMINMAXINFO's tracking sizes
 void PostMinimize(HWND hwnd);
 void PostMaximize(HWND hwnd);
 void PostRestore(HWND hwnd);

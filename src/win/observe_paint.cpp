@@ -41,8 +41,8 @@ void PaintOwnerDraw(HWND h, ControlSnapshot& out) {
   di.CtlID = static_cast<UINT>(w->id);
   di.itemAction = ODA_DRAWENTIRE;
   LRESULT state = button ? SendMessageA(h, BM_GETSTATE, 0, 0) : 0;
-  di.itemState = ((state & BST_PUSHED) ? ODS_SELECTED : 0) | (out.focused ? ODS_FOCUS : 0) |
-                 (out.enabled ? 0 : ODS_DISABLED);
+  di.itemState =
+      ((state & BST_PUSHED) ? ODS_SELECTED : 0) | (out.focused ? ODS_FOCUS : 0) | (out.enabled ? 0 : ODS_DISABLED);
   di.hwndItem = h;
   GetClientRect(h, &di.rcItem);
   RecordDrawItem(w->parent, di, out.paint);

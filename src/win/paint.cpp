@@ -72,9 +72,12 @@ namespace detail_drawing {
 bool IsPen(HGDIOBJ object) { return Pens().count(object) || (object >= kPenBase && object < kPenBase + 0x10); }
 void PenOf(HGDIOBJ pen, int* style, int* width, COLORREF* color) {
   Pen p;
-  if (auto it = Pens().find(pen); it != Pens().end()) p = it->second;
-  else if (pen == kPenBase + WHITE_PEN) p.color = 0xFFFFFF;
-  else if (pen == kPenBase + NULL_PEN) p.style = PS_NULL;
+  if (auto it = Pens().find(pen); it != Pens().end())
+    p = it->second;
+  else if (pen == kPenBase + WHITE_PEN)
+    p.color = 0xFFFFFF;
+  else if (pen == kPenBase + NULL_PEN)
+    p.style = PS_NULL;
   *style = p.style, *width = std::max(1, p.width), *color = p.color;
 }
 }  // namespace detail_drawing

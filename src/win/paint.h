@@ -28,10 +28,9 @@ struct PAINTSTRUCT {
 inline constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_NULL = 5;
 inline constexpr int BLACK_PEN = 7, WHITE_PEN = 6, NULL_PEN = 8;
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
-inline constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
-                      DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20,
-                      DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400,
-                      DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000;
+inline constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+                      DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
+                      DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000;
 inline constexpr UINT DI_NORMAL = 0x3;
 
 // Starts painting a window: the DC records into the window's picture, which is replaced.
@@ -52,8 +51,7 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* rect, UINT format);
 HDC CreateCompatibleDC(HDC dc);  // a memory DC: select a bitmap into it to BitBlt from it
 BOOL DeleteDC(HDC dc);           // memory and printer DCs
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw,
-                int sh, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh, DWORD rop);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
 

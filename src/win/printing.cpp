@@ -82,7 +82,8 @@ FontStyle UseFont(cairo_t* cr, const detail_drawing::DcState& dc) {
     lf.lfHeight = -static_cast<LONG>(10 * kDpi / 72);
   }
   double size = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight * 0.82 : 10 * kDpi / 72;
-  cairo_select_font_face(cr, Face(lf.lfFaceName).c_str(), lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+  cairo_select_font_face(cr, Face(lf.lfFaceName).c_str(),
+                         lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          lf.lfWeight >= FW_BOLD ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   return FontStyle{lf.lfUnderline != 0, lf.lfStrikeOut != 0};
@@ -182,8 +183,7 @@ int StartDocA(HDC dc, const DOCINFOA* doc) {
     Drop(job);
     return SP_ERROR;
   }
-  if (doc && doc->lpszDocName)
-    cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_TITLE, doc->lpszDocName);
+  if (doc && doc->lpszDocName) cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_TITLE, doc->lpszDocName);
   job->cr = cairo_create(job->surface);
   cairo_scale(job->cr, 72 / detail_print::kDpi, 72 / detail_print::kDpi);
   job->pages = 0;
@@ -215,7 +215,8 @@ int EndDoc(HDC dc) {
   bool ok = status == CAIRO_STATUS_SUCCESS;
   if (ok && !job->keep) {
     auto& spool = detail_print::Spooler();
-    ok = spool ? spool(job->device, job->path, job->copies) : detail_print::DefaultSpool(job->device, job->path, job->copies);
+    ok = spool ? spool(job->device, job->path, job->copies)
+               : detail_print::DefaultSpool(job->device, job->path, job->copies);
   }
   Drop(job);
   return ok ? 1 : SP_ERROR;
@@ -238,12 +239,16 @@ int GetDeviceCaps(HDC dc, int index) {
   // The PDF page has no unprintable margin: the printable area is the whole sheet.
   switch (index) {
     case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZRES: case PHYSICALWIDTH: return static_cast<int>(job->width + 0.5);
-    case VERTRES: case PHYSICALHEIGHT: return static_cast<int>(job->height + 0.5);
+    case HORZRES:
+    case PHYSICALWIDTH: return static_cast<int>(job->width + 0.5);
+    case VERTRES:
+    case PHYSICALHEIGHT: return static_cast<int>(job->height + 0.5);
     case HORZSIZE: return static_cast<int>(job->width * 25.4 / detail_print::kDpi + 0.5);
     case VERTSIZE: return static_cast<int>(job->height * 25.4 / detail_print::kDpi + 0.5);
-    case LOGPIXELSX: case LOGPIXELSY: return static_cast<int>(detail_print::kDpi);
-    case PHYSICALOFFSETX: case PHYSICALOFFSETY: return 0;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return static_cast<int>(detail_print::kDpi);
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: return 0;
     case BITSPIXEL: return 24;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
@@ -301,7 +306,8 @@ bool Line(const detail_drawing::DcState& dc, POINT from, POINT to, int width, CO
 }
 
 // Draws one line of text with its top at y; returns its advance.
-double ShowLine(cairo_t* cr, const detail_drawing::DcState& dc, double x, double y, const std::string& text, FontStyle style) {
+double ShowLine(cairo_t* cr, const detail_drawing::DcState& dc, double x, double y, const std::string& text,
+                FontStyle style) {
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   cairo_text_extents_t te;
@@ -364,7 +370,8 @@ bool Image(const detail_drawing::DcState& dc, int image, RECT dest, RECT source)
   cairo_rectangle(cr, dest.left, dest.top, dest.Width(), dest.Height());
   cairo_clip(cr);
   cairo_translate(cr, dest.left, dest.top);
-  cairo_scale(cr, static_cast<double>(dest.Width()) / source.Width(), static_cast<double>(dest.Height()) / source.Height());
+  cairo_scale(cr, static_cast<double>(dest.Width()) / source.Width(),
+              static_cast<double>(dest.Height()) / source.Height());
   cairo_set_source_surface(cr, s, -source.left, -source.top);
   cairo_paint(cr);
   cairo_restore(cr);

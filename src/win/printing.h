@@ -21,10 +21,9 @@ struct DOCINFOA {
   DWORD fwType = 0;
 };
 
-inline constexpr int TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10,
-                     BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, LOGPIXELSX = 88, LOGPIXELSY = 90,
-                     PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111, PHYSICALOFFSETX = 112,
-                     PHYSICALOFFSETY = 113;
+inline constexpr int TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14,
+                     NUMCOLORS = 24, LOGPIXELSX = 88, LOGPIXELSY = 90, PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111,
+                     PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113;
 inline constexpr int DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
 inline constexpr int SP_ERROR = -1, SP_USERABORT = -3;
 
@@ -34,8 +33,8 @@ HDC CreateDCA(const char* driver, const char* device, const char* output, const 
 int StartDocA(HDC dc, const DOCINFOA* doc);  // a job id > 0, or SP_ERROR / SP_USERABORT
 int StartPage(HDC dc);
 int EndPage(HDC dc);
-int EndDoc(HDC dc);    // finishes the PDF and spools or keeps it; SP_ERROR when that failed
-int AbortDoc(HDC dc);  // drops the document
+int EndDoc(HDC dc);                    // finishes the PDF and spools or keeps it; SP_ERROR when that failed
+int AbortDoc(HDC dc);                  // drops the document
 int GetDeviceCaps(HDC dc, int index);  // printer DCs; a window DC answers as a 96 dpi screen
 
 // Replaces how a finished PDF reaches a queue (tests); an empty function restores `lp`. The

@@ -17,7 +17,8 @@ struct FontStyle {
 cairo_t* PageOf(const detail_drawing::DcState& dc);
 cairo_t* DocumentOf(const detail_drawing::DcState& dc);  // between StartDoc and EndDoc
 FontStyle UseFont(cairo_t* cr, const detail_drawing::DcState& dc);
-double ShowLine(cairo_t* cr, const detail_drawing::DcState& dc, double x, double y, const std::string& text, FontStyle style);
+double ShowLine(cairo_t* cr, const detail_drawing::DcState& dc, double x, double y, const std::string& text,
+                FontStyle style);
 int ScreenCaps(int index);  // GetDeviceCaps of a window's DC
 
 bool Fill(const detail_drawing::DcState& dc, RECT r, COLORREF color);

@@ -79,8 +79,10 @@ int DrawText(const detail_drawing::DcState& dc, const std::string& raw, RECT* re
       size_t nl = text.find('\n', start);
       std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       if (!para.empty() && para.back() == '\r') para.pop_back();
-      if (format & DT_WORDBREAK) Wrap(cr, para, std::max<LONG>(1, rect->Width()), lines);
-      else lines.push_back(para);
+      if (format & DT_WORDBREAK)
+        Wrap(cr, para, std::max<LONG>(1, rect->Width()), lines);
+      else
+        lines.push_back(para);
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
@@ -105,13 +107,17 @@ int DrawText(const detail_drawing::DcState& dc, const std::string& raw, RECT* re
   }
   double y = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->Height() - lineHeight) / 2;
-    else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    if (format & DT_VCENTER)
+      y = rect->top + (rect->Height() - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      y = rect->bottom - lineHeight;
   }
   for (const std::string& l : lines) {
     double w = Width(cr, l), x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (rect->Width() - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
+    if (format & DT_CENTER)
+      x = rect->left + (rect->Width() - w) / 2;
+    else if (format & DT_RIGHT)
+      x = rect->right - w;
     ShowLine(cr, dc, x, y, l, style);
     y += lineHeight;
   }
@@ -123,11 +129,14 @@ int ScreenCaps(int index) {  // a screen at 96 pixels per inch
   int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: case PHYSICALWIDTH: return w;
-    case VERTRES: case PHYSICALHEIGHT: return h;
+    case HORZRES:
+    case PHYSICALWIDTH: return w;
+    case VERTRES:
+    case PHYSICALHEIGHT: return h;
     case HORZSIZE: return w * 254 / 960;
     case VERTSIZE: return h * 254 / 960;
-    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;

@@ -28,10 +28,10 @@ namespace {
 // ---- 1. The sheet's state and pages ----------------------------------------------------------
 
 struct Page {
-  PROPSHEETPAGEA psp;               // the caller's page; WM_INITDIALOG gets its address
-  DialogTemplate layout;            // the page's template, made a hidden child dialog
+  PROPSHEETPAGEA psp;     // the caller's page; WM_INITDIALOG gets its address
+  DialogTemplate layout;  // the page's template, made a hidden child dialog
   std::vector<std::uint8_t> bytes;
-  int resourceId = 0;               // MAKEINTRESOURCEA(id) pages: the id PSN_ answers may name
+  int resourceId = 0;  // MAKEINTRESOURCEA(id) pages: the id PSN_ answers may name
   HWND hwnd = 0;
   bool created = false;
 };
@@ -42,9 +42,9 @@ struct Sheet {
   std::vector<std::unique_ptr<Page>> pages;
   int current = -1;
   HWND frame = 0;
-  int pageX = 0, pageY = 0;         // where pages sit in the frame (frame dialog units)
+  int pageX = 0, pageY = 0;  // where pages sit in the frame (frame dialog units)
   bool ended = false;
-  bool dead = false;                // a modeless sheet whose window is gone
+  bool dead = false;  // a modeless sheet whose window is gone
 };
 
 // Modeless sheets live until their window is destroyed (and a little longer, see WM_NCDESTROY).
@@ -68,13 +68,14 @@ bool PreparePage(const PROPSHEETPAGEA& psp, Page* page) {
     data = psp.pResource;
   } else if (psp.pszTemplate) {
     data = FindDialogResource(psp.pszTemplate);
-    if (IS_INTRESOURCE(psp.pszTemplate)) page->resourceId = static_cast<int>(reinterpret_cast<std::uintptr_t>(psp.pszTemplate));
+    if (IS_INTRESOURCE(psp.pszTemplate))
+      page->resourceId = static_cast<int>(reinterpret_cast<std::uintptr_t>(psp.pszTemplate));
   }
   std::string error;
   if (!data || !ParseDialogTemplate(data, SIZE_MAX, &page->layout, &error)) return false;
   DialogTemplate child = page->layout;
-  child.style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED |
-                   WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL | DS_ABSALIGN);
+  child.style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED | WS_MINIMIZEBOX |
+                   WS_MAXIMIZEBOX | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL | DS_ABSALIGN);
   child.style |= WS_CHILD | DS_CONTROL;
   child.exStyle &= ~(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST);
   child.x = child.y = 0;
@@ -106,7 +107,8 @@ bool EnsureCreated(Sheet& s, int index) {
     size_t to = 0;
     if (HWND tab = GetDlgItem(s.frame, ID_PSTABCONTROL))
       to = static_cast<size_t>(std::find(kids.begin(), kids.end(), tab) - kids.begin()) + 1;
-    if (it != kids.end() && to <= static_cast<size_t>(it - kids.begin())) std::rotate(kids.begin() + static_cast<std::ptrdiff_t>(to), it, it + 1);
+    if (it != kids.end() && to <= static_cast<size_t>(it - kids.begin()))
+      std::rotate(kids.begin() + static_cast<std::ptrdiff_t>(to), it, it + 1);
   }
   return true;
 }
@@ -168,12 +170,14 @@ bool Activate(Sheet& s, int target, int direction) {
       for (size_t i = 0; i < s.pages.size(); ++i)
         if (static_cast<int>(i) != target && s.pages[i]->hwnd) ShowWindow(s.pages[i]->hwnd, SW_HIDE);
       ShowWindow(page, SW_SHOWNA);
-      if (HWND tab = GetDlgItem(s.frame, ID_PSTABCONTROL)) SendMessageA(tab, TCM_SETCURSEL, static_cast<WPARAM>(target), 0);
+      if (HWND tab = GetDlgItem(s.frame, ID_PSTABCONTROL))
+        SendMessageA(tab, TCM_SETCURSEL, static_cast<WPARAM>(target), 0);
       SetCaption(s);
       if (!detail::IsDescendant(page, GetFocus())) {
         if (HWND first = GetNextDlgTabItem(page, 0, FALSE); first && detail::IsDescendant(page, first))
           SetFocus(first);
-        else if (HWND next = GetDlgItem(s.frame, s.wizard ? ID_WIZNEXT : IDOK); next && IsWindowVisible(next) && IsWindowEnabled(next))
+        else if (HWND next = GetDlgItem(s.frame, s.wizard ? ID_WIZNEXT : IDOK);
+                 next && IsWindowVisible(next) && IsWindowEnabled(next))
           SetFocus(next);
       }
       return true;
@@ -260,7 +264,8 @@ void Press(Sheet& s, int button) {
   HWND cur = CurrentPage(s);
   if (s.ended) return;
   switch (button) {
-    case ID_WIZNEXT: case ID_WIZBACK: {
+    case ID_WIZNEXT:
+    case ID_WIZBACK: {
       HWND b = GetDlgItem(s.frame, button);
       if (!b || !IsWindowEnabled(b) || !IsWindowVisible(b)) return;
       int dir = button == ID_WIZNEXT ? 1 : -1;
@@ -326,7 +331,8 @@ INT_PTR SheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         TCITEMA item;
         item.mask = TCIF_TEXT;
         item.pszText = t.data();
-        SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0)), reinterpret_cast<LPARAM>(&item));
+        SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0)),
+                     reinterpret_cast<LPARAM>(&item));
       }
     }
     if (s.wizard) SetWizButtons(s, PSWIZB_BACK | PSWIZB_NEXT);
@@ -361,7 +367,9 @@ INT_PTR SheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     }
-    case PSM_SETWIZBUTTONS: if (s->wizard) SetWizButtons(*s, lParam); return Answer(h, 0);
+    case PSM_SETWIZBUTTONS:
+      if (s->wizard) SetWizButtons(*s, lParam);
+      return Answer(h, 0);
     case PSM_PRESSBUTTON: Press(*s, ButtonOf(wParam)); return Answer(h, 0);
     case PSM_SETCURSEL: {
       int to = static_cast<int>(wParam);
@@ -374,8 +382,7 @@ INT_PTR SheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case PSM_GETCURRENTPAGEHWND: return Answer(h, static_cast<LRESULT>(CurrentPage(*s)));
     case PSM_GETTABCONTROL: return Answer(h, static_cast<LRESULT>(GetDlgItem(h, ID_PSTABCONTROL)));
-    case PSM_INDEXTOHWND:
-      return Answer(h, wParam < s->pages.size() ? static_cast<LRESULT>(s->pages[wParam]->hwnd) : 0);
+    case PSM_INDEXTOHWND: return Answer(h, wParam < s->pages.size() ? static_cast<LRESULT>(s->pages[wParam]->hwnd) : 0);
     case PSM_HWNDTOINDEX: return Answer(h, IndexOfHwnd(*s, static_cast<HWND>(wParam)));
     case PSM_IDTOINDEX: return Answer(h, IndexOfId(*s, lParam));
     case PSM_INDEXTOID: return Answer(h, wParam < s->pages.size() ? s->pages[wParam]->resourceId : 0);
@@ -390,7 +397,8 @@ INT_PTR SheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return Answer(h, 0);
     case PSM_SETTITLEA: {
-      std::string t = lParam && !IS_INTRESOURCE(reinterpret_cast<const void*>(lParam)) ? reinterpret_cast<const char*>(lParam) : "";
+      std::string t =
+          lParam && !IS_INTRESOURCE(reinterpret_cast<const void*>(lParam)) ? reinterpret_cast<const char*>(lParam) : "";
       if (wParam & PSH_PROPTITLE) t += " Properties";
       SetWindowTextA(h, t.c_str());
       return Answer(h, 0);
@@ -402,7 +410,8 @@ INT_PTR SheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetDlgItemTextA(h, IDOK, "Close");
       EnableWindow(GetDlgItem(h, IDCANCEL), FALSE);
       return Answer(h, 0);
-    case PSM_ADDPAGE: case PSM_REMOVEPAGE: return Answer(h, FALSE);  // page handles are not supported
+    case PSM_ADDPAGE:
+    case PSM_REMOVEPAGE: return Answer(h, FALSE);  // page handles are not supported
     case WM_NCDESTROY:
       if (s->modeless) {
         SetWindowLongPtrA(h, DWLP_USER, 0);
@@ -468,7 +477,8 @@ std::vector<std::uint8_t> BuildFrame(Sheet& s) {
     int bx = 0;
     for (auto& [id, px] : placed)
       if (id == it->first) bx = px;
-    DWORD bs = WS_TABSTOP | WS_GROUP | (it->first == ID_WIZNEXT || it->first == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    DWORD bs =
+        WS_TABSTOP | WS_GROUP | (it->first == ID_WIZNEXT || it->first == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     t.AddItem(atom::kButton, it->second, it->first, bx, y, bw, bh, bs);
     if (s.wizard && !s.hasFinish && it->first == ID_WIZNEXT)  // Finish shares Next's place, hidden
       t.AddItem(atom::kButton, "Finish", ID_WIZFINISH, bx, y, bw, bh, WS_TABSTOP | WS_GROUP);

@@ -36,17 +36,16 @@ struct PROPSHEETPAGEA {
   };
   const char* pszTitle = nullptr;  // with PSP_USETITLE
   DLGPROC pfnDlgProc = nullptr;
-  LPARAM lParam = 0;               // for the page: WM_INITDIALOG's lParam points to this structure
+  LPARAM lParam = 0;  // for the page: WM_INITDIALOG's lParam points to this structure
   LPFNPSPCALLBACKA pfnCallback = nullptr;
   UINT* pcRefParent = nullptr;
   const char* pszHeaderTitle = nullptr;
   const char* pszHeaderSubTitle = nullptr;
 };
 
-inline constexpr DWORD PSP_DEFAULT = 0x0, PSP_DLGINDIRECT = 0x1, PSP_USEHICON = 0x2,
-                       PSP_USEICONID = 0x4, PSP_USETITLE = 0x8, PSP_RTLREADING = 0x10,
-                       PSP_HASHELP = 0x20, PSP_USEREFPARENT = 0x40, PSP_USECALLBACK = 0x80,
-                       PSP_PREMATURE = 0x400, PSP_HIDEHEADER = 0x800,
+inline constexpr DWORD PSP_DEFAULT = 0x0, PSP_DLGINDIRECT = 0x1, PSP_USEHICON = 0x2, PSP_USEICONID = 0x4,
+                       PSP_USETITLE = 0x8, PSP_RTLREADING = 0x10, PSP_HASHELP = 0x20, PSP_USEREFPARENT = 0x40,
+                       PSP_USECALLBACK = 0x80, PSP_PREMATURE = 0x400, PSP_HIDEHEADER = 0x800,
                        PSP_USEHEADERTITLE = 0x1000, PSP_USEHEADERSUBTITLE = 0x2000;
 inline constexpr UINT PSPCB_ADDREF = 0, PSPCB_RELEASE = 1, PSPCB_CREATE = 2;
 
@@ -69,12 +68,10 @@ struct PROPSHEETHEADERA {
   PFNPROPSHEETCALLBACK pfnCallback = nullptr;
 };
 
-inline constexpr DWORD PSH_DEFAULT = 0x0, PSH_PROPTITLE = 0x1, PSH_USEHICON = 0x2,
-                       PSH_USEICONID = 0x4, PSH_PROPSHEETPAGE = 0x8, PSH_WIZARDHASFINISH = 0x10,
-                       PSH_WIZARD = 0x20, PSH_USEPSTARTPAGE = 0x40, PSH_NOAPPLYNOW = 0x80,
-                       PSH_USECALLBACK = 0x100, PSH_HASHELP = 0x200, PSH_MODELESS = 0x400,
-                       PSH_RTLREADING = 0x800, PSH_WIZARDCONTEXTHELP = 0x1000,
-                       PSH_NOCONTEXTHELP = 0x02000000;
+inline constexpr DWORD PSH_DEFAULT = 0x0, PSH_PROPTITLE = 0x1, PSH_USEHICON = 0x2, PSH_USEICONID = 0x4,
+                       PSH_PROPSHEETPAGE = 0x8, PSH_WIZARDHASFINISH = 0x10, PSH_WIZARD = 0x20, PSH_USEPSTARTPAGE = 0x40,
+                       PSH_NOAPPLYNOW = 0x80, PSH_USECALLBACK = 0x100, PSH_HASHELP = 0x200, PSH_MODELESS = 0x400,
+                       PSH_RTLREADING = 0x800, PSH_WIZARDCONTEXTHELP = 0x1000, PSH_NOCONTEXTHELP = 0x02000000;
 inline constexpr UINT PSCB_INITIALIZED = 1, PSCB_PRECREATE = 2;
 
 // Notifications (WM_NOTIFY to a page; the header's hwndFrom is the sheet, idFrom 0).
@@ -83,30 +80,25 @@ struct PSHNOTIFY {
   LPARAM lParam = 0;  // PSN_APPLY: TRUE when OK was pressed
 };
 inline constexpr UINT PSN_FIRST = static_cast<UINT>(-200);
-inline constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0, PSN_KILLACTIVE = PSN_FIRST - 1,
-                      PSN_APPLY = PSN_FIRST - 2, PSN_RESET = PSN_FIRST - 3,
-                      PSN_HELP = PSN_FIRST - 5, PSN_WIZBACK = PSN_FIRST - 6,
-                      PSN_WIZNEXT = PSN_FIRST - 7, PSN_WIZFINISH = PSN_FIRST - 8,
-                      PSN_QUERYCANCEL = PSN_FIRST - 9;
+inline constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0, PSN_KILLACTIVE = PSN_FIRST - 1, PSN_APPLY = PSN_FIRST - 2,
+                      PSN_RESET = PSN_FIRST - 3, PSN_HELP = PSN_FIRST - 5, PSN_WIZBACK = PSN_FIRST - 6,
+                      PSN_WIZNEXT = PSN_FIRST - 7, PSN_WIZFINISH = PSN_FIRST - 8, PSN_QUERYCANCEL = PSN_FIRST - 9;
 inline constexpr LRESULT PSNRET_NOERROR = 0, PSNRET_INVALID = 1, PSNRET_INVALID_NOCHANGEPAGE = 2;
 
 // Messages to the sheet.
-inline constexpr UINT PSM_SETCURSEL = WM_USER + 101, PSM_REMOVEPAGE = WM_USER + 102,
-                      PSM_ADDPAGE = WM_USER + 103, PSM_CHANGED = WM_USER + 104,
-                      PSM_CANCELTOCLOSE = WM_USER + 107, PSM_UNCHANGED = WM_USER + 109,
-                      PSM_APPLY = WM_USER + 110, PSM_SETTITLEA = WM_USER + 111,
-                      PSM_SETWIZBUTTONS = WM_USER + 112, PSM_PRESSBUTTON = WM_USER + 113,
-                      PSM_SETCURSELID = WM_USER + 114, PSM_SETFINISHTEXTA = WM_USER + 115,
-                      PSM_GETTABCONTROL = WM_USER + 116, PSM_GETCURRENTPAGEHWND = WM_USER + 118,
-                      PSM_HWNDTOINDEX = WM_USER + 129, PSM_INDEXTOHWND = WM_USER + 130,
-                      PSM_IDTOINDEX = WM_USER + 133, PSM_INDEXTOID = WM_USER + 134;
-inline constexpr LPARAM PSWIZB_BACK = 0x1, PSWIZB_NEXT = 0x2, PSWIZB_FINISH = 0x4,
-                        PSWIZB_DISABLEDFINISH = 0x8;
-inline constexpr WPARAM PSBTN_BACK = 0, PSBTN_NEXT = 1, PSBTN_FINISH = 2, PSBTN_OK = 3,
-                        PSBTN_APPLYNOW = 4, PSBTN_CANCEL = 5, PSBTN_HELP = 6;
+inline constexpr UINT PSM_SETCURSEL = WM_USER + 101, PSM_REMOVEPAGE = WM_USER + 102, PSM_ADDPAGE = WM_USER + 103,
+                      PSM_CHANGED = WM_USER + 104, PSM_CANCELTOCLOSE = WM_USER + 107, PSM_UNCHANGED = WM_USER + 109,
+                      PSM_APPLY = WM_USER + 110, PSM_SETTITLEA = WM_USER + 111, PSM_SETWIZBUTTONS = WM_USER + 112,
+                      PSM_PRESSBUTTON = WM_USER + 113, PSM_SETCURSELID = WM_USER + 114,
+                      PSM_SETFINISHTEXTA = WM_USER + 115, PSM_GETTABCONTROL = WM_USER + 116,
+                      PSM_GETCURRENTPAGEHWND = WM_USER + 118, PSM_HWNDTOINDEX = WM_USER + 129,
+                      PSM_INDEXTOHWND = WM_USER + 130, PSM_IDTOINDEX = WM_USER + 133, PSM_INDEXTOID = WM_USER + 134;
+inline constexpr LPARAM PSWIZB_BACK = 0x1, PSWIZB_NEXT = 0x2, PSWIZB_FINISH = 0x4, PSWIZB_DISABLEDFINISH = 0x8;
+inline constexpr WPARAM PSBTN_BACK = 0, PSBTN_NEXT = 1, PSBTN_FINISH = 2, PSBTN_OK = 3, PSBTN_APPLYNOW = 4,
+                        PSBTN_CANCEL = 5, PSBTN_HELP = 6;
 // The sheet's own buttons.
-inline constexpr int ID_APPLY_NOW = 0x3021, ID_WIZBACK = 0x3023, ID_WIZNEXT = 0x3024,
-                     ID_WIZFINISH = 0x3025, ID_PSTABCONTROL = 0x3020;
+inline constexpr int ID_APPLY_NOW = 0x3021, ID_WIZBACK = 0x3023, ID_WIZNEXT = 0x3024, ID_WIZFINISH = 0x3025,
+                     ID_PSTABCONTROL = 0x3020;
 
 // Modal: 1 after Finish (or OK), 0 after Cancel, -1 when the sheet could not be built.
 // PSH_MODELESS: the sheet's window (it destroys itself when finished or cancelled; until then

@@ -21,25 +21,25 @@ struct FontSnapshot {
 // Coordinates are pixels relative to the painted area (a window's client area, an owner-drawn
 // control, an owner-drawn menu item).
 struct PaintOp {
-  std::string kind;      // "fill" (rect, color), "frame" (rect outline, color),
-                         // "line" (rect.left,top -> rect.right,bottom, color, width),
-                         // "text" (rect box, text, color, background when opaque, font, format),
-                         // "image" (rect destination, image id, source part)
+  std::string kind;  // "fill" (rect, color), "frame" (rect outline, color),
+                     // "line" (rect.left,top -> rect.right,bottom, color, width),
+                     // "text" (rect box, text, color, background when opaque, font, format),
+                     // "image" (rect destination, image id, source part)
   RECT rect;
   COLORREF color = 0;
-  int width = 1;         // line width
+  int width = 1;  // line width
   std::string text;
-  UINT format = 0;       // DT_ flags of a text: alignment, DT_SINGLELINE, DT_WORDBREAK, ...
-  bool opaque = false;   // text: fill its box with `background` first
+  UINT format = 0;      // DT_ flags of a text: alignment, DT_SINGLELINE, DT_WORDBREAK, ...
+  bool opaque = false;  // text: fill its box with `background` first
   COLORREF background = 0;
   FontSnapshot font;
-  int image = 0;         // ImageSnapshot id
-  RECT source;           // image: the part of the image drawn (whole image when empty)
+  int image = 0;  // ImageSnapshot id
+  RECT source;    // image: the part of the image drawn (whole image when empty)
 };
 
 struct MenuItemSnapshot {
-  std::string text;        // with its "&" mnemonic marker
-  UINT id = 0;             // command id (0 for separators and popups)
+  std::string text;  // with its "&" mnemonic marker
+  UINT id = 0;       // command id (0 for separators and popups)
   bool separator = false, checked = false, enabled = true;
   bool highlighted = false;  // the item under the keyboard or mouse highlight
   bool open = false;         // a popup item whose items are shown
@@ -47,7 +47,7 @@ struct MenuItemSnapshot {
   int height = 0;
   std::vector<PaintOp> paint;
   std::vector<MenuItemSnapshot> items;  // the items of a popup
-  HMENU popup = 0;  // needed by the page: a popup item's menu, which a pointer hover names
+  HMENU popup = 0;                      // needed by the page: a popup item's menu, which a pointer hover names
 };
 
 struct ListColumnSnapshot {
@@ -62,7 +62,7 @@ struct ListRowSnapshot {
 };
 
 struct ColorsSnapshot {
-  bool set = false;                 // false: the display uses its system colours
+  bool set = false;  // false: the display uses its system colours
   COLORREF text = 0, background = 0, brush = 0;
   bool transparent = false;
 };
@@ -70,10 +70,10 @@ struct ColorsSnapshot {
 // A calendar month shown by a date-time picker's drop-down.
 struct CalendarSnapshot {
   bool open = false;
-  int year = 0, month = 0;          // the month shown (1..12)
-  int selectedDay = 0;              // day of the value when it lies in the month shown, else 0
-  int firstWeekday = 0;             // weekday of the 1st (0 Sunday .. 6 Saturday)
-  int days = 0;                     // days in the month shown
+  int year = 0, month = 0;  // the month shown (1..12)
+  int selectedDay = 0;      // day of the value when it lies in the month shown, else 0
+  int firstWeekday = 0;     // weekday of the 1st (0 Sunday .. 6 Saturday)
+  int days = 0;             // days in the month shown
   int todayYear = 0, todayMonth = 0, todayDay = 0;
 };
 
@@ -81,8 +81,19 @@ struct CalendarSnapshot {
 // dialog as a dialog, and a class of the program's own as none of them (kCustom). Displays name the
 // kinds in their own terms.
 enum class ControlKind {
-  kCustom, kButton, kEdit, kStatic, kListBox, kComboBox, kScrollBar, kListView, kTab, kDateTime,
-  kStatusBar, kProgress, kDialog
+  kCustom,
+  kButton,
+  kEdit,
+  kStatic,
+  kListBox,
+  kComboBox,
+  kScrollBar,
+  kListView,
+  kTab,
+  kDateTime,
+  kStatusBar,
+  kProgress,
+  kDialog
 };
 
 struct ControlSnapshot {
@@ -102,30 +113,30 @@ struct ControlSnapshot {
   // "simplecombo", "listview", "tab", "datetime", "status", "progress", "scrollbar", "dialog",
   // or "custom" (a class of the program's own: see `paint`).
   std::string role;
-  std::string align = "left";        // text alignment: "left", "center", "right"
+  std::string align = "left";  // text alignment: "left", "center", "right"
   bool multiline = false, password = false, readOnly = false, numberOnly = false;
-  bool wordWrap = false;             // labels: text wraps at the right edge
+  bool wordWrap = false;  // labels: text wraps at the right edge
   bool border = false, sunken = false;
   bool threeState = false, pushLike = false, flat = false;
-  bool imageOnly = false;            // buttons: BS_BITMAP or BS_ICON, the image stands for the text
-  std::string textCase;              // "", "upper" or "lower"
-  int limit = 0;                     // edits: maximum characters (0 when none applies)
-  int image = 0;                     // icon or bitmap shown (ImageSnapshot id, 0 when none)
-  std::vector<PaintOp> paint;        // owner-drawn or custom controls: what the program drew
-  int check = 0;                     // buttons: BST_ value
-  std::vector<std::string> items;    // list box, combo box, tab items, status parts
-  int selected = -1;                 // list box, combo box, tab: current index
-  std::vector<int> selection;        // multi-selection list box, list view
-  bool dropped = false;              // combo box
+  bool imageOnly = false;                         // buttons: BS_BITMAP or BS_ICON, the image stands for the text
+  std::string textCase;                           // "", "upper" or "lower"
+  int limit = 0;                                  // edits: maximum characters (0 when none applies)
+  int image = 0;                                  // icon or bitmap shown (ImageSnapshot id, 0 when none)
+  std::vector<PaintOp> paint;                     // owner-drawn or custom controls: what the program drew
+  int check = 0;                                  // buttons: BST_ value
+  std::vector<std::string> items;                 // list box, combo box, tab items, status parts
+  int selected = -1;                              // list box, combo box, tab: current index
+  std::vector<int> selection;                     // multi-selection list box, list view
+  bool dropped = false;                           // combo box
   int rangeLow = 0, rangeHigh = 0, position = 0;  // progress bar
-  bool hasValue = true;              // date-time picker: false when "none" is checked
-  std::string format;                // date-time picker format
-  int caretPart = 0;                 // date-time picker: the field under the caret (0 = first)
-  CalendarSnapshot calendar;         // date-time picker drop-down
-  std::vector<ListColumnSnapshot> columns;  // list view
-  int itemCount = 0, topIndex = 0;   // list view
-  DWORD extendedStyle = 0;           // list view
-  std::vector<ListRowSnapshot> rows; // list view: the visible rows
+  bool hasValue = true;                           // date-time picker: false when "none" is checked
+  std::string format;                             // date-time picker format
+  int caretPart = 0;                              // date-time picker: the field under the caret (0 = first)
+  CalendarSnapshot calendar;                      // date-time picker drop-down
+  std::vector<ListColumnSnapshot> columns;        // list view
+  int itemCount = 0, topIndex = 0;                // list view
+  DWORD extendedStyle = 0;                        // list view
+  std::vector<ListRowSnapshot> rows;              // list view: the visible rows
   ColorsSnapshot colors;
   FontSnapshot font;
   std::vector<ControlSnapshot> children;  // child dialogs (pages) and their controls
@@ -141,24 +152,24 @@ struct MessageBoxSnapshot {
 struct WindowSnapshot {
   HWND hwnd = 0;
   std::string className, title;
-  RECT rect;          // screen pixels, frame included
-  RECT client;        // screen pixels
+  RECT rect;    // screen pixels, frame included
+  RECT client;  // screen pixels
   DWORD style = 0, exStyle = 0;
   bool visible = true, enabled = true, active = false, minimized = false;
-  bool modal = false;           // a modal loop runs for this window
-  bool blocked = false;         // input refused: disabled, or under a running modal window
+  bool modal = false;    // a modal loop runs for this window
+  bool blocked = false;  // input refused: disabled, or under a running modal window
   // Frame: what the style bits mean.
   bool caption = false, sysMenu = false, minimizeBox = false, maximizeBox = false;
-  bool resizable = false;       // a sizing border (WS_THICKFRAME)
+  bool resizable = false;            // a sizing border (WS_THICKFRAME)
   std::string showState = "normal";  // "normal", "minimized", "maximized"
-  POINT minTrack, maxTrack;     // smallest and largest frame size (WM_GETMINMAXINFO)
-  int icon = 0;                 // ImageSnapshot id of the window's icon, 0 when none
-  std::vector<PaintOp> paint;   // windows of the program's own class: what WM_PAINT drew
-  int menuOpen = -1;            // menu bar: index of the item whose popup is open
-  bool menuActive = false;      // menu bar selected from the keyboard (Alt, F10)
+  POINT minTrack, maxTrack;          // smallest and largest frame size (WM_GETMINMAXINFO)
+  int icon = 0;                      // ImageSnapshot id of the window's icon, 0 when none
+  std::vector<PaintOp> paint;        // windows of the program's own class: what WM_PAINT drew
+  int menuOpen = -1;                 // menu bar: index of the item whose popup is open
+  bool menuActive = false;           // menu bar selected from the keyboard (Alt, F10)
   HWND owner = 0;
   MessageBoxSnapshot messageBox;
-  HMENU menu = 0;               // the menu bar (a display names it when the user opens a menu)
+  HMENU menu = 0;  // the menu bar (a display names it when the user opens a menu)
   std::vector<MenuItemSnapshot> menuBar;
   ColorsSnapshot colors;
   std::vector<ControlSnapshot> controls;
@@ -180,18 +191,18 @@ struct ImageSnapshot {
 };
 
 struct UiSnapshot {
-  unsigned long long sequence = 0;   // grows with every batch of messages
+  unsigned long long sequence = 0;      // grows with every batch of messages
   std::vector<WindowSnapshot> windows;  // top-level windows, topmost first
   HWND focus = 0, active = 0;
-  std::string cursor;                // "arrow", "wait", "help", ...
+  std::string cursor;  // "arrow", "wait", "help", ...
   int modalDepth = 0;
   PopupMenuSnapshot popupMenu;
-  unsigned beeps = 0;                // MessageBeep calls so far; a display sounds the difference
+  unsigned beeps = 0;  // MessageBeep calls so far; a display sounds the difference
   UINT lastBeepType = 0;
   int screenWidth = 0, screenHeight = 0;
-  RECT workArea;                     // the screen less nothing yet: maximised windows fill it
-  POINT cursorPos;                   // the last pointer event's position (screen)
-  std::vector<ImageSnapshot> images; // every image the windows above refer to
+  RECT workArea;                      // the screen less nothing yet: maximised windows fill it
+  POINT cursorPos;                    // the last pointer event's position (screen)
+  std::vector<ImageSnapshot> images;  // every image the windows above refer to
 };
 
 }  // namespace win

@@ -90,8 +90,7 @@ struct NMHDR {
 };
 
 struct SYSTEMTIME {
-  WORD wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0, wHour = 0, wMinute = 0, wSecond = 0,
-       wMilliseconds = 0;
+  WORD wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0, wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
 };
 
 }  // namespace win

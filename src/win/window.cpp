@@ -106,8 +106,7 @@ POINT ClientOrigin(HWND hwnd) {
 void NotifyParentCommand(HWND control, WORD code) {
   Window* w = Find(control);
   if (!w || !w->parent) return;
-  SendMessageA(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code),
-               static_cast<LPARAM>(control));
+  SendMessageA(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code), static_cast<LPARAM>(control));
 }
 
 LRESULT NotifyParent(HWND control, NMHDR& header, UINT code) {
@@ -116,8 +115,7 @@ LRESULT NotifyParent(HWND control, NMHDR& header, UINT code) {
   header.hwndFrom = control;
   header.idFrom = static_cast<UINT_PTR>(w->id);
   header.code = code;
-  return SendMessageA(w->parent, WM_NOTIFY, static_cast<WPARAM>(w->id),
-                      reinterpret_cast<LPARAM>(&header));
+  return SendMessageA(w->parent, WM_NOTIFY, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&header));
 }
 
 }  // namespace detail
@@ -188,9 +186,8 @@ int GetClassNameA(HWND hwnd, char* buffer, int size) {
 
 // ---- 2. Create / destroy ---------------------------------------------------------------------
 
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
-                     int x, int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, void* param) {
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param) {
   EnsureInitialised();
   auto cls = className ? FindClass(className) : nullptr;
   if (!cls) return 0;
@@ -258,11 +255,10 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
   if (!Find(h)) return 0;
   RECT client;
   GetClientRect(h, &client);
-  SendMessageA(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right),
-                                                     static_cast<WORD>(client.bottom)));
+  SendMessageA(h, WM_SIZE, SIZE_RESTORED,
+               MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   Window* nw = Find(h);
-  if (nw && !(nw->style & WS_CHILD) && (nw->style & WS_VISIBLE) && !(nw->style & WS_DISABLED))
-    SetActiveWindow(h);
+  if (nw && !(nw->style & WS_CHILD) && (nw->style & WS_VISIBLE) && !(nw->style & WS_DISABLED)) SetActiveWindow(h);
   return Find(h) ? h : 0;
 }
 
@@ -328,8 +324,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (topLevel && wasActive && t.active == 0) {
     // Activation passes to the owner, else to the topmost visible, enabled window.
     HWND next = 0;
-    if (Window* ow = Find(owner); ow && (ow->style & WS_VISIBLE) && !(ow->style & WS_DISABLED))
-      next = owner;
+    if (Window* ow = Find(owner); ow && (ow->style & WS_VISIBLE) && !(ow->style & WS_DISABLED)) next = owner;
     for (HWND c : t.topLevels) {
       if (next) break;
       Window* cw = Find(c);
@@ -482,13 +477,10 @@ BOOL SetWindowTextA(HWND hwnd, const char* text) {
 int GetWindowTextA(HWND hwnd, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
-  return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
-                                       reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthA(HWND hwnd) {
-  return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
-}
+int GetWindowTextLengthA(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 std::string GetWindowTextString(HWND hwnd) {
   int n = GetWindowTextLengthA(hwnd);
@@ -535,8 +527,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
   Window* w = Find(hwnd);
   if (!w || !rect) return FALSE;
   RECT in = FrameInsets(*w);
-  *rect = RECT{0, 0, std::max(0, w->rect.Width() - in.left - in.right),
-               std::max(0, w->rect.Height() - in.top - in.bottom)};
+  *rect =
+      RECT{0, 0, std::max(0, w->rect.Width() - in.left - in.right), std::max(0, w->rect.Height() - in.top - in.bottom)};
   return TRUE;
 }
 
@@ -616,8 +608,10 @@ int GetSystemMetrics(int index) {
     case SM_CXSCREEN: return g_screenW;
     case SM_CYSCREEN: return g_screenH;
     case SM_CYCAPTION: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
     case SM_CYMENU: return 19;
     case SM_CXMINTRACK: return 112;
     case SM_CYMINTRACK: return 27;
@@ -660,8 +654,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       Restore(hwnd);
   }
   w = Find(hwnd);
-  bool activate = cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE &&
-                  cmd != SW_MINIMIZE;
+  bool activate = cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;
   if (w && !(w->style & WS_CHILD) && activate && !(w->style & WS_DISABLED)) SetActiveWindow(hwnd);
   return was;
 }
@@ -746,8 +739,8 @@ HWND SetActiveWindow(HWND hwnd) {
     SendMessageA(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->minimized ? 1 : 0), static_cast<LPARAM>(old));
   // The window activated takes the keyboard focus unless its procedure placed it already (a
   // dialog then gives it to the control that had it last, or to its first tab stop).
-  if (Window* w = Find(top); w && t.active == top && !w->minimized && (w->style & WS_VISIBLE) &&
-                             !(t.focus && IsDescendant(top, t.focus)))
+  if (Window* w = Find(top);
+      w && t.active == top && !w->minimized && (w->style & WS_VISIBLE) && !(t.focus && IsDescendant(top, t.focus)))
     SetFocus(top);
   return old;
 }

@@ -49,9 +49,8 @@ int GetClassNameA(HWND hwnd, char* buffer, int size);
 // ---- Creation and destruction ----------------------------------------------------------------
 // With WS_CHILD, hMenu is the control id. Sends WM_NCCREATE, WM_CREATE (a -1 answer destroys the
 // window and returns 0). Unknown class or dead parent: 0.
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
-                     int x, int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, void* param);
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
 // Destroys owned windows and children first; each gets WM_DESTROY then WM_NCDESTROY.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
@@ -102,8 +101,8 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT winIni);
 BOOL GetCursorPos(POINT* pt);
 
 // ---- State -----------------------------------------------------------------------------------
-BOOL ShowWindow(HWND hwnd, int cmd);  // returns whether it was visible before
-BOOL IsWindowVisible(HWND hwnd);      // visible itself and every ancestor
+BOOL ShowWindow(HWND hwnd, int cmd);        // returns whether it was visible before
+BOOL IsWindowVisible(HWND hwnd);            // visible itself and every ancestor
 BOOL EnableWindow(HWND hwnd, BOOL enable);  // returns whether it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsIconic(HWND hwnd);

@@ -179,9 +179,7 @@ LRESULT FrameInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessageA(top, WM_SYSCOMMAND, SC_RESTORE, 0);
       return 0;
     }
-    case WM_INPUT_ACTIVATE:
-      SetActiveWindow(top);
-      return 0;
+    case WM_INPUT_ACTIVATE: SetActiveWindow(top); return 0;
   }
   return 0;
 }

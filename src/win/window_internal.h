@@ -10,9 +10,9 @@
 
 namespace win::detail {
 
-void EnsureInitialised();           // UI thread, built-in classes
-void KillTimersOf(HWND hwnd);       // message_queue.cpp
-void ForgetMenuOwner(HWND hwnd);    // menu.cpp: the window's menu bar dies with it
+void EnsureInitialised();                                              // UI thread, built-in classes
+void KillTimersOf(HWND hwnd);                                          // message_queue.cpp
+void ForgetMenuOwner(HWND hwnd);                                       // menu.cpp: the window's menu bar dies with it
 LRESULT MenuInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // menu.cpp
 // menu_keyboard.cpp: keys for menus in use (see there), and Alt+letter for the menu bar.
 bool MenuKeyFilter(MSG& m);
@@ -21,14 +21,14 @@ bool MenuMnemonic(HWND top, char key);
 // The bar item whose popup is open (-1 when none) and whether the bar is in use.
 void MenuBarState(HWND top, int* open, bool* active);
 LRESULT DefaultCtlColor(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // drawing.cpp
-void NoteBatchDone();               // observe.cpp: a batch ended (sequence number)
+void NoteBatchDone();  // observe.cpp: a batch ended (sequence number)
 bool DcColors(HDC dc, COLORREF* text, COLORREF* back, bool* transparent);  // drawing.cpp
-bool FontDescription(HFONT font, FontSnapshot* out);                        // drawing.cpp
+bool FontDescription(HFONT font, FontSnapshot* out);                       // drawing.cpp
 // The built-in behaviour of a window: its control state's kind, a dialog, or its class's kind.
 ControlKind KindOf(const Window& w);
-std::vector<MenuItemSnapshot> DescribeMenu(HMENU menu);                      // menu.cpp
-bool TrackedPopup(HMENU* menu, HWND* owner, POINT* at);                      // menu.cpp
-bool MessageBoxInfo(HWND hwnd, MessageBoxSnapshot* out);                    // message_box.cpp
+std::vector<MenuItemSnapshot> DescribeMenu(HMENU menu);   // menu.cpp
+bool TrackedPopup(HMENU* menu, HWND* owner, POINT* at);   // menu.cpp
+bool MessageBoxInfo(HWND hwnd, MessageBoxSnapshot* out);  // message_box.cpp
 int ScreenWidth();
 int ScreenHeight();
 bool IsDescendant(HWND ancestor, HWND hwnd);  // hwnd == ancestor counts

@@ -8,12 +8,11 @@
 //
 // The parts are where the web display draws them (web/client/windows.js and style.css; change
 // both together). Measured from the window's outer edge: the frame is FrameInsets().left pixels
-// on every side (sizing border or plain border), the caption band the next kCaptionHeight pixels (win/metrics.h), the menu bar
-// the rest down to the client area. In the caption, from its right end: a 2-pixel gap and the close
-// box (16 pixels), a 4-pixel gap and the maximise box (16), a 2-pixel gap and the minimise box
-// (16); each box and its gap are present with the box's style, and the boxes cover rows 2 to 16
-// of the band. From its left end the
-// window's icon (4-pixel gap, 16-pixel icon, 3-pixel gap) when it has one.
+// on every side (sizing border or plain border), the caption band the next kCaptionHeight pixels (win/metrics.h), the
+// menu bar the rest down to the client area. In the caption, from its right end: a 2-pixel gap and the close box (16
+// pixels), a 4-pixel gap and the maximise box (16), a 2-pixel gap and the minimise box (16); each box and its gap are
+// present with the box's style, and the boxes cover rows 2 to 16 of the band. From its left end the window's icon
+// (4-pixel gap, 16-pixel icon, 3-pixel gap) when it has one.
 #include "win/message_queue.h"
 #include "win/metrics.h"
 #include "win/window.h"

@@ -89,7 +89,7 @@ struct Window {
 struct Table {
   std::vector<std::unique_ptr<Window>> slots{1};  // slot 0 is never used
   std::vector<unsigned> generations{0};
-  std::vector<HWND> topLevels;  // z-order, topmost first
+  std::vector<HWND> topLevels;                                  // z-order, topmost first
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // key: lower-case name
   HWND focus = 0, active = 0, capture = 0;
 };

@@ -36,8 +36,10 @@ class ApplicationTest : public AppTest {
     CreateDatabase();
   }
   void TearDown() override {
-    if (hadPassword_) ::setenv("VARO_PASSWORD", savedPassword_.c_str(), 1);
-    else ::unsetenv("VARO_PASSWORD");
+    if (hadPassword_)
+      ::setenv("VARO_PASSWORD", savedPassword_.c_str(), 1);
+    else
+      ::unsetenv("VARO_PASSWORD");
     AppTest::TearDown();
   }
 
@@ -57,7 +59,8 @@ class ApplicationTest : public AppTest {
              "INI_File VARCHAR(200), on_exit_run VARCHAR(200))",
              "INSERT INTO UserIds VALUES ('ADMIN', 'ADMIN', 'Administrator', '', 'Allowed', '', '')",
              "INSERT INTO UserIds VALUES ('BLOCKED', 'X', 'Blocked', '', 'Denied', '', '')",
-             "CREATE TABLE URIGHTS (USER_ID VARCHAR(30), TABLE_NAME VARCHAR(64), USTORE VARCHAR(3), UDELETE VARCHAR(3))",
+             "CREATE TABLE URIGHTS (USER_ID VARCHAR(30), TABLE_NAME VARCHAR(64), USTORE VARCHAR(3), UDELETE "
+             "VARCHAR(3))",
              "CREATE TABLE User_Preferences (USER_ID VARCHAR(30), Pref_Name VARCHAR(40), Pref_Setting VARCHAR(40))",
          }) {
       ASSERT_TRUE(SqlSucceeded(st.ExecDirect(sql))) << sql << ": " << st.Message();
@@ -194,8 +197,7 @@ TEST_F(ApplicationTest, ASecondApplicationIsRefusedWhileOneRuns) {
   std::unique_ptr<Application> second = Build("ADMIN", err);
   EXPECT_FALSE(second->Running());
   EXPECT_EQ(second->ExitCode(), 1);
-  EXPECT_NE(err.str().find("VARO: An application is already running in this process."), std::string::npos)
-      << err.str();
+  EXPECT_NE(err.str().find("VARO: An application is already running in this process."), std::string::npos) << err.str();
   second.reset();
   EXPECT_EQ(Application::Current(), first.get());
   EXPECT_EQ(first->User().userId, "ADMIN");

@@ -102,7 +102,8 @@ TEST_F(COMMANDS_SUITE, PopupButtonItemsShowTheirStatusTexts) {
     d.CloseMenu(popup.owner);
   });
   driver.Click(button);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Run VELLUM program: Sales report (sales.tpt)", "Run: Show the date (date)"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"Run VELLUM program: Sales report (sales.tpt)", "Run: Show the date (date)"}));
   // Numbered on from the menu items' counters: the first VELLUM and the first RUN command.
   EXPECT_EQ(contexts, (std::vector<int>{600, 800}));
 }

@@ -83,8 +83,10 @@ void AppTest::TearDown() {
   End();
   driver.RunUntilIdle();
   std::filesystem::current_path(cwd_);
-  if (hadXdg_) ::setenv("XDG_CONFIG_HOME", savedXdg_.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
+  if (hadXdg_)
+    ::setenv("XDG_CONFIG_HOME", savedXdg_.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
   if (!schema.empty()) {
     TSqlEnvironment env;
     TSqlConnection c(env);

@@ -57,7 +57,8 @@ TEST_F(OUTPUT_BROWSE_SUITE, ScriptRunnerSelectKeepsTheCaseOfTheChosenScript) {
   std::string chosen;
   driver.WhenModal([&](win::HeadlessDriver& d) {
     HWND runner = d.TopModalDialog();
-    d.WhenModal([&](win::HeadlessDriver& d2) { d2.FileDialogChoose(d2.TopModalDialog(), app.File("Setup Orders.SQL")); });
+    d.WhenModal(
+        [&](win::HeadlessDriver& d2) { d2.FileDialogChoose(d2.TopModalDialog(), app.File("Setup Orders.SQL")); });
     d.Click(GetDlgItem(runner, resid::kScriptSelect));
     chosen = d.Text(GetDlgItem(runner, resid::kScriptName));
     d.Click(GetDlgItem(runner, IDCANCEL));

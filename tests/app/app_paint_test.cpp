@@ -75,9 +75,8 @@ struct PictureCase {
 };
 
 TEST_F(AppPaintTest, SplashAndMainWindowShowThePictureWhereverTheFolderHasIt) {
-  const PictureCase cases[] = {{"AppBitmap.bmp", false, 40, 30},
-                               {"images/AppBitmap.bmp", false, 40, 30},
-                               {"AppBitmap.png", true, 2, 1}};
+  const PictureCase cases[] = {
+      {"AppBitmap.bmp", false, 40, 30}, {"images/AppBitmap.bmp", false, 40, 30}, {"AppBitmap.png", true, 2, 1}};
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.file);
     std::filesystem::remove_all(dir.path());

@@ -81,17 +81,16 @@ TEST_F(PREFS_SUITE, ColoursConfirmedButPreferencesCancelledChangeNothing) {
 TEST_F(PREFS_SUITE, HandWrittenValuesShowAndKeepWhatTheyDo) {
   StartAs(false);
   Preferences& p = UserPreferences();
-  p.autoClose = 9;                 // never closes
-  p.warnOnFind = 2;                // also warns of unindexed fields: no button
-  p.ifKeysAreChanged = -1;         // asks, Insert the default answer
-  p.windowBackground = 5;          // light grey
-  p.mandatoryFieldsColoring = 7;   // colours the labels
-  const std::vector<int> groups = {resid::kPrefCloseNever,    resid::kPrefCloseList,    resid::kPrefCloseAlways,
-                                   resid::kPrefWarnNever,     resid::kPrefWarnBlank,    resid::kPrefKeysInsert,
-                                   resid::kPrefKeysUpdate,    resid::kPrefKeysAskInsert, resid::kPrefKeysAskUpdate,
-                                   resid::kColBackSystem,     resid::kColBackWhite,     resid::kColBackGrey,
-                                   resid::kColMandOff,        resid::kColMand1,         resid::kColMand2,
-                                   resid::kColMand3};
+  p.autoClose = 9;                // never closes
+  p.warnOnFind = 2;               // also warns of unindexed fields: no button
+  p.ifKeysAreChanged = -1;        // asks, Insert the default answer
+  p.windowBackground = 5;         // light grey
+  p.mandatoryFieldsColoring = 7;  // colours the labels
+  const std::vector<int> groups = {
+      resid::kPrefCloseNever,    resid::kPrefCloseList,  resid::kPrefCloseAlways, resid::kPrefWarnNever,
+      resid::kPrefWarnBlank,     resid::kPrefKeysInsert, resid::kPrefKeysUpdate,  resid::kPrefKeysAskInsert,
+      resid::kPrefKeysAskUpdate, resid::kColBackSystem,  resid::kColBackWhite,    resid::kColBackGrey,
+      resid::kColMandOff,        resid::kColMand1,       resid::kColMand2,        resid::kColMand3};
   std::vector<int> checked;
   auto note = [&](HWND dlg) {
     for (int id : groups)

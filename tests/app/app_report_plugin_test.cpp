@@ -44,7 +44,8 @@ void WriteShop(test::TempDir& dir) {
   TSqlStatement s(c);
   ASSERT_TRUE(SqlSucceeded(s.ExecDirect("CREATE TABLE Customers (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(40))")));
   std::string rows = "INSERT INTO Customers VALUES ";
-  for (int i = 1; i <= 60; ++i) rows += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ",'Customer " + std::to_string(i) + "')";
+  for (int i = 1; i <= 60; ++i)
+    rows += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ",'Customer " + std::to_string(i) + "')";
   TSqlStatement insert(c);
   ASSERT_TRUE(SqlSucceeded(insert.ExecDirect(rows))) << insert.Message();
 }

@@ -97,8 +97,10 @@ class CredentialsTest : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
   }
   void TearDown() override {
-    if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (had_)
+      ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
   }
   TempDir home_, app_;
   std::string saved_;
@@ -162,8 +164,10 @@ TEST_F(CredentialsTest, RelativeConfigHomeIsIgnored) {
   ::setenv("HOME", app_.path().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
   EXPECT_EQ(CredentialsPath(), app_.path() + "/.config/varo/credentials");
-  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
-  else ::unsetenv("HOME");
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 // A password in a configuration file that others can read is still used, with a warning.
@@ -194,17 +198,15 @@ TEST(Session, IdleTimeOutMinuteArithmetic) {
     std::tm last, now;
     bool timedOut;
   } cases[] = {
-      {At(12, 10, 5), At(12, 11, 5), false},   // exactly the time-out: not yet
-      {At(12, 11, 5), At(12, 11, 6), false},
-      {At(12, 10, 5), At(12, 11, 6), true},    // the first tick after 11:05
-      {At(31, 23, 50), At(1, 9, 0), false},    // a new month restarts the count
-      {At(31, 23, 50), At(31, 23, 59), false},
-      {At(2, 8, 0), At(3, 8, 0), true},        // the next day
+      {At(12, 10, 5), At(12, 11, 5), false},                                          // exactly the time-out: not yet
+      {At(12, 11, 5), At(12, 11, 6), false},   {At(12, 10, 5), At(12, 11, 6), true},  // the first tick after 11:05
+      {At(31, 23, 50), At(1, 9, 0), false},                                           // a new month restarts the count
+      {At(31, 23, 50), At(31, 23, 59), false}, {At(2, 8, 0), At(3, 8, 0), true},      // the next day
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SessionTimedOut(c.last, c.now, 60), c.timedOut)
-        << c.last.tm_mday << " " << c.last.tm_hour << ":" << c.last.tm_min << " -> " << c.now.tm_mday
-        << " " << c.now.tm_hour << ":" << c.now.tm_min;
+        << c.last.tm_mday << " " << c.last.tm_hour << ":" << c.last.tm_min << " -> " << c.now.tm_mday << " "
+        << c.now.tm_hour << ":" << c.now.tm_min;
   }
   EXPECT_EQ(ActivityMinutes(At(2, 1, 3)), 2 * 1440 + 63);
 }
@@ -307,11 +309,9 @@ TEST(MenuFile, UnknownTitlesAreFatal) {
   TempDir dir;
   UiCapture ui;
   const std::string a = dir.Write("a.ini", "[Menus]\nMenu0=&File\n[Menu Items]\nItem0=&Nope,X,EXIT\n");
-  EXPECT_EQ(test::FatalText(ui, [&] { ReadMenuFile(a, TwoEntities()); }),
-            "Unknown menu title in .INI file: &Nope");
+  EXPECT_EQ(test::FatalText(ui, [&] { ReadMenuFile(a, TwoEntities()); }), "Unknown menu title in .INI file: &Nope");
   const std::string b = dir.Write("b.ini", "[Popup Menu]\nItem0=Lists,0,0,10,10,\n[Popup Item]\nItem0=Other,X,EXIT\n");
-  EXPECT_EQ(test::FatalText(ui, [&] { ReadMenuFile(b, TwoEntities()); }),
-            "Unknown menu title in .INI file: Other");
+  EXPECT_EQ(test::FatalText(ui, [&] { ReadMenuFile(b, TwoEntities()); }), "Unknown menu title in .INI file: Other");
 }
 
 TEST(MenuFile, StatusTextsAndHelpContexts) {
@@ -416,8 +416,10 @@ TEST(ReportLibrary, LoadsOnlyAPluginNobodyElseCanChange) {
   };
   const std::vector<Case> cases = {
       {"the user's own", [](TempDir&, TempDir&) {}, false, true},
-      {"file writable by others", [](TempDir& app, TempDir&) { ::chmod(app.File("report.so").c_str(), 0666); }, false, false},
-      {"file writable by the group", [](TempDir& app, TempDir&) { ::chmod(app.File("report.so").c_str(), 0775); }, false, false},
+      {"file writable by others", [](TempDir& app, TempDir&) { ::chmod(app.File("report.so").c_str(), 0666); }, false,
+       false},
+      {"file writable by the group", [](TempDir& app, TempDir&) { ::chmod(app.File("report.so").c_str(), 0775); },
+       false, false},
       {"folder writable by others", [](TempDir& app, TempDir&) { ::chmod(app.path().c_str(), 01777); }, false, false},
       {"link to a file in a folder others can write",
        [](TempDir& app, TempDir& elsewhere) {
@@ -426,8 +428,10 @@ TEST(ReportLibrary, LoadsOnlyAPluginNobodyElseCanChange) {
          std::filesystem::create_symlink(elsewhere.File("planted.so"), app.File("report.so"));
        },
        false, false},
-      {"file of another user", [](TempDir& app, TempDir&) { (void)!::chown(app.File("report.so").c_str(), 65534, 65534); }, true, false},
-      {"folder of another user", [](TempDir& app, TempDir&) { (void)!::chown(app.path().c_str(), 65534, 65534); }, true, false},
+      {"file of another user",
+       [](TempDir& app, TempDir&) { (void)!::chown(app.File("report.so").c_str(), 65534, 65534); }, true, false},
+      {"folder of another user", [](TempDir& app, TempDir&) { (void)!::chown(app.path().c_str(), 65534, 65534); }, true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

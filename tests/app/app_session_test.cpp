@@ -49,8 +49,7 @@ class SESSION_SUITE : public AppTest {
 };
 
 TEST_F(SESSION_SUITE, LowerCaseNameAndPasswordLogIn) {
-  ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "clerk", "secret"); }),
-            StartResult::Running);
+  ASSERT_EQ(StartWithLogin([](win::HeadlessDriver& d) { TypeLogin(d, "clerk", "secret"); }), StartResult::Running);
   EXPECT_EQ(App().user.userId, "CLERK");
   EXPECT_EQ(App().user.staffName, "Clerk");
   EXPECT_TRUE(App().loggedIn);
@@ -104,8 +103,9 @@ TEST_F(SESSION_SUITE, RightsBitsAndTheWarningOnlyWhenAsked) {
   EXPECT_EQ(Boxes().size(), before);
   driver.AnswerMessageBox(IDOK);
   EXPECT_EQ(UserRights(App().mainWindow, "Orders", "CLERK", true), 0);
-  EXPECT_EQ(Boxes().back(), "Security Warning|No User Rights have been allocated for this User.\n\nSave and "
-                            "Delete will be disabled.");
+  EXPECT_EQ(Boxes().back(),
+            "Security Warning|No User Rights have been allocated for this User.\n\nSave and "
+            "Delete will be disabled.");
 }
 
 TEST_F(SESSION_SUITE, IdleSessionTimesOutAndTheLoginAsksAgain) {
@@ -183,8 +183,7 @@ TEST_F(SESSION_SUITE, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
   driver.AnswerMessageBox(IDOK);
   EXPECT_TRUE(RunCommand(main, "FUNCTION NoPlugin"));
   EXPECT_FALSE(RunCommand(main, "FROB x"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"edit Customers", "view Customers []",
-                                             "view Customers [WHERE CITY='X']",
+  EXPECT_EQ(calls, (std::vector<std::string>{"edit Customers", "view Customers []", "view Customers [WHERE CITY='X']",
                                              "start convert In.png Out.pdf 1", "open docs/Read Me.txt",
                                              "start missing-program 1"}));
   const auto b = Boxes();
@@ -226,7 +225,8 @@ class HELP_MODE_SUITE : public AppTest {
 TEST_F(HELP_MODE_SUITE, AClickShowsTheTopicOfItsPartAndTheCloseBoxKeepsTheProgram) {
   WriteApplication(false);
   std::filesystem::create_directories(app.File("apptest.help"));
-  for (const char* page : {"index.html", "1.html", "20.html"}) app.Write(std::string("apptest.help/") + page, "<p>x</p>");
+  for (const char* page : {"index.html", "1.html", "20.html"})
+    app.Write(std::string("apptest.help/") + page, "<p>x</p>");
   std::vector<std::string> shown;
   SetHelpViewer(HelpViewer{{}, [&shown](const std::string& page) { shown.push_back(page); }});
   driver.AnswerMessageBox(IDYES);
@@ -296,12 +296,12 @@ TEST_F(SESSION_SUITE, EndingTheProgramAsksAboutAFormsUnsavedEdits) {
   EXPECT_TRUE(driver.QuitPosted());
 }
 
-
 // F1 in an edit form shows the form's topic, not the topic of the menu item pointed at before it.
 TEST_F(HELP_MODE_SUITE, F1InAnEditFormShowsTheFormsTopicNotTheLastMenuItems) {
   WriteApplication(false);
   std::filesystem::create_directories(app.File("apptest.help"));
-  for (const char* page : {"index.html", "50.html", "200.html"}) app.Write(std::string("apptest.help/") + page, "<p>x</p>");
+  for (const char* page : {"index.html", "50.html", "200.html"})
+    app.Write(std::string("apptest.help/") + page, "<p>x</p>");
   std::vector<std::string> shown;
   SetHelpViewer(HelpViewer{{}, [&shown](const std::string& page) { shown.push_back(page); }});
   driver.AnswerMessageBox(IDYES);

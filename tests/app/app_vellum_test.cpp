@@ -77,8 +77,7 @@ class Peer {
   // Ends the peer (when still running) and returns every line it received.
   std::vector<std::string> Received() {
     Stop();
-    while (ReadSome(10000)) {
-    }
+    while (ReadSome(10000)) {}
     std::vector<std::string> lines;
     size_t start = output_.find("ready\n");
     start = start == std::string::npos ? 0 : start + 6;
@@ -153,8 +152,10 @@ class VellumTest : public AppTest {
   void TearDown() override {
     ResetLaunchers();
     AppTest::TearDown();
-    if (hadRuntime_) ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
+    if (hadRuntime_)
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
   }
 
   test::TempDir runtimeDir;
@@ -179,7 +180,7 @@ TEST_F(VellumTest, RefusedRunsShowTheirBoxes) {
     std::vector<std::string> peer;  // empty: no peer
     bool staleSocket;               // a socket file nobody listens on
     std::string box;
-    bool runAsked;                  // the peer received a VELLUM_RUN
+    bool runAsked;  // the peer received a VELLUM_RUN
   };
   const std::vector<Case> cases = {
       {"not running, cannot start", {}, false, "Cannot run command|VELLUM could not be run", false},
@@ -189,7 +190,11 @@ TEST_F(VellumTest, RefusedRunsShowTheirBoxes) {
       {"trickles its answer", {"0", "0", "trickle"}, false, "Run|Unable to locate VELLUM main window", false},
       {"busy", {"1000", "0"}, false, "Run cancelled|VELLUM is busy running another program", false},
       {"run fails", {"0", "7"}, false, "Cannot run command|Could not run VELLUM (Error code 7 returned)", true},
-      {"run fails, negative code", {"0", "-3"}, false, "Cannot run command|Could not run VELLUM (Error code -3 returned)", true},
+      {"run fails, negative code",
+       {"0", "-3"},
+       false,
+       "Cannot run command|Could not run VELLUM (Error code -3 returned)",
+       true},
   };
   std::vector<std::string> started;
   Launchers().startReportProgram = [&](const std::string& line, int, const std::vector<std::string>&) {
@@ -368,8 +373,8 @@ TEST_F(VellumTest, RunProgramIsToldItsShowState) {
     SCOPED_TRACE(c.show);
     GlobalSettings().runShow = c.show;
     const std::string out = runtimeDir.path() + "/show" + std::to_string(c.show);
-    ASSERT_TRUE(RunCommand(App().mainWindow, "RUN /bin/sh -c \"echo $VARO_SHOW_STATE > " + out + ".part && mv " +
-                                                 out + ".part " + out + "\""));
+    ASSERT_TRUE(RunCommand(App().mainWindow, "RUN /bin/sh -c \"echo $VARO_SHOW_STATE > " + out + ".part && mv " + out +
+                                                 ".part " + out + "\""));
     // The program runs on its own: wait (generously) until it has written its answer.
     for (int i = 0; i < 2000 && ::access(out.c_str(), F_OK) != 0; ++i) ::usleep(10000);
     std::ifstream in(out);
@@ -430,7 +435,8 @@ TEST_F(VellumTest, AcknowledgementReloadsTheEditForm) {
   driver.RunUntilIdle();
   TEditDlg* f = EditFormOf(form);
   ASSERT_NE(f, nullptr);
-  const win::HWND name = f->AttributeControl(customers->AttributeIndex(FindAttribute(*customers, "Name")), formid::kValue);
+  const win::HWND name =
+      f->AttributeControl(customers->AttributeIndex(FindAttribute(*customers, "Name")), formid::kValue);
   ASSERT_EQ(driver.Text(name), "Smith");
   // The report program changes the record.
   Scalar("UPDATE Customers SET Name = 'Smythe' WHERE CustomerNo = 1");

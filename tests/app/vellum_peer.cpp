@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
     if (argc > 4 && std::strcmp(argv[4], "trickle") == 0) mode = Mode::Trickle;
     if (argc > 4 && std::strcmp(argv[4], "garbage") == 0) mode = Mode::Garbage;
   } else {
-    std::fprintf(stderr, "usage: vellum_peer <socket> <busy answers> <run result> [silent|trickle|garbage]\n"
-                         "       vellum_peer --program <log file> ARGS...\n");
+    std::fprintf(stderr,
+                 "usage: vellum_peer <socket> <busy answers> <run result> [silent|trickle|garbage]\n"
+                 "       vellum_peer --program <log file> ARGS...\n");
     return 2;
   }
 
@@ -95,8 +96,7 @@ int main(int argc, char** argv) {
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
   ::unlink(path.c_str());
-  if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(server, 4) != 0) {
+  if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(server, 4) != 0) {
     std::perror("vellum_peer");
     return 1;
   }
@@ -121,11 +121,10 @@ int main(int argc, char** argv) {
         Send(fd, {{"result", result}}, mode);
         if (result == 0) {
           if (mode == Mode::Garbage) {
-            for (const char* bad : {R"({"message":5})", R"({"message":["VELLUM_ACK"]})",
-                                    R"({"message":"VELLUM_ACK","window":"1"})",
-                                    R"({"message":"VELLUM_ACK","window":-1})",
-                                    R"({"message":"VELLUM_ACK","window":1.5})", R"({"message":"VELLUM_ACK"})",
-                                    R"({"busy":"x"})", R"([1,2])", "not json", R"({"message":null})"}) {
+            for (const char* bad :
+                 {R"({"message":5})", R"({"message":["VELLUM_ACK"]})", R"({"message":"VELLUM_ACK","window":"1"})",
+                  R"({"message":"VELLUM_ACK","window":-1})", R"({"message":"VELLUM_ACK","window":1.5})",
+                  R"({"message":"VELLUM_ACK"})", R"({"busy":"x"})", R"([1,2])", "not json", R"({"message":null})"}) {
               SendText(fd, std::string(bad) + "\n", mode);
             }
           }

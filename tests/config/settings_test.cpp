@@ -19,8 +19,8 @@ TEST(ScreenDesignKeys, EveryMetricHasOneKeyInReadingOrder) {
   for (const ScreenDesignKey& k : ScreenDesignKeys()) {
     ASSERT_NE(k.key, nullptr);
     names.insert(k.key);
-    offsets.insert(static_cast<int>(reinterpret_cast<const char*>(&(probe.*(k.member))) -
-                                    reinterpret_cast<const char*>(&probe)));
+    offsets.insert(
+        static_cast<int>(reinterpret_cast<const char*>(&(probe.*(k.member))) - reinterpret_cast<const char*>(&probe)));
   }
   EXPECT_EQ(names.size(), ScreenDesignKeys().size());
   EXPECT_EQ(offsets.size(), ScreenDesignKeys().size());
@@ -71,8 +71,8 @@ TEST(ApplyModelOptions, FieldHelpSwitchesButtonClassesAndDialogNames) {
 
   Settings on = Apply({{"FIELD_HELP", "Y"}, {"FIELD_HELP", ""}});
   EXPECT_TRUE(on.fieldHelp) << "an empty value leaves field help as it was";
-  for (ControlRole r : {ControlRole::PushButton, ControlRole::CheckBox, ControlRole::RadioButton,
-                        ControlRole::GroupBox}) {
+  for (ControlRole r :
+       {ControlRole::PushButton, ControlRole::CheckBox, ControlRole::RadioButton, ControlRole::GroupBox}) {
     EXPECT_EQ(std::get<std::string>(on.ClassFor(r)), "TAVButton");
   }
   EXPECT_EQ(std::get<unsigned>(on.ClassFor(ControlRole::OtherButton)), 0x80u);

@@ -13,9 +13,7 @@
 
 namespace varo::testing {
 
-Backend ThisBackend() {
-  return std::string(VARO_TEST_BACKEND) == "postgres" ? Backend::PostgreSQL : Backend::SQLite;
-}
+Backend ThisBackend() { return std::string(VARO_TEST_BACKEND) == "postgres" ? Backend::PostgreSQL : Backend::SQLite; }
 
 const char* BackendName() { return ThisBackend() == Backend::PostgreSQL ? "PostgreSQL" : "SQLite"; }
 
@@ -53,9 +51,7 @@ void DbTest::TearDown() {
   }
 }
 
-std::string DbTest::Table(const std::string& base) const {
-  return base + "_" + std::to_string(getpid());
-}
+std::string DbTest::Table(const std::string& base) const { return base + "_" + std::to_string(getpid()); }
 
 std::string DbTest::CreateTable(const std::string& base, const std::string& columns) {
   std::string name = Table(base);
@@ -75,9 +71,7 @@ void DbTest::Exec(const std::string& sql) {
 
 std::string DbTest::Scalar(const std::string& sql) {
   TSqlStatement statement(*conn_);
-  if (!SqlSucceeded(statement.ExecDirect(sql))) {
-    return std::string("<error: ") + statement.Message() + ">";
-  }
+  if (!SqlSucceeded(statement.ExecDirect(sql))) { return std::string("<error: ") + statement.Message() + ">"; }
   if (statement.Fetch() == SQL_NO_DATA) return "<no row>";
   char buffer[512];
   int32_t indicator = statement.GetText(0, buffer, sizeof buffer);

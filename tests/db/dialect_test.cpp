@@ -21,13 +21,11 @@ struct RewriteCase {
 
 TEST(DialectTest, RewritesTopAndForUpdate) {
   const RewriteCase cases[] = {
-      {"SELECT TOP 1 A,B FROM T WHERE K=? ORDER BY A FOR UPDATE OF A",
-       "SELECT A,B FROM T WHERE K=? ORDER BY A LIMIT 1",
+      {"SELECT TOP 1 A,B FROM T WHERE K=? ORDER BY A FOR UPDATE OF A", "SELECT A,B FROM T WHERE K=? ORDER BY A LIMIT 1",
        "SELECT A,B FROM T WHERE K=? ORDER BY A LIMIT 1 FOR UPDATE"},
       {"select top 10 * from t", "select * from t LIMIT 10", "select * from t LIMIT 10"},
       {"SELECT TOP (3) A FROM T;", "SELECT A FROM T LIMIT 3;", "SELECT A FROM T LIMIT 3;"},
-      {"SELECT DISTINCT TOP 2 A FROM T", "SELECT DISTINCT A FROM T LIMIT 2",
-       "SELECT DISTINCT A FROM T LIMIT 2"},
+      {"SELECT DISTINCT TOP 2 A FROM T", "SELECT DISTINCT A FROM T LIMIT 2", "SELECT DISTINCT A FROM T LIMIT 2"},
       {"SELECT CUSTNO,ORDERNO FROM ORDERS WHERE CUSTNO=? AND ORDERNO=? FOR UPDATE OF CUSTNO,ORDERNO",
        "SELECT CUSTNO,ORDERNO FROM ORDERS WHERE CUSTNO=? AND ORDERNO=?",
        "SELECT CUSTNO,ORDERNO FROM ORDERS WHERE CUSTNO=? AND ORDERNO=? FOR UPDATE"},
@@ -35,8 +33,7 @@ TEST(DialectTest, RewritesTopAndForUpdate) {
       {"SELECT TOP 1 SUM(A) FROM T WHERE B=1 FOR UPDATE OF A", "SELECT SUM(A) FROM T WHERE B=1 LIMIT 1",
        "SELECT SUM(A) FROM T WHERE B=1 LIMIT 1"},
       {"SELECT COUNT(*) FROM T FOR UPDATE OF A", "SELECT COUNT(*) FROM T", "SELECT COUNT(*) FROM T"},
-      {"SELECT A FROM T GROUP BY A FOR UPDATE OF A", "SELECT A FROM T GROUP BY A",
-       "SELECT A FROM T GROUP BY A"},
+      {"SELECT A FROM T GROUP BY A FOR UPDATE OF A", "SELECT A FROM T GROUP BY A", "SELECT A FROM T GROUP BY A"},
       // An aggregate inside a condition does not stop the lock.
       {"SELECT A FROM T WHERE A > (SELECT MAX(B) FROM U) FOR UPDATE OF A",
        "SELECT A FROM T WHERE A > (SELECT MAX(B) FROM U)",
@@ -57,8 +54,7 @@ TEST(DialectTest, RewritesTopAndForUpdate) {
       // Not concerned.
       {"UPDATE T SET A=? WHERE B=?", "UPDATE T SET A=? WHERE B=?", "UPDATE T SET A=? WHERE B=?"},
       {"SELECTED TOP 1 A", "SELECTED TOP 1 A", "SELECTED TOP 1 A"},
-      {"SELECT TOP 5 PERCENT A FROM T", "SELECT TOP 5 PERCENT A FROM T",
-       "SELECT TOP 5 PERCENT A FROM T"},
+      {"SELECT TOP 5 PERCENT A FROM T", "SELECT TOP 5 PERCENT A FROM T", "SELECT TOP 5 PERCENT A FROM T"},
       {"SELECT A FROM T FOR UPDATE OF A WHERE B=1", "SELECT A FROM T FOR UPDATE OF A WHERE B=1",
        "SELECT A FROM T FOR UPDATE OF A WHERE B=1"},
   };
@@ -102,9 +98,7 @@ TEST(DialectTest, DatabaseCommands) {
   for (const Case& c : cases) {
     DatabaseCommand command = ParseDatabaseCommand(c.text);
     EXPECT_EQ(command.kind, c.kind) << c.text;
-    if (c.kind != K::None) {
-      EXPECT_EQ(command.name, c.name) << c.text;
-    }
+    if (c.kind != K::None) { EXPECT_EQ(command.name, c.name) << c.text; }
   }
 }
 
@@ -127,14 +121,12 @@ TEST(ParamsTest, DisplaySizes) {
     int digits;
     int expected;
   } cases[] = {
-      {kBit, 1, 0, 1},       {kTinyInt, 3, 0, 4},    {kChar, 12, 0, 12},   {kVarChar, 40, 0, 40},
-      {kNumeric, 10, 2, 13}, {kDecimal, 10, 0, 12},  {kInteger, 10, 0, 11}, {kSmallInt, 5, 0, 6},
-      {kFloat, 15, 0, 22},   {kDouble, 15, 0, 22},   {kReal, 7, 0, 13},    {kDate, 10, 0, 10},
+      {kBit, 1, 0, 1},       {kTinyInt, 3, 0, 4},     {kChar, 12, 0, 12},      {kVarChar, 40, 0, 40},
+      {kNumeric, 10, 2, 13}, {kDecimal, 10, 0, 12},   {kInteger, 10, 0, 11},   {kSmallInt, 5, 0, 6},
+      {kFloat, 15, 0, 22},   {kDouble, 15, 0, 22},    {kReal, 7, 0, 13},       {kDate, 10, 0, 10},
       {kTime, 8, 0, 8},      {kTimestamp, 19, 0, 19}, {kTimestamp, 19, 3, 23}, {-1, 10, 0, -1},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ParamDisplaySize(c.type, c.size, c.digits), c.expected) << c.type;
-  }
+  for (const Case& c : cases) { EXPECT_EQ(ParamDisplaySize(c.type, c.size, c.digits), c.expected) << c.type; }
 }
 
 TEST(ConnectionSettingsTest, StringsKeepTheirKeys) {

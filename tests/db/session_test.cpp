@@ -45,13 +45,13 @@ struct BindCase {
 };
 
 TEST_F(SESSION_SUITE, BindingFollowsTheTypeRules) {
-  const std::string t = CreateTable(
-      "bind", IsPg() ? "(id integer, v varchar(10), c char(5), n numeric(10,2), i integer, "
-                       "s smallint, f double precision, r real, d date, tm time, ts timestamp, "
-                       "b boolean)"
-                     : "(id integer, v varchar(10), c char(5), n numeric(10,2), i integer, "
-                       "s smallint, f double precision, r real, d date, tm time, ts timestamp, "
-                       "b bit)");
+  const std::string t =
+      CreateTable("bind", IsPg() ? "(id integer, v varchar(10), c char(5), n numeric(10,2), i integer, "
+                                   "s smallint, f double precision, r real, d date, tm time, ts timestamp, "
+                                   "b boolean)"
+                                 : "(id integer, v varchar(10), c char(5), n numeric(10,2), i integer, "
+                                   "s smallint, f double precision, r real, d date, tm time, ts timestamp, "
+                                   "b bit)");
   const BindCase cases[] = {
       {"v", kVarChar, 10, 0, "xy", "xy", "xy"},
       {"v", kVarChar, 10, 0, "", "", ""},  // an empty text is a text, not a null
@@ -81,11 +81,9 @@ TEST_F(SESSION_SUITE, BindingFollowsTheTypeRules) {
         << insert.Message();
     std::string idText = std::to_string(id), value = c.value;
     ASSERT_TRUE(SqlSucceeded(insert.BindParameter(0, kInteger, 10, 0, idText))) << insert.Message();
-    ASSERT_TRUE(SqlSucceeded(insert.BindParameter(1, c.type, c.size, c.digits, value)))
-        << insert.Message();
+    ASSERT_TRUE(SqlSucceeded(insert.BindParameter(1, c.type, c.size, c.digits, value))) << insert.Message();
     ASSERT_TRUE(SqlSucceeded(insert.Execute())) << insert.Message();
-    std::string stored =
-        Scalar("SELECT " + std::string(c.column) + " FROM " + t + " WHERE id=" + idText);
+    std::string stored = Scalar("SELECT " + std::string(c.column) + " FROM " + t + " WHERE id=" + idText);
     std::string expected = IsPg() ? c.pgStored : c.sqliteStored;
     if (c.type == kFloat || c.type == kReal || c.type == kDouble) {
       EXPECT_DOUBLE_EQ(std::stod(stored), std::stod(expected));
@@ -127,7 +125,8 @@ TEST_F(SESSION_SUITE, ParametersAreCreatedOnDemandAndDateIsCutInTheCallersText) 
 // ---- readers ----------------------------------------------------------------------------------
 
 TEST_F(SESSION_SUITE, ReadersByIndexAndByName) {
-  const std::string t = CreateTable("readers", "(ID integer, NAME varchar(20), AMOUNT double precision, NOTE varchar(20))");
+  const std::string t =
+      CreateTable("readers", "(ID integer, NAME varchar(20), AMOUNT double precision, NOTE varchar(20))");
   Exec("INSERT INTO " + t + " (ID,NAME,AMOUNT,NOTE) VALUES (1,'first',2.5,NULL)");
   Exec("INSERT INTO " + t + " (ID,NAME,AMOUNT,NOTE) VALUES (2,'second',-1,'n')");
 
@@ -289,11 +288,10 @@ TEST_F(SPY_SUITE, OneLinePerPreparedStatementNoneForDirectExecution) {
     TSqlStatement s(*work);
     s.Prepare("SELECT id FROM " + t);  // log off: not written
   }
-  const std::vector<std::string> expected = {
-      "Preparing: INSERT INTO " + t + " (id,name) VALUES (?,?)",
-      // The log keeps the text the system built, not the dialect's.
-      "Preparing: SELECT TOP 1 id FROM " + t + " WHERE id=? FOR UPDATE OF id",
-      "Start transaction", "Commit", "Start transaction", "Rollback"};
+  const std::vector<std::string> expected = {"Preparing: INSERT INTO " + t + " (id,name) VALUES (?,?)",
+                                             // The log keeps the text the system built, not the dialect's.
+                                             "Preparing: SELECT TOP 1 id FROM " + t + " WHERE id=? FOR UPDATE OF id",
+                                             "Start transaction", "Commit", "Start transaction", "Rollback"};
   EXPECT_EQ(LogLines(), expected);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -341,8 +339,8 @@ TEST_F(SESSION_SUITE, RecordEngineStatementsRunInSqlServerForm) {
   {
     // Reads by key with the lock clause on several columns.
     TSqlStatement s(*work);
-    ASSERT_TRUE(SqlSucceeded(s.Prepare("SELECT CUSTNO,ORDERNO FROM " + t +
-                                       " WHERE CUSTNO=? AND ORDERNO=? FOR UPDATE OF CUSTNO,ORDERNO")));
+    ASSERT_TRUE(SqlSucceeded(
+        s.Prepare("SELECT CUSTNO,ORDERNO FROM " + t + " WHERE CUSTNO=? AND ORDERNO=? FOR UPDATE OF CUSTNO,ORDERNO")));
     s.BindParameter(0, kInteger, 10, 0, std::string_view("2"));
     s.BindParameter(1, kInteger, 10, 0, std::string_view("1"));
     ASSERT_TRUE(SqlSucceeded(s.Execute())) << s.Message();
@@ -352,8 +350,8 @@ TEST_F(SESSION_SUITE, RecordEngineStatementsRunInSqlServerForm) {
   {
     // An aggregate cannot be locked; the clause goes.
     TSqlStatement s(*work);
-    ASSERT_TRUE(SqlSucceeded(s.ExecDirect("SELECT TOP 1 SUM(AMOUNT) FROM " + t +
-                                          " WHERE CUSTNO=1 FOR UPDATE OF AMOUNT")))
+    ASSERT_TRUE(
+        SqlSucceeded(s.ExecDirect("SELECT TOP 1 SUM(AMOUNT) FROM " + t + " WHERE CUSTNO=1 FOR UPDATE OF AMOUNT")))
         << s.Message();
     ASSERT_EQ(s.Fetch(), SQL_SUCCESS);
     EXPECT_DOUBLE_EQ(s.GetDouble(0), 15.0);
@@ -361,8 +359,8 @@ TEST_F(SESSION_SUITE, RecordEngineStatementsRunInSqlServerForm) {
   }
   {
     TSqlStatement s(*work);
-    ASSERT_TRUE(SqlSucceeded(s.ExecDirect("SELECT NEXTID FROM " + seq +
-                                          " WHERE TABLENAME='ORDERS' FOR UPDATE OF NEXTID")))
+    ASSERT_TRUE(
+        SqlSucceeded(s.ExecDirect("SELECT NEXTID FROM " + seq + " WHERE TABLENAME='ORDERS' FOR UPDATE OF NEXTID")))
         << s.Message();
     ASSERT_EQ(s.Fetch(), SQL_SUCCESS);
     EXPECT_EQ(s.GetLong("NEXTID"), 7);
@@ -384,8 +382,7 @@ TEST_F(SESSION_SUITE, UseMasterAndCreateDatabase) {
     Exec("CREATE SCHEMA " + schema);
     database = Scalar("SELECT current_database()");
     fresh = std::make_unique<TSqlConnection>(*env_);
-    ASSERT_TRUE(SqlSucceeded(fresh->ConnectDriver(
-        connectionString_ + ";ConnSettings=SET search_path TO " + schema, 1)))
+    ASSERT_TRUE(SqlSucceeded(fresh->ConnectDriver(connectionString_ + ";ConnSettings=SET search_path TO " + schema, 1)))
         << fresh->Message();
   } else {
     fresh = std::make_unique<TSqlConnection>(*env_);

@@ -17,7 +17,8 @@ namespace {
 // Runs `text` on `s` with `id` bound and leaves its cursor open; the first column of its first
 // row, or "<...>".
 std::string ReadOne(TSqlStatement& s, const std::string& text, int id) {
-  if (!SqlSucceeded(s.Prepare(text, TSqlStatement::Rows::AtMostOne))) return std::string("<prepare: ") + s.Message() + ">";
+  if (!SqlSucceeded(s.Prepare(text, TSqlStatement::Rows::AtMostOne)))
+    return std::string("<prepare: ") + s.Message() + ">";
   s.BindParameter(0, sqltype::kInteger, 10, 0, std::string_view(std::to_string(id)));
   if (!SqlSucceeded(s.Execute())) return std::string("<execute: ") + s.Message() + ">";
   std::string value = "<no row>";

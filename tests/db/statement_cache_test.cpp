@@ -116,9 +116,7 @@ TEST_F(CACHE_SUITE, ASavepointingConnectionLeavesTheUndoingToItsCaller) {
     ASSERT_TRUE(SqlSucceeded(exec("SAVEPOINT line")));
     const bool stored = SqlSucceeded(InsertId(*connection, t, i == 2 ? 1 : i));
     EXPECT_EQ(stored, i != 2);
-    if (!stored) {
-      ASSERT_TRUE(SqlSucceeded(exec("ROLLBACK TO SAVEPOINT line")));
-    }
+    if (!stored) { ASSERT_TRUE(SqlSucceeded(exec("ROLLBACK TO SAVEPOINT line"))); }
     ASSERT_TRUE(SqlSucceeded(exec("RELEASE SAVEPOINT line")));
   }
   ASSERT_TRUE(SqlSucceeded(connection->Commit())) << connection->Message();

@@ -91,10 +91,9 @@ TEST(LikeMatch, Patterns) {
     bool match;
   };
   const Row rows[] = {
-      {"abc", "a%", true},   {"abc", "%c", true},     {"abc", "%b%", true},
-      {"abc", "a%%c", true}, {"abc", "%", true},      {"", "%", true},
-      {"", "", true},        {"a", "", false},        {"abc", "_b_", true},
-      {"ab", "a_c", false},  {"abc", "ABC", false},   {"aXbXc", "a%b%c", true},
+      {"abc", "a%", true},     {"abc", "%c", true},   {"abc", "%b%", true},  {"abc", "a%%c", true},
+      {"abc", "%", true},      {"", "%", true},       {"", "", true},        {"a", "", false},
+      {"abc", "_b_", true},    {"ab", "a_c", false},  {"abc", "ABC", false}, {"aXbXc", "a%b%c", true},
       {"abcbc", "a%bc", true}, {"abd", "a%c", false}, {"a%c", "a%c", true},
   };
   for (const Row& row : rows) EXPECT_EQ(LikeMatch(row.text, row.pattern), row.match) << row.text << " " << row.pattern;

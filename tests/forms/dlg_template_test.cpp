@@ -55,8 +55,8 @@ TEST(DlgTemplate, AtomAndNamedClassItems) {
   // Class 0x85 is still an atom: 22 + 2 (empty text) + 2 = 26, padded to 28.
   ASSERT_TRUE(AddDlgTemplateItem(t.get(), &size, ControlClass{0x85u}, "", -1, 4, 5, 60, 70, 0xA30043));
   // A named class: 18 + 2 * 18 + 2 * 2 + 2 = 60.
-  ASSERT_TRUE(AddDlgTemplateItem(t.get(), &size, ControlClass{std::string("SysDateTimePick32")}, "x", 3007,
-                                 1, 2, 65, 12, 0x830022));
+  ASSERT_TRUE(AddDlgTemplateItem(t.get(), &size, ControlClass{std::string("SysDateTimePick32")}, "x", 3007, 1, 2, 65,
+                                 12, 0x830022));
   Bytes want(t->bytes.begin(), t->bytes.begin() + 28);
   want[8] = 2;  // item count
   D(want, 0x50A30043), D(want, 0), W(want, 4), W(want, 5), W(want, 60), W(want, 70), W(want, 0xFFFF);

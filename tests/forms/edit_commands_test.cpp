@@ -33,8 +33,8 @@ class CMD_SUITE : public EditFormTest {
  protected:
   void Customers(int count) {
     for (int i = 1; i <= count; ++i)
-      Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (" + std::to_string(i) +
-           ", 'C" + std::to_string(i) + "', 1, 0)");
+      Exec("INSERT INTO " + Table("cust") + " (CustNo, Name, Active, Level) VALUES (" + std::to_string(i) + ", 'C" +
+           std::to_string(i) + "', 1, 0)");
   }
 };
 
@@ -58,10 +58,8 @@ CMD_TEST(NavigationInTheDatabaseStopsAtTheEnds) {
     std::string name, message;
   };
   const Step steps[] = {
-      {formid::kNext, "C3", ""},
-      {formid::kNext, "C3", "No more records in this direction"},
-      {formid::kFirst, "C1", ""},
-      {formid::kPrevious, "C1", "No more records in this direction"},
+      {formid::kNext, "C3", ""},  {formid::kNext, "C3", "No more records in this direction"},
+      {formid::kFirst, "C1", ""}, {formid::kPrevious, "C1", "No more records in this direction"},
       {formid::kLast, "C3", ""},
   };
   for (const Step& s : steps) {
@@ -78,8 +76,7 @@ CMD_TEST(NavigationThroughTheOpenerList) {
   TDBRecord example(E("cust"));
   ASSERT_TRUE(list.Find("CustNo", example));
   ASSERT_NE(list.RecordAt(0), nullptr);
-  const win::HWND h =
-      OpenEditForm(std::make_unique<TDBRecord>(*list.RecordAt(0)), nullptr, nullptr, &list, 1, 0, -1);
+  const win::HWND h = OpenEditForm(std::make_unique<TDBRecord>(*list.RecordAt(0)), nullptr, nullptr, &list, 1, 0, -1);
   driver_.RunUntilIdle();
   TEditDlg* f = EditFormOf(h);
   ASSERT_NE(f, nullptr);
@@ -177,7 +174,8 @@ CMD_TEST(FieldCommandGetsTheValueAsOneArgument) {
   Press(f, formid::kOpenUp + notes);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
   const std::string made = dir_.File(hostile);
-  for (int i = 0; i < 100 && !std::filesystem::exists(made); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 100 && !std::filesystem::exists(made); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(std::filesystem::exists(made));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("injected")));
   EXPECT_NE(dir_.Read("~FLDVALS.TMP").find("Notes=" + hostile + "\n"), std::string::npos);
@@ -205,7 +203,8 @@ CMD_TEST(ScreenDumpPrintsEveryFieldWithPageBreaks) {
 CMD_TEST(PrintButtonSavesThePrintOutAsAPdfFile) {
   win::SetPrintQueueSource([] { return std::vector<std::string>{}; });  // no queue: "PDF file" only
   Customers(1);
-  Run("UPDATE " + Table("cust") + " SET Notes = 'first line second line', Kind = 'W', Level = 2, "
+  Run("UPDATE " + Table("cust") +
+      " SET Notes = 'first line second line', Kind = 'W', Level = 2, "
       "Since = '2024-03-15', Mailing = 0 WHERE CustNo = 1");
   TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
   ASSERT_NE(f, nullptr);
@@ -255,8 +254,16 @@ CMD_TEST(EveryFlowClearsTheMessageLineFirst) {
       {"close page", [&] { f->OnClosePage(f->Window()); }},
       {"help", [&] { Press(f, formid::kHelp); }},
       {"import", [&] { Press(f, formid::kImport); }},
-      {"expand", [&] { cancelModal(); f->OnExpand(notes); }},
-      {"browse", [&] { cancelModal(); f->OnBrowse(notes); }},
+      {"expand",
+       [&] {
+         cancelModal();
+         f->OnExpand(notes);
+       }},
+      {"browse",
+       [&] {
+         cancelModal();
+         f->OnBrowse(notes);
+       }},
       {"field command", [&] { f->OnOpenUp(notes); }},
       {"run button", [&] { f->OnRunButton(1); }},
       {"refresh", [&] { Press(f, formid::kRefresh); }},
@@ -312,11 +319,15 @@ CMD_TEST(TimePickerShowsTheTimeByItsPicture) {
 CMD_TEST(NumberFieldsRefuseEveryCharacterAboveNine) {
   TEditDlg* f = OpenBlank("cust");
   ASSERT_NE(f, nullptr);
-  driver_.Type(Value(f, "CustNo"), "1x2\xC3\xA9" "3\xE2\x82\xAC-");  // x, e-acute, euro sign refused
+  driver_.Type(Value(f, "CustNo"),
+               "1x2\xC3\xA9"
+               "3\xE2\x82\xAC-");  // x, e-acute, euro sign refused
   EXPECT_EQ(driver_.Text(Value(f, "CustNo")), "123-");
   TEditDlg* g = OpenBlank("ord");
   ASSERT_NE(g, nullptr);
-  driver_.Type(Value(g, "Amount"), "1.5\xC2\xB2" "0e");  // superscript two and "e" refused
+  driver_.Type(Value(g, "Amount"),
+               "1.5\xC2\xB2"
+               "0e");  // superscript two and "e" refused
   EXPECT_EQ(driver_.Text(Value(g, "Amount")), "1.50");
 }
 

@@ -151,9 +151,9 @@ class ExampleForms : public DbTest {
 TEST_F(ExampleForms, NewCustomerTakesTheDefaultsAndTheNextNumber) {
   TEditDlg* f = Open("Customers");
   ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(Checked(Value(f, "Active")));            // default "1"
-  EXPECT_TRUE(Checked(Radio(f, "CustomerType", 0)));   // Retail, default 'R'
-  const std::string name(60, 'N');                     // the whole column can be typed
+  EXPECT_TRUE(Checked(Value(f, "Active")));           // default "1"
+  EXPECT_TRUE(Checked(Radio(f, "CustomerType", 0)));  // Retail, default 'R'
+  const std::string name(60, 'N');                    // the whole column can be typed
   driver_.Type(Value(f, "Name"), name);
   const std::string email = "orders.department.of.a.rather.long.company.name@bakery-example.com";
   driver_.Type(Value(f, "Email"), email);

@@ -88,9 +88,10 @@ void EditFormTest::SetUp() {
   RegisterListWindowResources();
   BuildFormCatalogue(GlobalModel());
   InstallEditForms();
-  CreateTable("cust", "(CustNo INTEGER PRIMARY KEY, Name VARCHAR(20), Vip SMALLINT, Active SMALLINT, "
-                      "Kind CHAR(1), Since DATE, Notes VARCHAR(400), Level SMALLINT, OrderCount INTEGER, "
-                      "Mailing SMALLINT NOT NULL DEFAULT 1, CallAt TIME)");
+  CreateTable("cust",
+              "(CustNo INTEGER PRIMARY KEY, Name VARCHAR(20), Vip SMALLINT, Active SMALLINT, "
+              "Kind CHAR(1), Since DATE, Notes VARCHAR(400), Level SMALLINT, OrderCount INTEGER, "
+              "Mailing SMALLINT NOT NULL DEFAULT 1, CallAt TIME)");
   CreateTable("ord", "(OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, Amount NUMERIC(12,2))");
   TheEnvironment = env_.get();
   env_->RememberConnectionString(connectionString_, 1);
@@ -124,9 +125,7 @@ void EditFormTest::TearDown() {
   ResetModel(GlobalModel());
 }
 
-TEditDlg* EditFormTest::OpenBlank(const std::string& base) {
-  return OpenOn(std::make_unique<TDBRecord>(E(base)));
-}
+TEditDlg* EditFormTest::OpenBlank(const std::string& base) { return OpenOn(std::make_unique<TDBRecord>(E(base))); }
 
 TEditDlg* EditFormTest::OpenOn(std::unique_ptr<TDBRecord> record) {
   const bool exists = record->ExistsByKey() == 1;

@@ -24,7 +24,8 @@ int Index(TEditDlg* f, const char* name) { return f->GetEntity().AttributeIndex(
 
 EDIT_TEST(EachKindOfFieldShowsItsValueAndReadsItBack) {
   Exec("INSERT INTO " + Table("cust") +
-       " (CustNo, Name, Vip, Active, Kind, Since, Notes, Level) VALUES (1, 'Ann', NULL, 1, NULL, '1901-01-01', NULL, 2)");
+       " (CustNo, Name, Vip, Active, Kind, Since, Notes, Level) VALUES (1, 'Ann', NULL, 1, NULL, '1901-01-01', NULL, "
+       "2)");
   TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->EditState(), EditFormState::kShowing);
@@ -77,7 +78,8 @@ EDIT_TEST(BlankFormPresetsNotNullFieldsAndStoresNullableOnesEmpty) {
   Press(f, formid::kSave);
   EXPECT_EQ(f->Message(), "Record successfully stored");
   EXPECT_EQ(Row("cust", "Name, Active, Level", "CustNo = 3"), "Bo|0|0");
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust") + " WHERE CustNo = 3 AND Vip IS NULL AND Kind IS NULL"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust") + " WHERE CustNo = 3 AND Vip IS NULL AND Kind IS NULL"),
+            "1");
 }
 
 EDIT_TEST(BlankFormShowsAndStoresTheDefaultOfACheckBox) {
@@ -139,8 +141,8 @@ EDIT_TEST(OpeningAFormStoresNothing) {
 }
 
 struct CloseCase {
-  const char* how;     // "cancel", "close box", "escape"
-  int answer;          // the button pressed in the question
+  const char* how;  // "cancel", "close box", "escape"
+  int answer;       // the button pressed in the question
   bool staysOpen;
   const char* stored;  // the name in the database afterwards
 };

@@ -27,18 +27,18 @@ class STORE_SUITE : public EditFormTest {
 
 struct KeyCase {
   int preference;
-  int answer;          // the button pressed in the question (0: no question)
-  bool defaultIsNo;    // the question offers No as its default
-  std::string rows;    // customer numbers afterwards
+  int answer;        // the button pressed in the question (0: no question)
+  bool defaultIsNo;  // the question offers No as its default
+  std::string rows;  // customer numbers afterwards
 };
 
 STORE_TEST(ChangedKeysFollowThePreference) {
   const KeyCase cases[] = {
-      {0, 0, false, "1,2"},                 // always insert
-      {1, 0, false, "2"},                   // always update in place
-      {2, mb::kIdYes, false, "1,2"},        // ask, Insert default: Yes inserts
-      {3, mb::kIdNo, true, "2"},            // ask, Update default: No updates
-      {3, mb::kIdCancel, true, "1"},        // Cancel changes nothing
+      {0, 0, false, "1,2"},           // always insert
+      {1, 0, false, "2"},             // always update in place
+      {2, mb::kIdYes, false, "1,2"},  // ask, Insert default: Yes inserts
+      {3, mb::kIdNo, true, "2"},      // ask, Update default: No updates
+      {3, mb::kIdCancel, true, "1"},  // Cancel changes nothing
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE("If_Keys_Are_Changed " + std::to_string(c.preference) + " answer " + std::to_string(c.answer));
@@ -61,7 +61,8 @@ STORE_TEST(ChangedKeysFollowThePreference) {
     }
     std::string rows;
     for (int no : {1, 2})
-      if (Row("cust", "CustNo", "CustNo = " + std::to_string(no)) != "<no row>") rows += (rows.empty() ? "" : ",") + std::to_string(no);
+      if (Row("cust", "CustNo", "CustNo = " + std::to_string(no)) != "<no row>")
+        rows += (rows.empty() ? "" : ",") + std::to_string(no);
     EXPECT_EQ(rows, c.rows);
     if (c.answer == mb::kIdCancel) {
       EXPECT_EQ(driver_.Text(Value(f, "CustNo")), "2");  // the form keeps the edit
@@ -187,7 +188,9 @@ STORE_TEST(UpdateOptionHoldsOverTheRights) {
   int rights = 3;
   Services().rightsInForce = [] { return true; };
   Services().userRights = [&rights](win::HWND, const std::string&, bool) { return rights; };
-  auto saveEnabled = [&](TEditDlg* f) { return win::IsWindowEnabled(win::GetDlgItem(f->Window(), formid::kSave)) != 0; };
+  auto saveEnabled = [&](TEditDlg* f) {
+    return win::IsWindowEnabled(win::GetDlgItem(f->Window(), formid::kSave)) != 0;
+  };
   Customer(1, "Ann");
   // A stored record cannot be saved again, whatever the rights allow.
   TEditDlg* f = OpenOn(Load("cust", "CustNo", "1"));

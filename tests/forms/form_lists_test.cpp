@@ -45,9 +45,7 @@ class FORM_LISTS_SUITE : public EditFormTest {
       if (TEditDlg* f = EditFormOf(h); f && f != except && f->Window() == h) found = f;
     return found;
   }
-  int Items(win::HWND listView) {
-    return static_cast<int>(win::SendMessageA(listView, win::LVM_GETITEMCOUNT, 0, 0));
-  }
+  int Items(win::HWND listView) { return static_cast<int>(win::SendMessageA(listView, win::LVM_GETITEMCOUNT, 0, 0)); }
 };
 
 TEST_F(FORM_LISTS_SUITE, TheRelationshipListReadsOnSoEveryRowCanBeOpenedAndDeleted) {

@@ -118,8 +118,9 @@ void ListsTest::SetUp() {
   WindowManager().Reset();
   record_cache::Allocate(1024);
   test::LoadGlobalModel(dir_, P(kModel));
-  CreateTable("cust", "(CustNo INTEGER PRIMARY KEY, Name VARCHAR(40), Code CHAR(4), Since DATE, Vip SMALLINT, "
-                      "Size INTEGER, Pin VARCHAR(8), Secret VARCHAR(8), Hid INTEGER)");
+  CreateTable("cust",
+              "(CustNo INTEGER PRIMARY KEY, Name VARCHAR(40), Code CHAR(4), Since DATE, Vip SMALLINT, "
+              "Size INTEGER, Pin VARCHAR(8), Secret VARCHAR(8), Hid INTEGER)");
   CreateTable("ord", "(OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, Amount NUMERIC(12,2))");
   CreateTable("ref", "(Code VARCHAR(10), Day DATE, No INTEGER, Label VARCHAR(20), PRIMARY KEY (Code, Day, No))");
   CreateTable("use", "(Id INTEGER PRIMARY KEY, RCode VARCHAR(10), RDay DATE, RNo INTEGER)");
@@ -162,14 +163,14 @@ void ListsTest::InsertOrders(int customer, int first, int count) {
 win::HWND ListsTest::MakeListView(win::HWND parent) {
   win::HWND host = parent;
   if (!host) {
-    host = win::CreateWindowExA(0, kHostClass, "Host", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 600, 400, 0, 0, 0,
-                                nullptr);
+    host =
+        win::CreateWindowExA(0, kHostClass, "Host", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 600, 400, 0, 0, 0, nullptr);
     hosts_.push_back(host);
   }
-  return win::CreateWindowExA(0, "SysListView32", "",
-                              win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT | win::LVS_OWNERDATA |
-                                  win::LVS_SINGLESEL,
-                              0, 0, 500, 300, host, 0, 0, nullptr);
+  return win::CreateWindowExA(
+      0, "SysListView32", "",
+      win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT | win::LVS_OWNERDATA | win::LVS_SINGLESEL, 0, 0, 500, 300, host,
+      0, 0, nullptr);
 }
 
 }  // namespace varo::testing

@@ -21,7 +21,7 @@
 namespace varo {
 struct Entity;
 struct Relationship;
-}
+}  // namespace varo
 
 namespace varo::testing {
 

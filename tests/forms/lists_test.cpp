@@ -81,8 +81,8 @@ TEST_F(VARO_BACKEND_SUITE(RowTexts), ValuesAreShownAsTheUserReadsThem) {
   TRecListBox box(lv, E("cust"), "", nullptr, nullptr);
   auto record = std::make_unique<TDBRecord>(E("cust"));
   const std::vector<std::pair<const char*, const char*>> values = {
-      {"CustNo", "7"}, {"Name", "Ann"}, {"Code", "AB"}, {"Since", "2024-05-01"}, {"Vip", "1"},
-      {"Size", "1"},   {"Pin", "abcd"}, {"Secret", "s3"}, {"Hid", "9"}};
+      {"CustNo", "7"}, {"Name", "Ann"},  {"Code", "AB"}, {"Since", "2024-05-01"}, {"Vip", "1"}, {"Size", "1"},
+      {"Pin", "abcd"}, {"Secret", "s3"}, {"Hid", "9"}};
   for (auto [name, value] : values) record->SetValue(name, value);
   ASSERT_TRUE(box.List()->Append(std::move(record)));
   EXPECT_EQ(box.RowText(0, false), "7\tAnn\tAB\t01/05/24\tY\tMedium\t****\t9");
@@ -111,10 +111,21 @@ TEST_F(VARO_BACKEND_SUITE(RowTexts), NumbersInTheirPicturesAndCodesInTheFormsWor
     const char* row;
   };
   const std::vector<Case> cases = {
-      {{{"No", "1"}, {"Price", "4850"}, {"Cost", "-1234.5"}, {"Share", "12.5"}, {"Plain", "12.5"},
-        {"Level", "2"}, {"Kind", "m "}, {"Free", "M"}},
+      {{{"No", "1"},
+        {"Price", "4850"},
+        {"Cost", "-1234.5"},
+        {"Share", "12.5"},
+        {"Plain", "12.5"},
+        {"Level", "2"},
+        {"Kind", "m "},
+        {"Free", "M"}},
        "1\t4,850.00\t($1,234.50)\t12.5%\t12.5\tLarge\tMedium\tM"},
-      {{{"No", "2"}, {"Price", "12.5"}, {"Cost", "0"}, {"Share", "-5"}, {"Level", "0"}, {"Kind", "S"},
+      {{{"No", "2"},
+        {"Price", "12.5"},
+        {"Cost", "0"},
+        {"Share", "-5"},
+        {"Level", "0"},
+        {"Kind", "S"},
         {"Free", "Other"}},
        "2\t12.50\t$0.00\t(5.0)%\t\tSmall\tSmall\tOther"},
       // Values that choose no item, and what is no number, stay as stored.
@@ -302,15 +313,16 @@ TEST_F(VARO_BACKEND_SUITE(LookupFilter), WhatTheUserTypedCannotChangeTheStatemen
 }
 
 TEST_F(VARO_BACKEND_SUITE(LookupFilter), TheLookupListsOnlyWhatMatchesWhatIsTyped) {
-  Exec("INSERT INTO " + Table("ref") + " VALUES ('AB1', '2024-01-01', 1, 'a'), ('AB2', '2024-01-01', 2, 'b'), "
+  Exec("INSERT INTO " + Table("ref") +
+       " VALUES ('AB1', '2024-01-01', 1, 'a'), ('AB2', '2024-01-01', 2, 'b'), "
        "('O''Brien', '2024-01-01', 3, 'c'), ('Other', '2024-01-01', 4, 'd')");
   struct Case {
     const char* code;
     const char* no;
     int rows;
   };
-  for (const Case& c : {Case{"AB", "", 2}, Case{"O'Brien", "", 1}, Case{"", "1 OR 1=1", 4}, Case{"", "3", 1},
-                        Case{"zz", "", 0}}) {
+  for (const Case& c :
+       {Case{"AB", "", 2}, Case{"O'Brien", "", 1}, Case{"", "1 OR 1=1", 4}, Case{"", "3", 1}, Case{"zz", "", 0}}) {
     TDBRecord calling(E("use"));
     calling.SetValue("RCode", c.code);
     calling.SetValue("RNo", c.no);

@@ -23,7 +23,8 @@ class PREF_SUITE : public EditFormTest {
     if (IsSkipped() || HasFatalFailure()) return;
     TSqlStatement st(*conn_);
     (void)st.ExecDirect(
-        "CREATE TABLE IF NOT EXISTS User_Preferences (USER_ID VARCHAR(30), Pref_Name VARCHAR(60), Pref_Setting VARCHAR(255))");
+        "CREATE TABLE IF NOT EXISTS User_Preferences (USER_ID VARCHAR(30), Pref_Name VARCHAR(60), Pref_Setting "
+        "VARCHAR(255))");
     user_ = "u" + std::to_string(getpid());
     other_ = "o" + std::to_string(getpid());
   }

@@ -318,11 +318,11 @@ COMMANDS_TEST(ChangedKeyInsertsOrUpdatesAsAnsweredOrChangesNothing) {
   };
   const unsigned ask = mb::kYesNoCancel | mb::kIconQuestion;
   const Case cases[] = {
-      {2, mb::kIdYes, ask, "1,2", true},                       // Yes inserts a new record
-      {3, mb::kIdNo, ask | mb::kDefButton2, "2", true},        // No replaces the current one
-      {3, mb::kIdCancel, ask | mb::kDefButton2, "1", false},   // Cancel changes nothing
-      {0, 0, 0, "1,2", true},                                  // always insert
-      {1, 0, 0, "2", true},                                    // always update
+      {2, mb::kIdYes, ask, "1,2", true},                      // Yes inserts a new record
+      {3, mb::kIdNo, ask | mb::kDefButton2, "2", true},       // No replaces the current one
+      {3, mb::kIdCancel, ask | mb::kDefButton2, "1", false},  // Cancel changes nothing
+      {0, 0, 0, "1,2", true},                                 // always insert
+      {1, 0, 0, "2", true},                                   // always update
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("preference " + std::to_string(c.preference) + " answer " + std::to_string(c.answer));
@@ -347,9 +347,7 @@ COMMANDS_TEST(ChangedKeyInsertsOrUpdatesAsAnsweredOrChangesNothing) {
     EXPECT_EQ(Keys(), c.keys);
     EXPECT_EQ(record->Value("CustNo"), "2");
     EXPECT_EQ(record->SavedValue("CustNo"), c.stored ? "2" : "1");
-    if (c.stored) {
-      EXPECT_EQ(NameOf(2), "Ann");
-    }
+    if (c.stored) { EXPECT_EQ(NameOf(2), "Ann"); }
   }
 }
 
@@ -479,8 +477,8 @@ COMMANDS_TEST(DeleteAsksWhenThePreferencesSaySoAndLeavesTheFormBlank) {
   EXPECT_EQ(view.message, "Record successfully deleted");
   EXPECT_EQ(record->Value("CustNo"), "");
   EXPECT_EQ(view.state, EditFormState::kBlank);
-  EXPECT_EQ(view.events, (std::vector<std::string>{"read", "clear", "presets", "show", "notify", "blank", "focus",
-                                                   "note"}));
+  EXPECT_EQ(view.events,
+            (std::vector<std::string>{"read", "clear", "presets", "show", "notify", "blank", "focus", "note"}));
 }
 
 COMMANDS_TEST(ResetLeavesTheFormBlankForANewRecord) {
@@ -511,10 +509,8 @@ COMMANDS_TEST(NavigationInTheTableStopsAtTheEnds) {
   ScriptedView view(record);
   RecordCommands commands(record, view);
   const Step steps[] = {
-      {kNavigateFirst, "1", ""},
-      {kNavigateNext, "2", ""},
-      {kNavigateLast, "3", ""},
-      {kNavigateNext, "3", "No more records in this direction"},
+      {kNavigateFirst, "1", ""},    {kNavigateNext, "2", ""},
+      {kNavigateLast, "3", ""},     {kNavigateNext, "3", "No more records in this direction"},
       {kNavigatePrevious, "2", ""},
   };
   for (const Step& s : steps) {
@@ -557,11 +553,8 @@ COMMANDS_TEST(WalkingTheOpenersListReadsItOnAndMarksThePosition) {
   const char* kNoMore = "No more records in the list in this direction";
   const Step steps[] = {
       {kNavigatePrevious, "1", ""},  // no position yet: the first
-      {kNavigatePrevious, "1", kNoMore},
-      {kNavigateNext, "2", ""},
-      {kNavigateLast, "40", ""},
-      {kNavigateNext, "40", kNoMore},
-      {kNavigateFirst, "1", ""},
+      {kNavigatePrevious, "1", kNoMore}, {kNavigateNext, "2", ""},  {kNavigateLast, "40", ""},
+      {kNavigateNext, "40", kNoMore},    {kNavigateFirst, "1", ""},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(static_cast<int>(s.move));
@@ -569,9 +562,7 @@ COMMANDS_TEST(WalkingTheOpenersListReadsItOnAndMarksThePosition) {
     EXPECT_EQ(record.Value("CustNo"), s.custNo);
     EXPECT_EQ(view.message, s.message);
     EXPECT_EQ(commands.OpenerPosition(), std::stoi(s.custNo) - 1);
-    if (s.message.empty()) {
-      EXPECT_EQ(view.marked, commands.OpenerPosition());
-    }
+    if (s.message.empty()) { EXPECT_EQ(view.marked, commands.OpenerPosition()); }
   }
   EXPECT_EQ(list->RecordCount(), 40);
   EXPECT_FALSE(list->RowsPending());

@@ -238,8 +238,8 @@ TEST_F(VARO_BACKEND_SUITE(ListWindows), RightsSizeLayoutAndHelp) {
   SendMessageA(view, WM_SIZE, SIZE_RESTORED, MAKELPARAM(900, 500));
   const int frameX = GetSystemMetrics(SM_CXDLGFRAME), frameY = GetSystemMetrics(SM_CYDLGFRAME);
   int x = 5, top = 0;
-  for (int id : {listwin::kAdd, listwin::kEdit, listwin::kDelete, listwin::kRecalc, listwin::kReport,
-                 listwin::kClose, listwin::kHelp}) {
+  for (int id : {listwin::kAdd, listwin::kEdit, listwin::kDelete, listwin::kRecalc, listwin::kReport, listwin::kClose,
+                 listwin::kHelp}) {
     RECT r = Rect(GetDlgItem(view, id));
     POINT at{r.left, r.top};
     ScreenToClient(view, &at);
@@ -363,7 +363,8 @@ TEST_F(VARO_BACKEND_SUITE(ListWindows), FindWindowFillsTheFormThatOpenedIt) {
   LVITEMA none;
   none.state = 0;
   none.stateMask = LVIS_SELECTED;
-  SendMessageA(GetDlgItem(find, listwin::kList), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  SendMessageA(GetDlgItem(find, listwin::kList), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(&none));
   driver_->Click(GetDlgItem(find, listwin::kOK));
   EXPECT_FALSE(IsWindow(find));
   EXPECT_TRUE(form.calls.empty());
@@ -540,7 +541,8 @@ TEST_F(VARO_BACKEND_SUITE(ListWindows), FindAndLookupOpenOnTheirFirstRow) {
 
   const HWND view = OpenViewWindow(0, nullptr, nullptr, nullptr, &E("cust"));
   ASSERT_NE(view, 0u);
-  EXPECT_EQ(SendMessageA(GetDlgItem(view, listwin::kList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+  EXPECT_EQ(SendMessageA(GetDlgItem(view, listwin::kList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+            -1);
   DestroyWindow(view);
   DestroyWindow(orderWindow);
   DestroyWindow(formWindow);
@@ -602,8 +604,10 @@ TEST_F(VARO_BACKEND_SUITE(ListWindows), ExpandWritesBackOnlyOnClose) {
 }
 
 TEST(VARO_BACKEND_SUITE(ResourceReport), CountsDialogsAndBrushes) {
-  EXPECT_EQ(ResourceReportText(5, 100, 3), "5 Dialog Handles out of 100 used (5%)\n3 Brush Handles out if 128 used (2%)");
-  EXPECT_EQ(ResourceReportText(100, 100, 128), "100 Dialog Handles out of 100 used (100%)\n128 Brush Handles out if 128 used (100%)");
+  EXPECT_EQ(ResourceReportText(5, 100, 3),
+            "5 Dialog Handles out of 100 used (5%)\n3 Brush Handles out if 128 used (2%)");
+  EXPECT_EQ(ResourceReportText(100, 100, 128),
+            "100 Dialog Handles out of 100 used (100%)\n128 Brush Handles out if 128 used (100%)");
 }
 
 }  // namespace

@@ -116,8 +116,7 @@ TEST_F(ResolveTest, FailureMessages) {
       {"entities: [{name: E, attributes: [{name: A, sqlType: 'INTEGER '}]}]",
        "Invalid SQL data type encountered: INTEGER  (E.A)"},
       {"entities: [{name: E, attributes: [{name: A}]}]", "Invalid SQL data type encountered"},
-      {"entities: [{name: E, relationships: [{name: R, withent: X}]}]",
-       "Could not find entity for withent: X (E.R)"},
+      {"entities: [{name: E, relationships: [{name: R, withent: X}]}]", "Could not find entity for withent: X (E.R)"},
       {"entities: [{name: E, relationships: [{name: R, withent: E, primaryentname: P}]}]",
        "Could not find entity for primaryentname: P (E.R)"},
       {"entities: [{name: E, relationships: [{name: R, withent: E, primaryentname: E, "

@@ -47,8 +47,7 @@ TEST(ModelSource, ExampleRoundTripsThroughTheModelFile) {
 
   // A resolved dump reads back too: the derived fields are ignored.
   DataModel fromResolved;
-  ASSERT_TRUE(ParseModelSource(DumpModelSource(loaded, "QZDM3.", true), fromResolved, magic, error))
-      << error;
+  ASSERT_TRUE(ParseModelSource(DumpModelSource(loaded, "QZDM3.", true), fromResolved, magic, error)) << error;
   EXPECT_EQ(magic, "QZDM3.");
   ASSERT_TRUE(SerializeModel(fromResolved, "KXDM1.", bytesB, error));
   EXPECT_EQ(bytesA, bytesB);
@@ -75,8 +74,7 @@ TEST(ModelSource, ErrorsNameTheLine) {
       {"name: x\nnmae: y\n", "line 2: unknown key 'nmae' in the model"},
       {"entities:\n  - name: E\n    attributes:\n      - {name: A, lable: x}\n",
        "line 4: unknown key 'lable' in attribute"},
-      {"entities:\n  - name: E\n    number36: 40000\n",
-       "line 3: 'number36' = 40000 is outside -32768..32767"},
+      {"entities:\n  - name: E\n    number36: 40000\n", "line 3: 'number36' = 40000 is outside -32768..32767"},
       {"entities:\n  - name: E\n    number36: 1.5\n", "line 3: 'number36' must be a whole number"},
       {"useTransactions: maybe\n", "line 1: 'useTransactions' must be true or false"},
       {"title: [a, b]\n", "line 1: 'title' must be a text"},

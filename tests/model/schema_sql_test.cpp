@@ -56,7 +56,8 @@ TEST(SchemaTypes, EachModelTypeInBothDialects) {
     SCOPED_TRACE(row.model);
     const auto t = ParseSqlType(row.model);
     ASSERT_TRUE(t.has_value());
-    for (const auto& [dialect, expected] : {std::pair{SqlDialect::SQLite, row.sqlite}, std::pair{SqlDialect::PostgreSQL, row.postgres}}) {
+    for (const auto& [dialect, expected] :
+         {std::pair{SqlDialect::SQLite, row.sqlite}, std::pair{SqlDialect::PostgreSQL, row.postgres}}) {
       std::string error;
       const std::string mapped = MapSqlType(t->code, t->length, t->scale, dialect, &error);
       if (std::string(expected) == "!") {
@@ -74,16 +75,26 @@ TEST(SchemaTypes, WideningAndNarrowing) {
     const char *from, *to;
     bool widening;
   } rows[] = {
-      {"VARCHAR(40)", "VARCHAR(60)", true},   {"VARCHAR(60)", "VARCHAR(40)", false},
-      {"CHAR(2)", "VARCHAR(2)", true},        {"VARCHAR(2)", "CHAR(2)", false},
-      {"VARCHAR(40)", "TEXT", true},          {"TEXT", "VARCHAR(40)", false},
-      {"SMALLINT", "INTEGER", true},          {"INTEGER", "SMALLINT", false},
-      {"TINYINT", "SMALLINT", true},          {"INTEGER", "NUMERIC(10,0)", true},
-      {"INTEGER", "NUMERIC(10,2)", false},    {"NUMERIC(8,2)", "NUMERIC(12,3)", true},
-      {"NUMERIC(8,2)", "NUMERIC(8,3)", false}, {"NUMERIC(8,2)", "NUMERIC(9,1)", false},
-      {"REAL", "DOUBLE PRECISION", true},     {"DOUBLE PRECISION", "REAL", false},
-      {"DATE", "TIMESTAMP", true},            {"TIMESTAMP", "DATE", false},
-      {"INTEGER", "VARCHAR(20)", false},      {"TIME", "TIMESTAMP", false},
+      {"VARCHAR(40)", "VARCHAR(60)", true},
+      {"VARCHAR(60)", "VARCHAR(40)", false},
+      {"CHAR(2)", "VARCHAR(2)", true},
+      {"VARCHAR(2)", "CHAR(2)", false},
+      {"VARCHAR(40)", "TEXT", true},
+      {"TEXT", "VARCHAR(40)", false},
+      {"SMALLINT", "INTEGER", true},
+      {"INTEGER", "SMALLINT", false},
+      {"TINYINT", "SMALLINT", true},
+      {"INTEGER", "NUMERIC(10,0)", true},
+      {"INTEGER", "NUMERIC(10,2)", false},
+      {"NUMERIC(8,2)", "NUMERIC(12,3)", true},
+      {"NUMERIC(8,2)", "NUMERIC(8,3)", false},
+      {"NUMERIC(8,2)", "NUMERIC(9,1)", false},
+      {"REAL", "DOUBLE PRECISION", true},
+      {"DOUBLE PRECISION", "REAL", false},
+      {"DATE", "TIMESTAMP", true},
+      {"TIMESTAMP", "DATE", false},
+      {"INTEGER", "VARCHAR(20)", false},
+      {"TIME", "TIMESTAMP", false},
   };
   for (const auto& r : rows) EXPECT_EQ(IsWidening(r.from, r.to), r.widening) << r.from << " -> " << r.to;
 }
@@ -152,7 +163,8 @@ TEST(SchemaFromModel, WhatTheModelDecides) {
   ASSERT_EQ(report.notes.size(), 1u);
   EXPECT_NE(report.notes[0].find("Bins.Holder: no foreign key"), std::string::npos);
 
-  for (const char* app : {"UserIds", "URIGHTS", "User_Preferences", "SEQNUM", "Company"}) EXPECT_NE(s.FindTable(app), nullptr) << app;
+  for (const char* app : {"UserIds", "URIGHTS", "User_Preferences", "SEQNUM", "Company"})
+    EXPECT_NE(s.FindTable(app), nullptr) << app;
 }
 
 TEST(SchemaFromModel, ScriptFormForTheScriptRunner) {
@@ -172,8 +184,10 @@ TEST(SchemaFromModel, ScriptFormForTheScriptRunner) {
         continue;
       }
       // Lines are joined without a separator: a continuation begins with blanks (or closes).
-      if (inStatement) EXPECT_TRUE(line[0] == ' ' || line == ");") << line;
-      else EXPECT_NE(line[0], ' ') << line;
+      if (inStatement)
+        EXPECT_TRUE(line[0] == ' ' || line == ");") << line;
+      else
+        EXPECT_NE(line[0], ' ') << line;
       inStatement = line.back() != ';';
       if (!inStatement) ++statements;
     }
@@ -204,10 +218,17 @@ TEST(SchemaDifferences, DataLossIsMarked) {
     ChangeKind kind;
     bool loss;
   } cases[] = {
-      {"new table", [](Schema& s) { s.tables.push_back(SchemaTable{"Extra", {{"Id", "INTEGER", true, ""}}, {"Id"}, {}, {}, false}); },
+      {"new table",
+       [](Schema& s) {
+         s.tables.push_back(SchemaTable{"Extra", {{"Id", "INTEGER", true, ""}}, {"Id"}, {}, {}, false});
+       },
        ChangeKind::AddTable, false},
       {"dropped table", [](Schema& s) { s.tables.erase(s.tables.begin() + 1); }, ChangeKind::DropTable, true},
-      {"new column", [](Schema& s) { s.tables[0].columns.push_back({"Extra", "INTEGER", false, ""}); }, ChangeKind::AddColumn, false},
+      {"new column",
+       [](Schema& s) {
+         s.tables[0].columns.push_back({"Extra", "INTEGER", false, ""});
+       },
+       ChangeKind::AddColumn, false},
       {"dropped column", [](Schema& s) { s.tables[0].columns.pop_back(); }, ChangeKind::DropColumn, true},
       {"widened", [](Schema& s) { s.tables[0].columns[1].type = "VARCHAR(31)"; }, ChangeKind::WidenType, false},
       {"narrowed", [](Schema& s) { s.tables[0].columns[1].type = "VARCHAR(29)"; }, ChangeKind::ChangeType, true},
@@ -244,7 +265,8 @@ TEST(SchemaExample, CheckedInScriptEqualsTheGenerator) {
   SchemaReport report;
   const Schema s = SchemaFromModel(model, SqlDialect::SQLite, report);
   EXPECT_TRUE(report.errors.empty());
-  EXPECT_EQ(read("varo.sql"), CreateScript(s, SqlDialect::SQLite, GeneratedScriptHeading(model.name, SqlDialect::SQLite)));
+  EXPECT_EQ(read("varo.sql"),
+            CreateScript(s, SqlDialect::SQLite, GeneratedScriptHeading(model.name, SqlDialect::SQLite)));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(ModelCheck, WarnsWhereTheFormWouldMisreadOrCutAValue) {
        "E.P: a numeric drop-down list stores the position of the chosen item (0 to 2), but code list 'L' "
        "has the codes 1, 2, 3"},
       {fromOne, "{name: P, sqlType: INTEGER, codelistname: L, flags: '@ME'}", ""},  // typed: the text itself
-      {letters, "{name: P, sqlType: CHAR(1), codelistname: L, flags: '@G'}", ""},  // stores the code
+      {letters, "{name: P, sqlType: CHAR(1), codelistname: L, flags: '@G'}", ""},   // stores the code
       {letters, "{name: P, sqlType: CHAR(1), codelistname: L}", ""},
       {letters, "{name: N, sqlType: VARCHAR(60), displayLength: 40}",
        "E.N: display length 40 is shorter than the column VARCHAR(60): typing stops at 40 characters"},
@@ -75,8 +75,9 @@ TEST(ModelCheck, CheckCommandPrintsTheWarningsAndStillSucceeds) {
   std::ostringstream out, err;
   EXPECT_EQ(ModelCheckCommand({path}, out, err), 0);
   EXPECT_NE(out.str().find("is valid"), std::string::npos);
-  EXPECT_EQ(err.str(), path + ": warning: E.P: a numeric radio group stores the position of the chosen item "
-                              "(0 to 1), but code list 'L' has the codes 1, 2\n");
+  EXPECT_EQ(err.str(), path +
+                           ": warning: E.P: a numeric radio group stores the position of the chosen item "
+                           "(0 to 1), but code list 'L' has the codes 1, 2\n");
 }
 
 TEST(ModelCheck, TheExampleGivesNoWarnings) {

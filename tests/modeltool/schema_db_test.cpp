@@ -242,7 +242,6 @@ TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, StoreFindAndCascade) {
     EXPECT_EQ(db_->Scalar("SELECT COUNT(*) FROM OrderLines"), "0");
     EXPECT_EQ(db_->Scalar("SELECT COUNT(*) FROM Orders"), "0");
   }
-
 }
 
 // Import: order lines read from a file into the example's sample rows (utables.sql), batched and
@@ -262,8 +261,9 @@ TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, ImportOfOrderLines) {
              "5001,,YEAST1,0\n"
              "5001,1,FLOUR25,5\n"
              "5001,,OVEN-M,1\n");
-  std::string tpl = "<WizardTemplate>\nName=\"Order lines\"\nInputFilename=\"lines.csv\"\nOutputTable=\"Order Line\"\n"
-                    "FieldSeperator=,\nFieldNames=1\nValidateRelatedRecords=1\n";
+  std::string tpl =
+      "<WizardTemplate>\nName=\"Order lines\"\nInputFilename=\"lines.csv\"\nOutputTable=\"Order Line\"\n"
+      "FieldSeperator=,\nFieldNames=1\nValidateRelatedRecords=1\n";
   for (const char* column : {"Order No", "Line", "Product", "Quantity"})
     tpl += std::string("<WizardField>\nName=\"") + column + "\"\nMappedTo=\"" + column + "\"\n</WF>\n";
   dir_.Write("lines.tpl", tpl + "</WT>\n");
@@ -314,9 +314,9 @@ TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, ImportOfOrderLines) {
 struct ModelShape {
   std::string nameType = "VARCHAR(20)";
   std::string priceType = "NUMERIC(8,2)";
-  bool note = true;             // Parts.Note
+  bool note = true;  // Parts.Note
   std::string extraPartAttribute;
-  bool shelves = false;         // a third entity
+  bool shelves = false;  // a third entity
   bool binPartForeignKey = true;
   std::string partsIndex;       // option INDEX:Parts
   bool binKeyWithPart = false;  // Bins' key (BinNo, PartNo) instead of (BinNo)
@@ -324,14 +324,19 @@ struct ModelShape {
 };
 
 std::string Yaml(const ModelShape& m) {
-  std::string y = "name: mig\nentities:\n  - name: Parts\n    attributes:\n"
-                  "      - {name: PartNo, sqlType: INTEGER, key: true, mandatory: true}\n"
-                  "      - {name: Name, sqlType: \"" + m.nameType + "\", mandatory: true}\n"
-                  "      - {name: Price, sqlType: \"" + m.priceType + "\"}\n";
+  std::string y =
+      "name: mig\nentities:\n  - name: Parts\n    attributes:\n"
+      "      - {name: PartNo, sqlType: INTEGER, key: true, mandatory: true}\n"
+      "      - {name: Name, sqlType: \"" +
+      m.nameType +
+      "\", mandatory: true}\n"
+      "      - {name: Price, sqlType: \"" +
+      m.priceType + "\"}\n";
   if (m.note) y += "      - {name: Note, sqlType: VARCHAR(40)}\n";
   if (!m.extraPartAttribute.empty()) y += "      - " + m.extraPartAttribute + "\n";
   y += "    relationships:\n"
-       "      - {name: Bins, withent: Bins, revname: Part, primaryentname: Parts, foreignentname: Bins, showOnForeignSide: true}\n"
+       "      - {name: Bins, withent: Bins, revname: Part, primaryentname: Parts, foreignentname: Bins, "
+       "showOnForeignSide: true}\n"
        "  - name: Bins\n    attributes:\n";
   const bool binNoKey = !m.binKeyPartOnly;
   y += std::string("      - {name: BinNo, sqlType: INTEGER, mandatory: true") + (binNoKey ? ", key: true" : "") + "}\n";
@@ -374,35 +379,65 @@ ModelShape With(void (*change)(ModelShape&)) {
 
 const MigrationCase kCases[] = {
     {"add entity", {}, With([](ModelShape& m) { m.shelves = true; }), false, "SELECT COUNT(*) FROM Shelves", "0"},
-    {"add column with default", {},
-     With([](ModelShape& m) { m.extraPartAttribute = "{name: Stock, sqlType: INTEGER, mandatory: true, defaultValue: \"5\"}"; }),
-     false, "SELECT SUM(Stock) FROM Parts", "10"},
-    {"add NOT NULL column without default", {},
-     With([](ModelShape& m) { m.extraPartAttribute = "{name: Code, sqlType: VARCHAR(8), mandatory: true}"; }), false,
-     "SELECT COUNT(*) FROM Parts WHERE Code = ''", "2"},
-    {"widen VARCHAR", {}, With([](ModelShape& m) { m.nameType = "VARCHAR(60)"; }), false,
-     "SELECT Name FROM Parts WHERE PartNo = 1", "Bolt"},
-    {"widen NUMERIC", {}, With([](ModelShape& m) { m.priceType = "NUMERIC(12,3)"; }), false,
-     "SELECT COUNT(*) FROM Parts", "2"},
-    {"add relationship", With([](ModelShape& m) { m.binPartForeignKey = false; }), {}, false,
-     "SELECT COUNT(*) FROM Bins WHERE PartNo = 2", "2"},
-    {"add index", {}, With([](ModelShape& m) { m.partsIndex = "Name, Price+Name"; }), false, "SELECT COUNT(*) FROM Parts", "2"},
+    {"add column with default",
+     {},
+     With([](ModelShape& m) {
+       m.extraPartAttribute = "{name: Stock, sqlType: INTEGER, mandatory: true, defaultValue: \"5\"}";
+     }),
+     false,
+     "SELECT SUM(Stock) FROM Parts",
+     "10"},
+    {"add NOT NULL column without default",
+     {},
+     With([](ModelShape& m) { m.extraPartAttribute = "{name: Code, sqlType: VARCHAR(8), mandatory: true}"; }),
+     false,
+     "SELECT COUNT(*) FROM Parts WHERE Code = ''",
+     "2"},
+    {"widen VARCHAR",
+     {},
+     With([](ModelShape& m) { m.nameType = "VARCHAR(60)"; }),
+     false,
+     "SELECT Name FROM Parts WHERE PartNo = 1",
+     "Bolt"},
+    {"widen NUMERIC",
+     {},
+     With([](ModelShape& m) { m.priceType = "NUMERIC(12,3)"; }),
+     false,
+     "SELECT COUNT(*) FROM Parts",
+     "2"},
+    {"add relationship",
+     With([](ModelShape& m) { m.binPartForeignKey = false; }),
+     {},
+     false,
+     "SELECT COUNT(*) FROM Bins WHERE PartNo = 2",
+     "2"},
+    {"add index",
+     {},
+     With([](ModelShape& m) { m.partsIndex = "Name, Price+Name"; }),
+     false,
+     "SELECT COUNT(*) FROM Parts",
+     "2"},
     {"drop index and relationship", With([](ModelShape& m) { m.partsIndex = "Name"; }),
      With([](ModelShape& m) { m.binPartForeignKey = false; }), false, "SELECT COUNT(*) FROM Bins", "3"},
     {"drop column", {}, With([](ModelShape& m) { m.note = false; }), true, "SELECT COUNT(*) FROM Parts", "2"},
     {"change a key", {}, With([](ModelShape& m) { m.binKeyWithPart = true; }), true, "SELECT COUNT(*) FROM Bins", "3"},
-    {"narrow VARCHAR", {}, With([](ModelShape& m) { m.nameType = "VARCHAR(10)"; }), true,
-     "SELECT Name FROM Parts WHERE PartNo = 2", "Nut"},
+    {"narrow VARCHAR",
+     {},
+     With([](ModelShape& m) { m.nameType = "VARCHAR(10)"; }),
+     true,
+     "SELECT Name FROM Parts WHERE PartNo = 2",
+     "Nut"},
 };
 
 #define MIGRATION_SUITE VARO_BACKEND_SUITE(Migration)
 class MIGRATION_SUITE : public SchemaDbTest {
  protected:
   void Fill(TestDatabase& db, const ModelShape& m) {
-    db.Exec(std::string("INSERT INTO Parts (PartNo, Name, Price") + (m.note ? ", Note" : "") + ") VALUES (1, 'Bolt', 1.50" +
-            (m.note ? ", 'n1'" : "") + ")");
+    db.Exec(std::string("INSERT INTO Parts (PartNo, Name, Price") + (m.note ? ", Note" : "") +
+            ") VALUES (1, 'Bolt', 1.50" + (m.note ? ", 'n1'" : "") + ")");
     db.Exec("INSERT INTO Parts (PartNo, Name, Price) VALUES (2, 'Nut', 0.20)");
-    for (const char* row : {"10, 1", "11, 2", "12, 2"}) db.Exec(std::string("INSERT INTO Bins (BinNo, PartNo) VALUES (") + row + ")");
+    for (const char* row : {"10, 1", "11, 2", "12, 2"})
+      db.Exec(std::string("INSERT INTO Bins (BinNo, PartNo) VALUES (") + row + ")");
   }
 };
 

@@ -102,7 +102,8 @@ void EngineTest::SetUp() {
   test::LoadGlobalModel(dir_, P(kModel));
   CreateTable("cust", "(CustNo INTEGER PRIMARY KEY, Name VARCHAR(20), Vip SMALLINT, Kind CHAR(1), Since DATE)");
   CreateTable("ord", "(OrderNo INTEGER PRIMARY KEY, CustNo INTEGER, Total NUMERIC(12,2), Lines INTEGER)");
-  CreateTable("line", "(OrderNo INTEGER, LineNo INTEGER, Qty INTEGER, Amount NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))");
+  CreateTable("line",
+              "(OrderNo INTEGER, LineNo INTEGER, Qty INTEGER, Amount NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))");
   CreateTable("node", "(Id INTEGER PRIMARY KEY, Parent INTEGER)");
   CreateTable("k3", "(A INTEGER, B INTEGER, C INTEGER, V VARCHAR(10), PRIMARY KEY (A, B, C))");
   CreateTable("team", "(TeamNo INTEGER PRIMARY KEY, Members INTEGER)");

@@ -222,8 +222,7 @@ REPAIRS_TEST(AnotherUsersChangeIsError111) {
   EXPECT_FALSE(mine.Update(false, true));
   EXPECT_EQ(mine.ErrorCode(), recerr::kChangedByOther);
   EXPECT_EQ(RecordErrorText().text(), "Record has been changed by another user: ");
-  EXPECT_EQ(Log(), std::vector<std::string>{
-                       "Preparing: SELECT CustNo,Name,Vip,Kind,Since FROM cust WHERE CustNo=?"})
+  EXPECT_EQ(Log(), std::vector<std::string>{"Preparing: SELECT CustNo,Name,Vip,Kind,Since FROM cust WHERE CustNo=?"})
       << "one read tells it; nothing is written";
   EXPECT_EQ(Scalar("SELECT Name FROM " + Table("cust")), "Theirs");
   EXPECT_EQ(mine.Value("Name"), "Mine") << "the user's edit stays for another try";

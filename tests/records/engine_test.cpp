@@ -43,7 +43,8 @@ ENGINE_TEST(StatementTextsAreTheEnginesOwn) {
   TDBRecord c = Rec("cust");
   c.SetNewValue("CustNo", "1");
   c.Navigate(kNavigatePrevious);
-  EXPECT_EQ(Log().at(0), "Preparing: SELECT CustNo, Name, Vip, Kind, Since FROM cust WHERE CustNo<? ORDER BY CustNo DESC");
+  EXPECT_EQ(Log().at(0),
+            "Preparing: SELECT CustNo, Name, Vip, Kind, Since FROM cust WHERE CustNo<? ORDER BY CustNo DESC");
   c.SetForUpdate(true);
   (void)c.ExistsByKey();  // only its statement text matters here
   EXPECT_EQ(Log().at(0), "Preparing: SELECT CustNo FROM cust WHERE CustNo=? FOR UPDATE OF CustNo");
@@ -87,8 +88,7 @@ ENGINE_TEST(FindByExample) {
   ex.SetNewValue("Name", "Ab");
   Log();
   EXPECT_EQ(found(ex), "Abbot;Abigail;");
-  EXPECT_EQ(Log().at(0),
-            "Preparing: SELECT CustNo,Name,Vip,Kind,Since FROM cust WHERE Name LIKE ? ORDER BY CustNo");
+  EXPECT_EQ(Log().at(0), "Preparing: SELECT CustNo,Name,Vip,Kind,Since FROM cust WHERE Name LIKE ? ORDER BY CustNo");
   ex.SetNewValue("Name", "Xylophones");  // fills the display length: matched unchanged
   EXPECT_EQ(found(ex), "Xylophones;");
   ex.SetNewValue("Name", "");

@@ -56,8 +56,7 @@ class LockHolder {
   void Hold(const std::string& insert) {
     TSqlStatement s(connection_);
     const bool sqlite = connection_.GetDialect() == Dialect::SQLite;
-    bool began = sqlite ? SqlSucceeded(s.ExecDirect("BEGIN IMMEDIATE"))
-                        : SqlSucceeded(connection_.StartTransaction());
+    bool began = sqlite ? SqlSucceeded(s.ExecDirect("BEGIN IMMEDIATE")) : SqlSucceeded(connection_.StartTransaction());
     if (began) began = SqlSucceeded(s.ExecDirect(insert));
     if (!began) problem_ = s.Message();
     {

@@ -32,7 +32,10 @@ TEST(PositionTree, MatchesAPlainSequence) {
   EXPECT_EQ(t.Depth(), 3) << "32 x 32 = 1024 entries per two levels";
   ExpectSame(t, model);
   uint32_t state = 7;
-  auto next = [&](size_t n) { state = state * 1103515245u + 12345u; return (state >> 8) % n; };
+  auto next = [&](size_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
   for (int i = 0; i < 3000; ++i) {
     if (next(3) == 0 && !model.empty()) {
       const size_t p = next(model.size());

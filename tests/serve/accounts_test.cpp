@@ -72,12 +72,9 @@ TEST_F(AccountsTest, RefusesWhatItShould) {
     const char* message;
   };
   const Case cases[] = {
-      {{file_}, "long enough\n", 2, "usage"},
-      {{file_, "bad name"}, "long enough\n", 2, "a name is"},
-      {{file_, "-x"}, "long enough\n", 2, "usage"},
-      {{file_, "alice"}, "short\n", 1, "8 to 1024"},
-      {{file_, "alice"}, "", 1, "no password"},
-      {{file_, "nobody", "--delete"}, "", 1, "has no account"},
+      {{file_}, "long enough\n", 2, "usage"},       {{file_, "bad name"}, "long enough\n", 2, "a name is"},
+      {{file_, "-x"}, "long enough\n", 2, "usage"}, {{file_, "alice"}, "short\n", 1, "8 to 1024"},
+      {{file_, "alice"}, "", 1, "no password"},     {{file_, "nobody", "--delete"}, "", 1, "has no account"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Passwd(c.args, c.input, &err), c.status) << c.message;

@@ -108,8 +108,7 @@ TEST_F(DisplaySocketTest, AnswersOnlyWithTheTokenAndTheFixedHostAndRemovesItsSoc
       {"GET /state HTTP/1.0\r\nHost: localhost\r\nX-Varo-Token: 0123456789abcdef0123456789abcdee\r\n\r\n",
        "401 Unauthorized"},
       {"GET /state HTTP/1.0\r\nHost: 127.0.0.1:80\r\n" + token + "\r\n", "403 Forbidden"},
-      {"GET /state HTTP/1.0\r\nHost: localhost\r\nOrigin: http://evil.example\r\n" + token + "\r\n",
-       "403 Forbidden"},
+      {"GET /state HTTP/1.0\r\nHost: localhost\r\nOrigin: http://evil.example\r\n" + token + "\r\n", "403 Forbidden"},
       {"GET /state?token=0123456789abcdef0123456789abcdef HTTP/1.0\r\nHost: localhost\r\n\r\n", "200 OK"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(path, c.request), c.status) << c.request;

@@ -14,8 +14,7 @@
 namespace varo::test {
 
 // Writes `yaml` as a model file in `dir` and returns its path ("" on a source error).
-inline std::string BuildModelFile(const TempDir& dir, const std::string& yaml,
-                                  const std::string& name = "model.dmd") {
+inline std::string BuildModelFile(const TempDir& dir, const std::string& yaml, const std::string& name = "model.dmd") {
   DataModel source;
   std::string magic, error;
   if (!ParseModelSource(yaml, source, magic, error)) {

@@ -62,8 +62,7 @@ class ProcessTest : public ::testing::Test {
   std::string Install(const std::string& name) {
     std::string bin = dir_ / "bin";
     std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(VARO_ECHO_ARGS, bin + "/" + name,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(VARO_ECHO_ARGS, bin + "/" + name, std::filesystem::copy_options::overwrite_existing);
     ::setenv("PATH", (bin + ":" + savedPath_).c_str(), 1);
     return bin + "/" + name;
   }
@@ -100,8 +99,7 @@ TEST_F(ProcessTest, ExeNamesAndPathLookup) {
 TEST_F(ProcessTest, NoWaitReturnsAtOnceAndTheProgramStillRuns) {
   ProcessResult r = StartProgram(std::string(VARO_ECHO_ARGS) + " later", WaitMode::NoWait);
   ASSERT_TRUE(r.started);
-  for (int i = 0; i < 500 && Recorded() != "later\n"; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && Recorded() != "later\n"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Recorded(), "later\n");
 }
 

@@ -55,8 +55,7 @@ TEST(Profile, ReadsWithTheClassicRules) {
       {"General", "; configuration of the example", "dflt"},
   };
   for (const auto& r : rows)
-    EXPECT_EQ(GetPrivateProfileString(r.section, r.key, "dflt", file), r.expected)
-        << r.section << "/" << r.key;
+    EXPECT_EQ(GetPrivateProfileString(r.section, r.key, "dflt", file), r.expected) << r.section << "/" << r.key;
   EXPECT_EQ(GetPrivateProfileString("x", "y", "default   ", file), "default");
 
   EXPECT_EQ(GetPrivateProfileInt("General", "RecList_Cache_Size", 1024, file), 512);
@@ -69,8 +68,7 @@ TEST(Profile, ReadsWithTheClassicRules) {
   // The name is found whatever its case or separators.
   EXPECT_EQ(GetPrivateProfileInt("General", "Show", 0, dir / "varo.ini"), 3);
   EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"General", "Exec"}));
-  EXPECT_EQ(GetPrivateProfileKeyNames("exec", file),
-            (std::vector<std::string>{"Notes", "Quote", "Mixed"}));
+  EXPECT_EQ(GetPrivateProfileKeyNames("exec", file), (std::vector<std::string>{"Notes", "Quote", "Mixed"}));
 }
 
 TEST(Profile, MissingFileReadsAsEmpty) {
@@ -83,22 +81,23 @@ TEST(Profile, MissingFileReadsAsEmpty) {
 TEST(Profile, OddContent) {
   test::TempDir dir;
   const std::string longValue(100000, 'v');
-  const std::string file = dir.Write(
-      "odd.ini",
-      "orphan=before any section\n"
-      "[A]\r\n"
-      "k=first\n"
-      "K=second\n"
-      "no equals sign here\n"
-      "[B\n"
-      "k=unclosed header\n"
-      "[a]\n"
-      "k=third\n"
-      "only=in second A\n"
-      "[C]\n"
-      "long=" + longValue + "\n"
-      "[D]\n"
-      "last=no final line end");
+  const std::string file = dir.Write("odd.ini",
+                                     "orphan=before any section\n"
+                                     "[A]\r\n"
+                                     "k=first\n"
+                                     "K=second\n"
+                                     "no equals sign here\n"
+                                     "[B\n"
+                                     "k=unclosed header\n"
+                                     "[a]\n"
+                                     "k=third\n"
+                                     "only=in second A\n"
+                                     "[C]\n"
+                                     "long=" +
+                                         longValue +
+                                         "\n"
+                                         "[D]\n"
+                                         "last=no final line end");
   EXPECT_EQ(GetPrivateProfileString("", "orphan", "none", file), "none");
   EXPECT_EQ(GetPrivateProfileString("A", "k", "", file), "first");  // duplicates: the first wins
   EXPECT_EQ(GetPrivateProfileString("A", "only", "", file), "in second A");
@@ -124,9 +123,9 @@ TEST(Profile, OddContent) {
 TEST(Profile, WritesKeepCommentsAndOrder) {
   test::TempDir dir;
   const std::string file = dir.Write("varo.ini", kConfig);
-  ASSERT_TRUE(WritePrivateProfileString("general", "SHOW", "1", file));    // replace
+  ASSERT_TRUE(WritePrivateProfileString("general", "SHOW", "1", file));             // replace
   ASSERT_TRUE(WritePrivateProfileString("General", "Login_Time_Out", "30", file));  // add
-  ASSERT_TRUE(WritePrivateProfileString("Network", "Server", "db1", file));  // new section
+  ASSERT_TRUE(WritePrivateProfileString("Network", "Server", "db1", file));         // new section
   EXPECT_EQ(test::TempDir::ReadFile(file),
             "; configuration of the example\n"
             "[General]\n"
@@ -148,8 +147,7 @@ TEST(Profile, WritesKeepCommentsAndOrder) {
   ASSERT_TRUE(DeletePrivateProfileKey("GENERAL", "negative", file));
   EXPECT_EQ(GetPrivateProfileString("General", "Negative", "gone", file), "gone");
   ASSERT_TRUE(DeletePrivateProfileSection("exec", file));
-  EXPECT_EQ(GetPrivateProfileSectionNames(file),
-            (std::vector<std::string>{"General", "Network"}));
+  EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"General", "Network"}));
   EXPECT_TRUE(DeletePrivateProfileKey("None", "x", file));
 }
 
@@ -249,8 +247,10 @@ TEST(Profile, UserProfileLivesInTheConfigurationFolder) {
   EXPECT_EQ(GetProfileString("VARO", "Last Script", ""), "upgrade.sql");
   EXPECT_EQ(GetProfileInt("VARO", "Missing", 9), 9);
   EXPECT_TRUE(std::filesystem::exists(dir / "varo/profile.ini"));
-  if (saved) ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
+  if (saved)
+    ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // The document itself, for the edits a file write would make.

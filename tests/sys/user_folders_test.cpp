@@ -37,8 +37,10 @@ class SavedVariable {
     value_ = v ? v : "";
   }
   ~SavedVariable() {
-    if (had_) ::setenv(name_, value_.c_str(), 1);
-    else ::unsetenv(name_);
+    if (had_)
+      ::setenv(name_, value_.c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -161,8 +163,8 @@ TEST(StartProcess, ChildrenGetNoBlockedSignalsNorOurDescriptors) {
   const int leaked = ::open(t.Write("open", "x").c_str(), O_RDONLY);  // without O_CLOEXEC
   ASSERT_GE(leaked, 0);
   std::string out;
-  const bool ok = CaptureOutput("sh", {"-c", "grep SigBlk /proc/self/status; ls /proc/self/fd"},
-                                std::chrono::seconds(10), &out);
+  const bool ok =
+      CaptureOutput("sh", {"-c", "grep SigBlk /proc/self/status; ls /proc/self/fd"}, std::chrono::seconds(10), &out);
   ::close(leaked);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   ASSERT_TRUE(ok) << out;

@@ -133,7 +133,8 @@ TEST_F(DataDialogsTest, BatchSubcommands) {
   EXPECT_EQ(RunDumpArguments({product, "-o", dir_.File("no/such/p.dmp")}, out, err), 1);
   EXPECT_EQ(RunDumpArguments({"nosuch"}, out, err), 1);
   EXPECT_NE(err.str().find("Dump: Table nosuch does not exist!"), std::string::npos) << err.str();
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{}, {product, "-x"}, {product, product}}) {
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{}, {product, "-x"}, {product, product}}) {
     EXPECT_EQ(RunDumpArguments(bad, out, err), 2);
   }
   EXPECT_EQ(RunLoadArguments({product, "--where", "x"}, out, err), 2);

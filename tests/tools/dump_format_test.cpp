@@ -13,8 +13,8 @@ TEST(DumpFormat, DefaultFileName) {
 }
 
 TEST(DumpFormat, EncodedValuesReadBack) {
-  const std::vector<std::string> values = {"", "plain", "a\tb", "x\r\ny\n", "\"q\"", "in\"side",
-                                           "\"", "end\"", "\t", "\"\t\""};
+  const std::vector<std::string> values = {"",         "plain", "a\tb",  "x\r\ny\n", "\"q\"",
+                                           "in\"side", "\"",    "end\"", "\t",       "\"\t\""};
   std::string text = "T\tquoted\r\nA\r\n";
   for (const std::string& v : values) AppendDumpRecord({v, "next"}, text);
   DumpReader reader{std::string_view(text)};
@@ -52,11 +52,10 @@ TEST(DumpFormat, OlderFileSplitsEveryTabAndStripsEnclosingQuotes) {
 
 TEST(DumpFormat, RefusedRecordsNameTheirLineAndReadingGoesOn) {
   // Line numbers count from the table line; a value across a line end starts on its first line.
-  const std::string text = std::string("T\tquoted\r\nA\tB\r\n") +
-                           "1\t\"two\r\nlines\"\r\n" +            // lines 3-4
-                           std::string("2\tn\0ul\r\n", 8) +           // line 5: a NUL byte
-                           "3\tok\r\n" +                           // line 6
-                           "4\t\"open\r\n5\tafter\r\n";              // line 7: never closed
+  const std::string text = std::string("T\tquoted\r\nA\tB\r\n") + "1\t\"two\r\nlines\"\r\n" +  // lines 3-4
+                           std::string("2\tn\0ul\r\n", 8) +                                    // line 5: a NUL byte
+                           "3\tok\r\n" +                                                       // line 6
+                           "4\t\"open\r\n5\tafter\r\n";                                        // line 7: never closed
   DumpReader reader{std::string_view(text)};
   ASSERT_TRUE(reader.ReadHeader());
   std::vector<std::string> got;

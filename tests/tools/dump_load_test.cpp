@@ -53,10 +53,12 @@ class SUITE_NAME(VARO_TEST_SUITE_PREFIX, DumpLoadTest) : public DbTest {
     ResetSettings();
     record_cache::Allocate(64);
     test::LoadGlobalModel(dir_, P(kModel));
-    CreateTable("cust", "(Id INTEGER PRIMARY KEY, Name VARCHAR(40), Note VARCHAR(12000), "
-                        "Amount NUMERIC(10,2), Born DATE)");
-    CreateTable("item", "(OrderNo INTEGER, LineNo INTEGER, Text VARCHAR(40), CHECK (LineNo < 100), "
-                        "PRIMARY KEY (OrderNo, LineNo))");
+    CreateTable("cust",
+                "(Id INTEGER PRIMARY KEY, Name VARCHAR(40), Note VARCHAR(12000), "
+                "Amount NUMERIC(10,2), Born DATE)");
+    CreateTable("item",
+                "(OrderNo INTEGER, LineNo INTEGER, Text VARCHAR(40), CHECK (LineNo < 100), "
+                "PRIMARY KEY (OrderNo, LineNo))");
     TheEnvironment = env_.get();
   }
   void TearDown() override {
@@ -76,13 +78,12 @@ class SUITE_NAME(VARO_TEST_SUITE_PREFIX, DumpLoadTest) : public DbTest {
     s << in.rdbuf();
     return s.str();
   }
-  void Write(const std::string& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  void Write(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
   // Inserts with bound values, so that any text can be stored.
   void InsertCustomer(int id, const std::string& name, const std::string& note) {
     TSqlStatement st(*conn_);
-    ASSERT_TRUE(SqlSucceeded(st.Prepare("INSERT INTO " + Table("cust") + " (Id, Name, Note, Amount, Born) "
+    ASSERT_TRUE(SqlSucceeded(st.Prepare("INSERT INTO " + Table("cust") +
+                                        " (Id, Name, Note, Amount, Born) "
                                         "VALUES (?, ?, ?, 12.5, '2024-02-29')")));
     std::string i = std::to_string(id), n = name, t = note;
     st.BindParameter(0, 4, 10, 0, i);
@@ -115,10 +116,8 @@ DUMP_TEST(DumpWritesFirstAttributeAndNonShadowsThenRecords) {
 // them, so a quote cannot change the statement.
 DUMP_TEST(HostileValuesRoundTrip) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"O'Brien", "it's'); DROP TABLE x; --"},
-      {"tab\there", "line\nbreak"},
-      {"\"quoted\"", "crlf\r\ninside\r"},
-      {"\"", "ends with quote\" \"\t\""},
+      {"O'Brien", "it's'); DROP TABLE x; --"}, {"tab\there", "line\nbreak"},
+      {"\"quoted\"", "crlf\r\ninside\r"},      {"\"", "ends with quote\" \"\t\""},
       {"", std::string(10000, 'x') + "end"},
   };
   for (size_t i = 0; i < cases.size(); ++i) InsertCustomer(static_cast<int>(i + 1), cases[i].first, cases[i].second);
@@ -134,9 +133,7 @@ DUMP_TEST(HostileValuesRoundTrip) {
     } else {
       EXPECT_EQ(Scalar("SELECT Note" + where), cases[i].second) << i;
     }
-    if (!cases[i].first.empty()) {
-      EXPECT_EQ(Scalar("SELECT Name" + where), cases[i].first) << i;
-    }
+    if (!cases[i].first.empty()) { EXPECT_EQ(Scalar("SELECT Name" + where), cases[i].first) << i; }
     EXPECT_EQ(Scalar("SELECT Born" + where).substr(0, 10), "2024-02-29");
   }
   EXPECT_TRUE(ui_.boxes.empty());
@@ -149,11 +146,12 @@ DUMP_TEST(HostileValuesRoundTrip) {
 // numbers and dates load as NULL, only the listed columns are inserted.
 DUMP_TEST(OlderFileLoads) {
   const std::string file = dir_.File("old.dmp");
-  Write(file, Cust() + "\r\nId\tName\tAmount\tBorn\r\n"
-                       "7\t\"Quoted name\"\t\t\r\n"
-                       "8\tsay \"hi\"\t3.25\t2020-01-02\r\n"
-                       "\r\n"
-                       "9\t\"half\t1\t2021-03-04\n");
+  Write(file, Cust() +
+                  "\r\nId\tName\tAmount\tBorn\r\n"
+                  "7\t\"Quoted name\"\t\t\r\n"
+                  "8\tsay \"hi\"\t3.25\t2020-01-02\r\n"
+                  "\r\n"
+                  "9\t\"half\t1\t2021-03-04\n");
   EXPECT_EQ(LoadTable(Cust(), file), 3);
   EXPECT_EQ(Scalar("SELECT Name FROM " + Table("cust") + " WHERE Id = 7"), "Quoted name");
   EXPECT_EQ(Scalar("SELECT Amount FROM " + Table("cust") + " WHERE Id = 7"), "<null>");
@@ -166,7 +164,8 @@ DUMP_TEST(OlderFileLoads) {
 // PostgreSQL its failure would otherwise spoil the lines around it).
 DUMP_TEST(CompositeKeysAndRefusedLines) {
   const std::string file = dir_.File("items.dmp");
-  Write(file, P("item{P}\tquoted\nOrderNo\tLineNo\tText\n1\t1\ta\n1\t2\tb\n1\t500\trefused\n1\t1\tduplicate\n2\t1\tc\n"));
+  Write(file,
+        P("item{P}\tquoted\nOrderNo\tLineNo\tText\n1\t1\ta\n1\t2\tb\n1\t500\trefused\n1\t1\tduplicate\n2\t1\tc\n"));
   EXPECT_EQ(LoadTable(P("item{P}"), file), 3);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("item")), "3");
   EXPECT_EQ(Scalar("SELECT Text FROM " + Table("item") + " WHERE OrderNo = 1 AND LineNo = 1"), "a");
@@ -176,22 +175,24 @@ DUMP_TEST(CompositeKeysAndRefusedLines) {
 // in the file and the reason, and the other lines load; a line the database refuses is listed too.
 DUMP_TEST(BadLinesAreListedWithTheirLineNumbers) {
   const std::string file = dir_.File("bad.dmp");
-  Write(file, Cust() + "\tquoted\r\nId\tName\tAmount\tBorn\r\n"
-                       "1\tgood\t1.5\t2024-02-29\r\n"                  // line 3
-                       "2\tno such day\t1\t2023-02-29\r\n"             // line 4
-                       "3\tnot a number\tabc\t\r\n"                   // line 5
-                       "4\t" + std::string(41, 'n') + "\t1\t\r\n"      // line 6: Name takes 40
-                       "5\tshort\r\n"                                  // line 7
-                       "6\tlast\t-2.25\t2024-12-31\r\n");              // line 8
+  Write(file, Cust() +
+                  "\tquoted\r\nId\tName\tAmount\tBorn\r\n"
+                  "1\tgood\t1.5\t2024-02-29\r\n"       // line 3
+                  "2\tno such day\t1\t2023-02-29\r\n"  // line 4
+                  "3\tnot a number\tabc\t\r\n"         // line 5
+                  "4\t" +
+                  std::string(41, 'n') +
+                  "\t1\t\r\n"                         // line 6: Name takes 40
+                  "5\tshort\r\n"                      // line 7
+                  "6\tlast\t-2.25\t2024-12-31\r\n");  // line 8
   const LoadResult r = LoadTableFile(Cust(), file);
   EXPECT_EQ(r.inserted, 2);
   EXPECT_EQ(r.failed, 4);
   EXPECT_FALSE(r.complete);
-  EXPECT_EQ(r.failures, (std::vector<std::string>{
-                            "line 4: Born: \"2023-02-29\" is not a date",
-                            "line 5: Amount: \"abc\" is not a number",
-                            "line 6: Name: the value is 41 characters long; the column takes 40",
-                            "line 7: 2 values where the column line names 4"}));
+  EXPECT_EQ(r.failures, (std::vector<std::string>{"line 4: Born: \"2023-02-29\" is not a date",
+                                                  "line 5: Amount: \"abc\" is not a number",
+                                                  "line 6: Name: the value is 41 characters long; the column takes 40",
+                                                  "line 7: 2 values where the column line names 4"}));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + Table("cust")), "2");
   EXPECT_EQ(Scalar("SELECT Name FROM " + Table("cust") + " WHERE Id = 6"), "last");
 

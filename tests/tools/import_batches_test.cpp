@@ -120,9 +120,10 @@ class SUITE_NAME_IMPORT_BATCHES : public DbTest {
     CreateTable("bprod", "(Code VARCHAR(12) PRIMARY KEY, Price NUMERIC(10,2), Sold INTEGER)");
     CreateTable("border", "(OrderNo INTEGER PRIMARY KEY, Total NUMERIC(12,2), LastLineNo INTEGER)");
     CreateTable("bunit", "(Code VARCHAR(4) PRIMARY KEY, Name VARCHAR(20))");
-    CreateTable("bline", "(OrderNo INTEGER, LineNo INTEGER, Code VARCHAR(12), Qty INTEGER, "
-                         "Price NUMERIC(10,2) CHECK (Price >= 0), Amount NUMERIC(12,2), Unit VARCHAR(4), "
-                         "UnitName VARCHAR(20), OrderTotal NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))");
+    CreateTable("bline",
+                "(OrderNo INTEGER, LineNo INTEGER, Code VARCHAR(12), Qty INTEGER, "
+                "Price NUMERIC(10,2) CHECK (Price >= 0), Amount NUMERIC(12,2), Unit VARCHAR(4), "
+                "UnitName VARCHAR(20), OrderTotal NUMERIC(12,2), PRIMARY KEY (OrderNo, LineNo))");
     TheEnvironment = env_.get();
   }
   void TearDown() override {
@@ -193,7 +194,8 @@ class SUITE_NAME_IMPORT_BATCHES : public DbTest {
     t.name = "Lines";
     t.inputFilename = dir_.Write("lines.csv", kLines);
     t.outputTable = "Order Line";
-    for (const char* label : {"Order No", "Line", "Product", "Quantity", "Unit Price", "Unit"}) t.mappings.push_back({label, label});
+    for (const char* label : {"Order No", "Line", "Product", "Quantity", "Unit Price", "Unit"})
+      t.mappings.push_back({label, label});
     Outcome o;
     ImportObserver observer;
     observer.addLine = [&](const std::string& text) { o.list.push_back(text); };
@@ -213,7 +215,8 @@ TEST_F(SUITE_NAME_IMPORT_BATCHES, BatchesStoreWhatLineByLineStores) {
   EXPECT_EQ(reference.totals.updated, 2);
   // The counter gave order 1 the numbers 2, 6 (after line 5) and 7; each line inserted keeps its
   // unit's name and its order's total as the lines before it left it (16.00 = 2.50 + 10 + 3.50).
-  EXPECT_NE(reference.rows.find("\n1.00|6.00|P3|2.00|0.50|1.00|KG|Kilogram|16.00\n"), std::string::npos) << reference.rows;
+  EXPECT_NE(reference.rows.find("\n1.00|6.00|P3|2.00|0.50|1.00|KG|Kilogram|16.00\n"), std::string::npos)
+      << reference.rows;
   EXPECT_NE(reference.rows.find("\n1.00|7.00|P1|1.00|1.25|1.25|EA|Each|54.50\n"), std::string::npos) << reference.rows;
 
   for (long batch : {1L, 4L, 250L}) {

@@ -53,10 +53,12 @@ void ImportDbTest::SetUp() {
   record_cache::Allocate(1024);
   test::LoadGlobalModel(dir_, P(kModel));
   // The check makes a store fail in the database itself (not in the engine's own checks).
-  CreateTable("prod", "(Code VARCHAR(12) PRIMARY KEY, Descr VARCHAR(20), Price NUMERIC(10,2), "
-                      "Added DATE, Stock INTEGER CHECK (Stock < 1000))");
-  CreateTable("line", "(OrderNo INTEGER, LineNo INTEGER, Code VARCHAR(12), Qty INTEGER, "
-                      "PRIMARY KEY (OrderNo, LineNo))");
+  CreateTable("prod",
+              "(Code VARCHAR(12) PRIMARY KEY, Descr VARCHAR(20), Price NUMERIC(10,2), "
+              "Added DATE, Stock INTEGER CHECK (Stock < 1000))");
+  CreateTable("line",
+              "(OrderNo INTEGER, LineNo INTEGER, Code VARCHAR(12), Qty INTEGER, "
+              "PRIMARY KEY (OrderNo, LineNo))");
   TheEnvironment = env_.get();
 }
 

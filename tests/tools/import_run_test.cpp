@@ -62,7 +62,7 @@ IMPORT_TEST(RelatedRecordsAreCheckedUnlessTheTemplateSaysNotAndFixedValuesApply)
   ImportTemplate t;
   t.name = "Lines";
   t.inputFilename = dir_.File("lines.txt");  // an absolute name
-  t.outputTable = "order line";               // titles compare without letter case
+  t.outputTable = "order line";              // titles compare without letter case
   t.fieldSeparator = '\t';
   t.fieldNames = false;
   t.mappings = {{"Field 0", "Order No"}, {"Field 1", "Line"}, {"Field 2", "Product"}};

@@ -77,14 +77,14 @@ TEST(ImportTemplateFile, WritesTheFormatAndReadsItBack) {
 
 TEST(ImportTemplateFile, ReadingRulesForHandWrittenFiles) {
   std::istringstream in(
-      "<WizardTemplate>\r\n"             // CR LF line ends
-      "  Name =\"Daily\"  \n"            // key trimmed, quoted value up to its quote
-      "InputFilename= \"in.csv\"\n"      // not quoted: it starts with a blank
-      "OutputTable= Customer  \n"        // unquoted value trimmed
+      "<WizardTemplate>\r\n"         // CR LF line ends
+      "  Name =\"Daily\"  \n"        // key trimmed, quoted value up to its quote
+      "InputFilename= \"in.csv\"\n"  // not quoted: it starts with a blank
+      "OutputTable= Customer  \n"    // unquoted value trimmed
       "no equals sign here\n"
       "\n"
-      "FieldSeperator= \n"               // a blank separator survives the trimming
-      "SkipRows=2x\n"                    // numbers read as far as they go
+      "FieldSeperator= \n"  // a blank separator survives the trimming
+      "SkipRows=2x\n"       // numbers read as far as they go
       "Unknown=1\n"
       "<Mystery>\nName=\"not the template's\"\n</Mystery>\n"
       "<WizardField\nName=\"A\"\n</WF>\n"  // a section name without '>'

@@ -131,9 +131,8 @@ TEST_F(ImportWizardTest, WalkThePagesAndImportOnFinish) {
     EXPECT_EQ(Rows(map, 0), (std::vector<std::string>{"Code", "Description", "Price", "Stock"}));
     EXPECT_EQ(Rows(map, 1), (std::vector<std::string>(4, "<none>")));
     HWND combo = Item(page, kTargetCombo);
-    EXPECT_EQ(ListItems(combo),
-              (std::vector<std::string>{"<none>", "*Code [Product code]", "Description []", "*Unit Price []",
-                                        "Added []", "In Stock []"}));
+    EXPECT_EQ(ListItems(combo), (std::vector<std::string>{"<none>", "*Code [Product code]", "Description []",
+                                                          "*Unit Price []", "Added []", "In Stock []"}));
     d.Select(map, 1);
     EXPECT_EQ(d.Text(Item(page, kColumnEdit)), "Description");
     d.SelectText(combo, "*Code [Product code]");
@@ -170,17 +169,15 @@ TEST_F(ImportWizardTest, WalkThePagesAndImportOnFinish) {
 
     // 6. Summary
     page = d.WizardPage(sheet);
-    EXPECT_EQ(ListItems(Item(page, kSummaryList)),
-              (std::vector<std::string>{"Template Name = Stock Count.old", "Input FileName = stock.txt",
-                                        "Related record will be validated.", "Field Seperator = <tab>",
-                                        "Surrounding quotes will be removed from each field.",
-                                        "File contains the field names in the first row.", "",
-                                        "The fields to be mapped are:", "Field Code mapped to Field Code",
-                                        "Field Description mapped to Field Description",
-                                        "Field Price mapped to Field Unit Price",
-                                        "Field Stock mapped to Field In Stock", "",
-                                        "The database fields to be assigned set values are:",
-                                        "Database Field Added set to the value 01/06/2025"}));
+    EXPECT_EQ(
+        ListItems(Item(page, kSummaryList)),
+        (std::vector<std::string>{
+            "Template Name = Stock Count.old", "Input FileName = stock.txt", "Related record will be validated.",
+            "Field Seperator = <tab>", "Surrounding quotes will be removed from each field.",
+            "File contains the field names in the first row.", "", "The fields to be mapped are:",
+            "Field Code mapped to Field Code", "Field Description mapped to Field Description",
+            "Field Price mapped to Field Unit Price", "Field Stock mapped to Field In Stock", "",
+            "The database fields to be assigned set values are:", "Database Field Added set to the value 01/06/2025"}));
     EXPECT_TRUE(driver_.Control(Item(page, kHeading)).font.bold);
     d.PressWizardButton(sheet, ID_WIZFINISH);
   });
@@ -297,13 +294,16 @@ TEST_F(ImportWizardTest, TheProgressWindowTakesItsKeysFromTheMainLoopAndGoesWith
   Exec("DELETE FROM " + Table("prod"));
   DialogTemplateWriter tw(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 50, "Owner");
   const std::vector<std::uint8_t> bytes = tw.Bytes();
-  HWND owner = CreateDialogIndirectParamA(0, bytes.data(), 0, [](HWND h, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
-    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-      DestroyWindow(h);
-      return TRUE;
-    }
-    return FALSE;
-  }, 0);
+  HWND owner = CreateDialogIndirectParamA(
+      0, bytes.data(), 0,
+      [](HWND h, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+          DestroyWindow(h);
+          return TRUE;
+        }
+        return FALSE;
+      },
+      0);
   ASSERT_NE(owner, 0u);
   HWND running = OpenImportProgress(owner, t);
   ASSERT_NE(running, 0u);

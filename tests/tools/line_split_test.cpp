@@ -22,22 +22,20 @@ TEST(ImportSplit, FieldsQuotesAndSeparators) {
     Fields want;
   } cases[] = {
       {"a,b,c", ',', false, {"a", "b", "c"}},
-      {",,", ',', false, {"", "", ""}},                       // N separators give N + 1 fields
+      {",,", ',', false, {"", "", ""}},  // N separators give N + 1 fields
       {"", ',', false, {""}},
       {"\"Smith, J\",42", ',', false, {"\"Smith, J\"", "42"}},  // a quoted separator stays inside
       {"\"Smith, J\",42", ',', true, {"Smith, J", "42"}},
-      {"\"say \"\"hi\"\"\",x", ',', true, {"say \"hi\"", "x"}},  // a doubled quote inside is one
+      {"\"say \"\"hi\"\"\",x", ',', true, {"say \"hi\"", "x"}},           // a doubled quote inside is one
       {"\"say \"\"hi\"\"\",x", ',', false, {"\"say \"\"hi\"\"\"", "x"}},  // kept as it is without stripping
-      {"\"\"\"\"\"\",\"\"", ',', true, {"\"\"", ""}},          // two quotes; an empty quoted field
-      {"a\"\"b,\"x", ',', true, {"a\"\"b", "x"}},          // not enclosed: one quote off each end
-      {"\"open,b", ',', false, {"\"open,b"}},                 // an unclosed quote runs to the end
+      {"\"\"\"\"\"\",\"\"", ',', true, {"\"\"", ""}},                     // two quotes; an empty quoted field
+      {"a\"\"b,\"x", ',', true, {"a\"\"b", "x"}},                         // not enclosed: one quote off each end
+      {"\"open,b", ',', false, {"\"open,b"}},                             // an unclosed quote runs to the end
       {"a\tb~c", '\t', false, {"a", "b~c"}},
       {"a~b", '~', true, {"a", "b"}},
       {"\"", ',', true, {""}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SplitLine(c.line, c.separator, c.strip), c.want) << c.line;
-  }
+  for (const Case& c : cases) { EXPECT_EQ(SplitLine(c.line, c.separator, c.strip), c.want) << c.line; }
   Fields reused = {"old", "old", "old", "old"};
   SplitLine("x;y", ';', false, reused);
   EXPECT_EQ(reused, (Fields{"x", "y"}));

@@ -49,8 +49,9 @@ class SUITE_NAME(VARO_TEST_SUITE_PREFIX, LoadBatchesTest) : public DbTest {
     model.replace(model.find("{P}"), 3, suffix);
     name_ = "part" + suffix;
     test::LoadGlobalModel(dir_, model);
-    CreateTable("part", "(PartNo INTEGER, Code VARCHAR(10), Text VARCHAR(20), Price NUMERIC(8,2), "
-                        "CHECK (Text <> 'refused'), PRIMARY KEY (PartNo, Code))");
+    CreateTable("part",
+                "(PartNo INTEGER, Code VARCHAR(10), Text VARCHAR(20), Price NUMERIC(8,2), "
+                "CHECK (Text <> 'refused'), PRIMARY KEY (PartNo, Code))");
     TheEnvironment = env_.get();
   }
   void TearDown() override {

@@ -36,13 +36,15 @@ std::string ReadAll(const std::string& path) {
 // "content-type|filename|payload".
 std::string Parts(const std::string& eml) {
   const std::string cmd =
-      std::string(Python()) + " -c 'import email,sys\n"
+      std::string(Python()) +
+      " -c 'import email,sys\n"
       "m=email.message_from_binary_file(open(sys.argv[1],\"rb\"))\n"
       "print(\"SUBJECT|\"+str(m[\"Subject\"]))\n"
       "for p in m.walk():\n"
       "  if p.is_multipart(): continue\n"
       "  print(p.get_content_type()+\"|\"+str(p.get_filename())+\"|\"+p.get_payload(decode=True).decode())\n"
-      "' " + eml;
+      "' " +
+      eml;
   std::string out;
   if (FILE* f = popen(cmd.c_str(), "r")) {
     char buffer[4096];
@@ -206,7 +208,8 @@ TEST_F(MailTest, UnreachableServerReportsFailure) {
 // SENDMAIL hands its four texts to the installed service; without one it does nothing and does not
 // fail.
 TEST_F(MailTest, SendMailFunctionCallsTheService) {
-  test::LoadGlobalModel(dir_, "name: m\nentities:\n  - name: T\n    attributes:\n      - {name: s, sqlType: VARCHAR(20)}\n");
+  test::LoadGlobalModel(dir_,
+                        "name: m\nentities:\n  - name: T\n    attributes:\n      - {name: s, sqlType: VARCHAR(20)}\n");
   TDBRecord r("T");
   r.SetValue("s", "abc");
   const std::string call = "SENDMAIL('a@x.org;sales', CONCAT('Order ', s), 'body text', 'file.pdf')";

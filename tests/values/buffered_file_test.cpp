@@ -46,8 +46,7 @@ TEST_F(BufferedFileTest, SharesAreRedividedWithoutLosingBufferedData) {
 }
 
 TEST_F(BufferedFileTest, ShareSizeFollowsTheNumberOfOpenFiles) {
-  const size_t expected[] = {8192, 4096, 2048, 2048, 1024, 1024, 1024, 1024,
-                             512,  512,  512,  512,  512,  512,  512,  512};
+  const size_t expected[] = {8192, 4096, 2048, 2048, 1024, 1024, 1024, 1024, 512, 512, 512, 512, 512, 512, 512, 512};
   for (int i = 0; i < BufferedFile::kMaxFiles; ++i) {
     ASSERT_NE(BufferedFile::Open(dir.File(std::to_string(i)).c_str(), "w"), kNoFile);
     EXPECT_EQ(BufferedFile::ShareSize(), expected[i]) << "files open: " << i + 1;

@@ -28,8 +28,8 @@ TEST(FormatNumber, Table) {
       {0, "2", "0.00"},
       {-0.0, "2", "0.00"},
       {-0.4, "0", "(0)"},
-      {1000, "x", "1,000"},          // any non-empty picture inserts separators
-      {1000, "-3", "1,000"},         // decimals below 1 count as none
+      {1000, "x", "1,000"},   // any non-empty picture inserts separators
+      {1000, "-3", "1,000"},  // decimals below 1 count as none
       {123456.789, "3", "123,456.789"},
       {100, "2", "100.00"},
       {-1000000, "1", "(1,000,000.0)"},

@@ -122,8 +122,7 @@ TEST(PictureParse, RoundTripsNumericPictures) {
       ASSERT_TRUE(ParseDateTime(text, picture, out, PictureKind::Timestamp, kNow)) << text;
       DateTime expected = dt;
       if (std::string_view(picture).find("SS") == std::string_view::npos) expected.second = 0;
-      if (std::string_view(picture).find("HH") == std::string_view::npos)
-        expected.hour = expected.minute = 0;
+      if (std::string_view(picture).find("HH") == std::string_view::npos) expected.hour = expected.minute = 0;
       EXPECT_EQ(out, expected) << picture << " " << text;
     }
   }

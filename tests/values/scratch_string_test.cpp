@@ -23,8 +23,7 @@ TEST(ScratchString, TwentyBuffersThenTheTwentyFirstIsFatal) {
       EXPECT_EQ(held.back()->c_str()[0], 0);
     }
     EXPECT_EQ(TempStringPool::InUse(), 20);
-    EXPECT_EQ(FatalText(ui, [] { ScratchString one_too_many; }),
-              "Too many temporary strings allocated");
+    EXPECT_EQ(FatalText(ui, [] { ScratchString one_too_many; }), "Too many temporary strings allocated");
   }
   EXPECT_EQ(TempStringPool::InUse(), 0);
 }
@@ -47,8 +46,7 @@ TEST(ScratchString, GivingBackAForeignBufferIsFatal) {
   UiCapture ui;
   char foreign[8];
   char* p = foreign;
-  EXPECT_EQ(FatalText(ui, [&] { TempStringPool::GiveBack(p); }),
-            "Temporary string buffer not located");
+  EXPECT_EQ(FatalText(ui, [&] { TempStringPool::GiveBack(p); }), "Temporary string buffer not located");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace varo {
 namespace {
 
@@ -40,9 +39,7 @@ TEST(ParseSqlType, Table) {
   for (const Row& row : rows) {
     auto parsed = ParseSqlType(row.text);
     ASSERT_EQ(parsed.has_value(), row.ok) << row.text;
-    if (row.ok) {
-      EXPECT_EQ(*parsed, row.type) << row.text;
-    }
+    if (row.ok) { EXPECT_EQ(*parsed, row.type) << row.text; }
   }
 }
 

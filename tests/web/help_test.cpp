@@ -16,9 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 class HelpTest : public ServerTest {
  protected:
@@ -64,11 +62,9 @@ TEST_F(HelpTest, ServesTopicsAndFilesWithTheirTypesAndNoScripts) {
     const char* body;
     const char* type;
   } cases[] = {
-      {"/help/7.html", "<h1>Topic seven</h1>", "text/html"},
-      {"/help/index.html", "<h1>Contents</h1>", "text/html"},
+      {"/help/7.html", "<h1>Topic seven</h1>", "text/html"},     {"/help/index.html", "<h1>Contents</h1>", "text/html"},
       {"/help/123.html", "<h1>Contents</h1>", "text/html"},  // a missing topic: the contents
-      {"/help/help-style.css", "h1 { color: red }", "text/css"},
-      {"/help/pic_1.png", "\x89PNG\r\n", "image/png"},
+      {"/help/help-style.css", "h1 { color: red }", "text/css"}, {"/help/pic_1.png", "\x89PNG\r\n", "image/png"},
   };
   for (const Case& k : cases) {
     auto r = client->Get(k.path);
@@ -85,11 +81,11 @@ TEST_F(HelpTest, ServesTopicsAndFilesWithTheirTypesAndNoScripts) {
 
 TEST_F(HelpTest, NothingOutsideTheFolderNorAnythingButPlainFiles) {
   const std::string targets[] = {
-      "/help/../x",          "/help/%2e%2e/x",       "/help/..%2fx",        "/help/%2e%2e%2fsecret.html",
-      "/help/a/b.html",      "/help/a%2fb.html",     "/help/leak.html",     "/help/9.html",
-      "/help/dir.html",      "/help/fifo.html",      "/help/big.html",      "/help/.html",
-      "/help/7.html.bak",    "/help/7.HTML",         "/help/7.js",          "/help/",
-      "/help//etc/passwd",   "/help/7..html",        "/help/nothing.css",
+      "/help/../x",        "/help/%2e%2e/x",   "/help/..%2fx",      "/help/%2e%2e%2fsecret.html",
+      "/help/a/b.html",    "/help/a%2fb.html", "/help/leak.html",   "/help/9.html",
+      "/help/dir.html",    "/help/fifo.html",  "/help/big.html",    "/help/.html",
+      "/help/7.html.bak",  "/help/7.HTML",     "/help/7.js",        "/help/",
+      "/help//etc/passwd", "/help/7..html",    "/help/nothing.css",
   };
   for (const std::string& t : targets) EXPECT_EQ(RawStatus(t), 404) << t;
   // The topic that is a link to a file outside is not replaced by the contents either: it exists.

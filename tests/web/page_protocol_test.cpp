@@ -87,16 +87,22 @@ TEST(PageState, ControlsReachThePageUnderTheirKindsNames) {
   ASSERT_NE(RegisterClassA(&button), 0);
   HWND top = CreateWindowExA(0, "PageKindOwn", "Kinds", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
   ASSERT_NE(top, 0u);
-  const std::pair<const char*, const char*> cases[] = {
-      {WC_BUTTON, "button"},       {WC_EDIT, "edit"},         {WC_STATIC, "static"},
-      {WC_LISTBOX, "listbox"},     {WC_COMBOBOX, "combobox"}, {WC_SCROLLBAR, "scrollbar"},
-      {WC_LISTVIEW, "listview"},   {WC_TABCONTROL, "tab"},    {DATETIMEPICK_CLASS, "datetime"},
-      {STATUSCLASSNAME, "statusbar"}, {PROGRESS_CLASS, "progress"}, {"PageKindButton", "button"},
-      {"PageKindOwn", ""}};
+  const std::pair<const char*, const char*> cases[] = {{WC_BUTTON, "button"},
+                                                       {WC_EDIT, "edit"},
+                                                       {WC_STATIC, "static"},
+                                                       {WC_LISTBOX, "listbox"},
+                                                       {WC_COMBOBOX, "combobox"},
+                                                       {WC_SCROLLBAR, "scrollbar"},
+                                                       {WC_LISTVIEW, "listview"},
+                                                       {WC_TABCONTROL, "tab"},
+                                                       {DATETIMEPICK_CLASS, "datetime"},
+                                                       {STATUSCLASSNAME, "statusbar"},
+                                                       {PROGRESS_CLASS, "progress"},
+                                                       {"PageKindButton", "button"},
+                                                       {"PageKindOwn", ""}};
   int id = 100;
   for (const auto& [cls, name] : cases) {
-    CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top, static_cast<HMENU>(id++), 0,
-                    nullptr);
+    CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top, static_cast<HMENU>(id++), 0, nullptr);
   }
   json window;
   for (const WindowSnapshot& w : TakeSnapshot().windows)
@@ -180,7 +186,8 @@ TEST(PageInput, WindowScreenColumnCalendarAndMenuEvents) {
   }
   DecodeResult r = DecodeInput(R"({"events":[{"type":"colwidth","hwnd":21,"column":1,"width":90},
       {"type":"calpick","hwnd":22,"year":2026,"month":2,"day":14},{"type":"click","hwnd":25},
-      {"type":"menuhover","hwnd":20,"menu":79,"item":0}]})", index);
+      {"type":"menuhover","hwnd":20,"menu":79,"item":0}]})",
+                               index);
   ASSERT_EQ(r.events.size(), 4u);
   EXPECT_EQ(r.events[0].index, 1);
   EXPECT_EQ(r.events[0].width, 90);

@@ -28,12 +28,14 @@ TEST(RequestGuard, TokenHostAndOriginDecideEveryRequest) {
   } cases[] = {
       {"query token", "127.0.0.1:8123", std::nullopt, "abc123", std::nullopt, "", Verdict::kAllowed},
       {"header token", "localhost:8123", std::nullopt, std::nullopt, "abc123", "", Verdict::kAllowed},
-      {"cookie", "[::1]:8123", "http://127.0.0.1:8123", std::nullopt, std::nullopt, "a=1; " + cookie, Verdict::kAllowed},
+      {"cookie", "[::1]:8123", "http://127.0.0.1:8123", std::nullopt, std::nullopt, "a=1; " + cookie,
+       Verdict::kAllowed},
       {"no token", "127.0.0.1:8123", std::nullopt, std::nullopt, std::nullopt, "", Verdict::kNoToken},
       {"wrong token", "127.0.0.1:8123", std::nullopt, "abc124", std::nullopt, "", Verdict::kNoToken},
       {"prefix of token", "127.0.0.1:8123", std::nullopt, "abc", std::nullopt, "", Verdict::kNoToken},
       {"empty token", "127.0.0.1:8123", std::nullopt, "", std::nullopt, "", Verdict::kNoToken},
-      {"cookie of another port", "127.0.0.1:8123", std::nullopt, std::nullopt, std::nullopt, otherPort, Verdict::kNoToken},
+      {"cookie of another port", "127.0.0.1:8123", std::nullopt, std::nullopt, std::nullopt, otherPort,
+       Verdict::kNoToken},
       {"rebinding host", "evil.example:8123", std::nullopt, "abc123", std::nullopt, "", Verdict::kBadHost},
       {"other port in host", "127.0.0.1:8124", std::nullopt, "abc123", std::nullopt, "", Verdict::kBadHost},
       {"no host", "", std::nullopt, "abc123", std::nullopt, "", Verdict::kBadHost},
@@ -61,9 +63,11 @@ TEST(RequestGuard, TokenHostAndOriginDecideEveryRequest) {
 }
 
 TEST(RequestGuard, ContentTypeAndLoopbackAreMatchedExactly) {
-  for (const char* yes : {"application/json", "Application/JSON", "application/json; charset=utf-8", " application/json ;x=y"})
+  for (const char* yes :
+       {"application/json", "Application/JSON", "application/json; charset=utf-8", " application/json ;x=y"})
     EXPECT_TRUE(IsJsonContentType(yes)) << yes;
-  for (const char* no : {"application/jsonx", "application/json-seq", "application/jso", "text/plain", "", "application/json,text/html"})
+  for (const char* no :
+       {"application/jsonx", "application/json-seq", "application/jso", "text/plain", "", "application/json,text/html"})
     EXPECT_FALSE(IsJsonContentType(no)) << no;
   for (const char* yes : {"127.0.0.1", "127.1.2.3", "::1", "[::1]", "localhost", "::ffff:127.0.0.1"})
     EXPECT_TRUE(IsLoopbackAddress(yes)) << yes;
@@ -106,7 +110,10 @@ win::UiSnapshot SampleSnapshot() {
     c.hwnd = h;
     c.kind = kind;
     c.style = style;
-    if (kind == ControlKind::kListView) c.itemCount = count; else c.items.assign(static_cast<size_t>(count), "x");
+    if (kind == ControlKind::kListView)
+      c.itemCount = count;
+    else
+      c.items.assign(static_cast<size_t>(count), "x");
     dlg.controls.push_back(c);
   };
   add(11, ControlKind::kEdit, 0, 0);
@@ -216,7 +223,8 @@ TEST(InputDecoder, RefusesBrokenBodiesWholeAndKeepsTheOrderOfABatch) {
   EXPECT_EQ(DecodeInput(many + "]}", index).error, "too many events in one batch");
 
   DecodeResult r = DecodeInput(R"({"events":[{"type":"text","hwnd":11,"text":"a"},{"type":"click","hwnd":99},
-                                             {"type":"text","hwnd":11,"text":"ab"}]})", index);
+                                             {"type":"text","hwnd":11,"text":"ab"}]})",
+                               index);
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.events.size(), 2u);
   EXPECT_EQ(r.events[0].text, "a");
@@ -244,13 +252,12 @@ TEST(InputDecoder, RefusesDeepNestingWithoutBuildingItAndCapsTypingPerBatch) {
   for (const Case& k : cases) {
     DecodeResult r = DecodeInput(k.body, index);
     EXPECT_EQ(!r.ok, k.refused) << k.body.substr(0, 60) << ": " << r.error;
-    if (k.refused) {
-      EXPECT_EQ(r.error, "the body is nested too deeply");
-    }
+    if (k.refused) { EXPECT_EQ(r.error, "the body is nested too deeply"); }
   }
 
   std::string flood = "{\"events\":[";
-  for (size_t i = 0; i + 1 < kMaxEvents; ++i) flood += std::string(i ? "," : "") + R"({"type":"char","text":")" + std::string(256, 'x') + "\"}";
+  for (size_t i = 0; i + 1 < kMaxEvents; ++i)
+    flood += std::string(i ? "," : "") + R"({"type":"char","text":")" + std::string(256, 'x') + "\"}";
   flood += R"(,{"type":"click","hwnd":15}]})";
   DecodeResult r = DecodeInput(flood, index);
   ASSERT_TRUE(r.ok);

@@ -214,7 +214,8 @@ TEST_F(AttackTest, DeepJsonAndCharacterFloodsAreRefusedAndTheProgramGoesOn) {
   HWND edit = GetDlgItem(dialog, 100);
   ASSERT_TRUE(PostInput(Event("focus", edit)));
   std::string flood = "{\"events\":[";
-  for (int i = 0; i < 2000; ++i) flood += std::string(i ? "," : "") + "{\"type\":\"char\",\"text\":\"" + std::string(256, 'x') + "\"}";
+  for (int i = 0; i < 2000; ++i)
+    flood += std::string(i ? "," : "") + "{\"type\":\"char\",\"text\":\"" + std::string(256, 'x') + "\"}";
   auto r = PostInput(flood + "]}");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 400);
@@ -297,7 +298,10 @@ TEST(DisplayLaunch, TheBrowsersCommandLineHoldsOnlyTheLaunchCode) {
   std::string error;
   auto display = web::StartDisplay(o, &error);
   setenv("PATH", oldPath.c_str(), 1);
-  if (oldDisplay) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+  if (oldDisplay)
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
   ASSERT_TRUE(display) << error;
 
   std::string argv;
@@ -320,8 +324,11 @@ TEST_F(AttackTest, InputContentTypeIsMatchedExactly) {
   struct Case {
     const char* type;
     int status;
-  } cases[] = {{"application/jsonx", 415}, {"application/json-seq", 415}, {"text/plain", 415},
-               {"Application/JSON; charset=utf-8", 200}, {"application/json", 200}};
+  } cases[] = {{"application/jsonx", 415},
+               {"application/json-seq", 415},
+               {"text/plain", 415},
+               {"Application/JSON; charset=utf-8", 200},
+               {"application/json", 200}};
   for (const Case& k : cases) {
     auto r = PostInput(Event("click", ok), k.type);
     ASSERT_TRUE(r) << k.type;

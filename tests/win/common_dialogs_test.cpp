@@ -337,8 +337,9 @@ TEST_F(PrintDialogTest, ReadsTheQueuesFromLpstatOrFallsBackToAPdfFile) {
   setenv("PATH", dir.path().c_str(), 1);
   Names none = ListPrintDestinations();
   std::string script = dir.File("lpstat");
-  std::ofstream(script) << "#!/bin/sh\n"
-                           "if [ \"$1\" = -e ]; then printf 'office\\nlab\\n'; else echo 'system default destination: lab'; fi\n";
+  std::ofstream(script)
+      << "#!/bin/sh\n"
+         "if [ \"$1\" = -e ]; then printf 'office\\nlab\\n'; else echo 'system default destination: lab'; fi\n";
   fs::permissions(script, fs::perms::owner_all);
   Names queues = ListPrintDestinations();
   setenv("PATH", oldPath.c_str(), 1);

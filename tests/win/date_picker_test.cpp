@@ -16,8 +16,8 @@ class DatePickerTest : public wintest::WinTest {
     wintest::WinTest::SetUp();
     bytes_ = wintest::SampleTemplate();
     dlg_ = CreateDialogIndirectParamA(0, bytes_.data(), 0, wintest::RecordingProc, 0);
-    picker_ = CreateWindowExA(0, DATETIMEPICK_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, 5, 5,
-                              100, 20, dlg_, static_cast<HMENU>(300), 0, nullptr);
+    picker_ = CreateWindowExA(0, DATETIMEPICK_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, 5, 5, 100,
+                              20, dlg_, static_cast<HMENU>(300), 0, nullptr);
     SendMessageA(picker_, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>("dd/MM/yyyy"));
     SYSTEMTIME t;
     t.wYear = 2024, t.wMonth = 2, t.wDay = 27;
@@ -40,7 +40,7 @@ TEST_F(DatePickerTest, TakesTextInTheFormatItShows) {
     const char* typed;
     const char* shown;  // after the input; the previous value when refused
   } cases[] = {
-      {"05/03/2024", "05/03/2024"}, {"6/3/24", "06/03/2024"},   {"2024-04-01", "01/04/2024"},
+      {"05/03/2024", "05/03/2024"}, {"6/3/24", "06/03/2024"},     {"2024-04-01", "01/04/2024"},
       {"31/04/2024", "01/04/2024"}, {"12/13/2024", "01/04/2024"}, {"1x/04/2024", "01/04/2024"},
       {"29/02/2023", "01/04/2024"}, {"29/02/2028", "29/02/2028"},
   };

@@ -118,7 +118,8 @@ TEST_F(DialogTest, NestedModalLoopsAndMessageBoxesUnwindInOrder) {
     HWND outer = GetActiveWindow();
     d.WhenModal([&](HeadlessDriver& d2) {
       d2.AnswerMessageBox(IDNO);
-      answer = MessageBoxA(GetActiveWindow(), "Save changes?\nReally?", "Question", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+      answer = MessageBoxA(GetActiveWindow(), "Save changes?\nReally?", "Question",
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
       d2.PressKey(VK_ESCAPE);
     });
     inner = static_cast<int>(DialogBoxIndirectParamA(0, bytes.data(), outer, wintest::RecordingProc, 0));
@@ -139,10 +140,10 @@ TEST_F(DialogTest, NestedModalLoopsAndMessageBoxesUnwindInOrder) {
 TEST_F(DialogTest, MessageBoxButtonSetsDefaultsAndEscape) {
   struct Case {
     UINT type;
-    int key;            // VK_RETURN or VK_ESCAPE
+    int key;  // VK_RETURN or VK_ESCAPE
     int expected;
   } cases[] = {
-      {MB_OK, VK_RETURN, IDOK},          {MB_OK, VK_ESCAPE, IDOK},
+      {MB_OK, VK_RETURN, IDOK},           {MB_OK, VK_ESCAPE, IDOK},
       {MB_OKCANCEL, VK_ESCAPE, IDCANCEL}, {MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
       {MB_YESNOCANCEL, VK_RETURN, IDYES}, {MB_YESNOCANCEL | MB_DEFBUTTON3, VK_RETURN, IDCANCEL},
   };

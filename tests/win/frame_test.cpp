@@ -12,7 +12,9 @@ std::vector<std::string> g_log;
 bool g_takeFrameClicks = false;  // the procedure answers WM_NCLBUTTONDOWN itself
 constexpr int kStatusId = 5;     // a child that keeps to the bottom of the client area
 
-std::string Xy(LPARAM lParam) { return std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam)); }
+std::string Xy(LPARAM lParam) {
+  return std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam));
+}
 
 LRESULT FrameProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -109,7 +111,7 @@ TEST_F(FrameTest, MaximiseFillsTheScreenFollowsItAndRestoreComesBack) {
   EXPECT_TRUE(IsZoomed(w));
   EXPECT_EQ(Shot(w).showState, "maximized");
   EXPECT_EQ(g_log.back().substr(0, 6), "size 2");
-  PostMove(w, 50, 50);  // a maximised window stays put
+  PostMove(w, 50, 50);        // a maximised window stays put
   PostScreenSize(1600, 900);  // the browser's viewport changed
   driver.RunUntilIdle();
   GetWindowRect(w, &r);
@@ -143,7 +145,6 @@ TEST_F(FrameTest, AMainWindowShownMaximisedFillsTheScreen) {
   EXPECT_EQ(r, (RECT{10, 10, 310, 210}));
 }
 
-
 // The parts lie where the web display draws them: a 3-pixel frame, a 19-pixel caption with the
 // icon at the left and the close, maximise and minimise boxes at the right (16 pixels each after
 // gaps of 2, 4 and 2), the 19-pixel menu bar. The window covers (100,100)-(500,400).
@@ -156,15 +157,15 @@ TEST_F(FrameTest, HitTestNamesThePartsWhereTheDisplayDrawsThem) {
     LRESULT part;
   };
   const Case cases[] = {
-      {99, 150, HTNOWHERE},      {500, 150, HTNOWHERE},   {300, 400, HTNOWHERE},
-      {100, 100, HTTOPLEFT},     {499, 100, HTTOPRIGHT},  {100, 399, HTBOTTOMLEFT}, {499, 399, HTBOTTOMRIGHT},
-      {300, 102, HTTOP},         {300, 397, HTBOTTOM},    {102, 250, HTLEFT},       {497, 250, HTRIGHT},
-      {103, 110, HTSYSMENU},     {125, 110, HTSYSMENU},   {126, 110, HTCAPTION},    {300, 103, HTCAPTION},
-      {495, 110, HTCAPTION},     {494, 110, HTCLOSE},     {479, 105, HTCLOSE},      {487, 119, HTCLOSE},
-      {487, 104, HTCAPTION},     {487, 120, HTCAPTION},   {478, 110, HTCAPTION},    {475, 110, HTCAPTION},
-      {474, 110, HTMAXBUTTON},   {459, 110, HTMAXBUTTON}, {458, 110, HTCAPTION},    {456, 110, HTMINBUTTON},
-      {441, 110, HTMINBUTTON},   {440, 110, HTCAPTION},   {300, 121, HTCAPTION},    {300, 122, HTMENU},
-      {496, 140, HTMENU},        {300, 141, HTCLIENT},    {103, 141, HTCLIENT},     {496, 396, HTCLIENT},
+      {99, 150, HTNOWHERE},    {500, 150, HTNOWHERE},    {300, 400, HTNOWHERE},     {100, 100, HTTOPLEFT},
+      {499, 100, HTTOPRIGHT},  {100, 399, HTBOTTOMLEFT}, {499, 399, HTBOTTOMRIGHT}, {300, 102, HTTOP},
+      {300, 397, HTBOTTOM},    {102, 250, HTLEFT},       {497, 250, HTRIGHT},       {103, 110, HTSYSMENU},
+      {125, 110, HTSYSMENU},   {126, 110, HTCAPTION},    {300, 103, HTCAPTION},     {495, 110, HTCAPTION},
+      {494, 110, HTCLOSE},     {479, 105, HTCLOSE},      {487, 119, HTCLOSE},       {487, 104, HTCAPTION},
+      {487, 120, HTCAPTION},   {478, 110, HTCAPTION},    {475, 110, HTCAPTION},     {474, 110, HTMAXBUTTON},
+      {459, 110, HTMAXBUTTON}, {458, 110, HTCAPTION},    {456, 110, HTMINBUTTON},   {441, 110, HTMINBUTTON},
+      {440, 110, HTCAPTION},   {300, 121, HTCAPTION},    {300, 122, HTMENU},        {496, 140, HTMENU},
+      {300, 141, HTCLIENT},    {103, 141, HTCLIENT},     {496, 396, HTCLIENT},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y)), c.part) << c.x << "," << c.y;
@@ -177,9 +178,9 @@ TEST_F(FrameTest, HitTestNamesThePartsWhereTheDisplayDrawsThem) {
   // box: the minimise box takes the next place after its own 2-pixel gap. (100,100)-(500,400).
   HWND d = Make(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_CLIENTEDGE);
   const Case dialog[] = {
-      {100, 250, HTBORDER},   {104, 110, HTBORDER},    {300, 104, HTBORDER},     {105, 110, HTCAPTION},
-      {492, 110, HTCLOSE},    {477, 110, HTCLOSE},     {476, 110, HTCAPTION},    {474, 110, HTMINBUTTON},
-      {459, 110, HTMINBUTTON}, {458, 110, HTCAPTION},  {300, 123, HTCAPTION},    {300, 124, HTCLIENT},
+      {100, 250, HTBORDER},    {104, 110, HTBORDER},  {300, 104, HTBORDER},  {105, 110, HTCAPTION},
+      {492, 110, HTCLOSE},     {477, 110, HTCLOSE},   {476, 110, HTCAPTION}, {474, 110, HTMINBUTTON},
+      {459, 110, HTMINBUTTON}, {458, 110, HTCAPTION}, {300, 123, HTCAPTION}, {300, 124, HTCLIENT},
   };
   for (const Case& c : dialog)
     EXPECT_EQ(SendMessageA(d, WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y)), c.part) << c.x << "," << c.y;
@@ -264,8 +265,8 @@ TEST_F(FrameTest, OwnedWindowsStayAboveTheirOwner) {
   HWND main = Make(WS_OVERLAPPEDWINDOW);
   HWND form = CreateWindowExA(0, "FrameWindow", "Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, main, 0, 0,
                               nullptr);
-  HWND other = CreateWindowExA(0, "FrameWindow", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100, main,
-                               0, 0, nullptr);
+  HWND other = CreateWindowExA(0, "FrameWindow", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100, main, 0,
+                               0, nullptr);
   ShowWindow(main, SW_SHOWMAXIMIZED);
   // Closing one form activates the owner; the other form it owns stays in front of it.
   DestroyWindow(other);

@@ -102,7 +102,7 @@ TEST_F(InputRulesTest, FormsGetTheFocusWhenTheyOpenAndBackWhenTheActiveFormClose
   driver.RunUntilIdle();
   EXPECT_EQ(GetActiveWindow(), first);
   EXPECT_EQ(GetFocus(), GetDlgItem(first, 107));  // where it was
-  driver.Type(GetFocus(), "x");  // typing reaches a control at once
+  driver.Type(GetFocus(), "x");                   // typing reaches a control at once
 }
 
 TEST_F(InputRulesTest, AClickOnABackgroundOrCaptionActivatesAndRaises) {
@@ -196,8 +196,8 @@ TEST_F(InputRulesTest, QueuedKeysAndCharactersFollowTheFocusTheyLeave) {
 
 TEST_F(InputRulesTest, ADatePickersNoneBoxTicksAndClears) {
   HWND form = Open();
-  HWND picker = CreateWindowExA(0, DATETIMEPICK_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, 5, 5,
-                                100, 20, form, static_cast<HMENU>(300), 0, nullptr);
+  HWND picker = CreateWindowExA(0, DATETIMEPICK_CLASS, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, 5, 5, 100,
+                                20, form, static_cast<HMENU>(300), 0, nullptr);
   SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_NONE, 0);
   driver.RunUntilIdle();
   ASSERT_EQ(SendMessageA(picker, DTM_GETSYSTEMTIME, 0, 0), GDT_NONE);
@@ -208,7 +208,8 @@ TEST_F(InputRulesTest, ADatePickersNoneBoxTicksAndClears) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  EXPECT_EQ(t.wYear * 10000 + t.wMonth * 100 + t.wDay, (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday)
+  EXPECT_EQ(t.wYear * 10000 + t.wMonth * 100 + t.wDay,
+            (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday)
       << "no date was shown: ticking gives today's";
   EXPECT_FALSE(GetWindowTextString(picker).empty());
   EXPECT_TRUE(Saw(WM_NOTIFY, 300, static_cast<int>(DTN_DATETIMECHANGE)));

@@ -14,7 +14,9 @@ LRESULT LogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TIMER: g_log.push_back("timer " + std::to_string(wParam)); return 0;
     case WM_COMMAND: g_log.push_back("command " + std::to_string(LOWORD(wParam))); return 0;
-    case WM_MENUSELECT: g_log.push_back("select " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam))); return 0;
+    case WM_MENUSELECT:
+      g_log.push_back("select " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)));
+      return 0;
     case WM_DESTROY: g_log.push_back("destroy " + GetWindowTextString(h)); return 0;
     case WM_APP: g_log.push_back("posted " + std::to_string(wParam)); return 0;
   }
@@ -32,7 +34,8 @@ class LoopTest : public wintest::WinTest {
     RegisterClassA(&wc);
   }
   HWND Make(const char* title, HWND owner = 0) {
-    return CreateWindowExA(0, "LogWindow", title, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100, owner, 0, 0, nullptr);
+    return CreateWindowExA(0, "LogWindow", title, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100, owner, 0, 0,
+                           nullptr);
   }
 };
 
@@ -75,7 +78,8 @@ TEST_F(LoopTest, MenuBarSelectionAndCommandsAndPopupMenus) {
   driver.HoverMenu(w, 0, MF_POPUP);
   driver.ChooseMenu(w, 102);  // grayed: nothing
   driver.ChooseMenu(w, 101);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"select 0/144", "select 0/65535", "command 101"}));  // MF_POPUP | MF_HILITE
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"select 0/144", "select 0/65535", "command 101"}));  // MF_POPUP | MF_HILITE
   ASSERT_EQ(driver.Snapshot().windows[0].menuBar.size(), 1u);
   EXPECT_TRUE(driver.Snapshot().windows[0].menuBar[0].items[0].checked);
   EXPECT_EQ(driver.Snapshot().windows[0].menu, bar);  // a display names the bar in its input

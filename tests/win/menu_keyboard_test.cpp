@@ -13,8 +13,9 @@ WNDPROC g_dialogProc = nullptr;
 LRESULT MenuLogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_MENUSELECT:
-      g_log.push_back(HIWORD(wParam) == 0xFFFF ? "select none"
-                                                : "select " + std::to_string(LOWORD(wParam)) + ((HIWORD(wParam) & MF_POPUP) ? " popup" : ""));
+      g_log.push_back(HIWORD(wParam) == 0xFFFF
+                          ? "select none"
+                          : "select " + std::to_string(LOWORD(wParam)) + ((HIWORD(wParam) & MF_POPUP) ? " popup" : ""));
       break;
     case WM_INITMENUPOPUP: g_log.push_back("init popup"); break;
     case WM_COMMAND:
@@ -39,7 +40,8 @@ class MenuKeyboardTest : public wintest::WinTest {
     AppendMenuA(bar, MF_POPUP, file, "&File");
     AppendMenuA(bar, MF_POPUP, edit, "&Edit");
     SetMenu(dlg_, bar);
-    g_dialogProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(dlg_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MenuLogProc)));
+    g_dialogProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(dlg_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MenuLogProc)));
     driver.RunUntilIdle();
     g_log.clear();
   }

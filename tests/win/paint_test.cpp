@@ -131,7 +131,8 @@ TEST_F(PaintTest, WmPaintIsRecordedWithImagesFontsAndColours) {
 }
 
 TEST_F(PaintTest, BmpAndPngFilesLoadAndDamagedFilesAreRefused) {
-  HANDLE png = LoadImageA(0, Write("two.png", std::string(kPng, sizeof kPng - 1)).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  HANDLE png =
+      LoadImageA(0, Write("two.png", std::string(kPng, sizeof kPng - 1)).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
   ASSERT_NE(png, 0u);
   int w = 0, h = 0;
   ASSERT_TRUE(detail::ImageSize(detail::ImageIdOf(png), &w, &h));
@@ -165,7 +166,8 @@ TEST_F(PaintTest, OwnerDrawnButtonsAndMenuHeadingsAreDrawnByTheirOwner) {
   HANDLE picture = LoadImageA(0, Write("red.bmp", Bmp()).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
   ASSERT_NE(picture, 0u);
   for (DWORD style : {DWORD{BS_PUSHBUTTON | BS_BITMAP}, DWORD{BS_PUSHBUTTON}}) {
-    HWND button = CreateWindowExA(0, WC_BUTTON, "Products", WS_CHILD | WS_VISIBLE | style, 50, 5, 40, 20, dlg, 0, 0, nullptr);
+    HWND button =
+        CreateWindowExA(0, WC_BUTTON, "Products", WS_CHILD | WS_VISIBLE | style, 50, 5, 40, 20, dlg, 0, 0, nullptr);
     SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(picture));
     ControlSnapshot shown = driver.Control(button);
     EXPECT_EQ(shown.image, detail::ImageIdOf(picture));
@@ -202,7 +204,8 @@ TEST_F(PaintTest, MessageBoxIconsAndResizableListColumns) {
   });
   MessageBoxA(owner, "Careful", "Title", MB_OK | MB_ICONEXCLAMATION);
 
-  HWND list = CreateWindowExA(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 90, 90, owner, 0, 0, nullptr);
+  HWND list =
+      CreateWindowExA(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 90, 90, owner, 0, 0, nullptr);
   LVCOLUMNA col;
   col.mask = LVCF_TEXT | LVCF_WIDTH;
   col.cx = 40;

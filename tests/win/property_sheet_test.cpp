@@ -17,11 +17,11 @@ struct PageEvent {
 // What the pages do; reset by each test.
 struct Script {
   std::vector<PageEvent> events;
-  std::vector<int> inits;           // pages in the order their WM_INITDIALOG ran
-  bool skipPage1 = false;           // page 1 answers PSN_SETACTIVE with -1
-  int refuseCancels = 0;            // PSN_QUERYCANCEL refusals left
-  LRESULT jumpFromPage0 = 0;        // page 0's PSN_WIZNEXT answer when its edit holds "jump"
-  int applyInvalidPage = -1;        // tabbed: the page that refuses PSN_APPLY once
+  std::vector<int> inits;     // pages in the order their WM_INITDIALOG ran
+  bool skipPage1 = false;     // page 1 answers PSN_SETACTIVE with -1
+  int refuseCancels = 0;      // PSN_QUERYCANCEL refusals left
+  LRESULT jumpFromPage0 = 0;  // page 0's PSN_WIZNEXT answer when its edit holds "jump"
+  int applyInvalidPage = -1;  // tabbed: the page that refuses PSN_APPLY once
 } g;
 
 INT_PTR Reply(HWND page, LRESULT value) {
@@ -44,8 +44,9 @@ INT_PTR PageProc(HWND h, UINT msg, WPARAM, LPARAM lParam) {
   switch (hdr->code) {
     case PSN_SETACTIVE:
       if (page == 1 && g.skipPage1) return Reply(h, -1);
-      PropSheet_SetWizButtons(sheet, page == 0 ? PSWIZB_NEXT : page == 1 ? (PSWIZB_BACK | PSWIZB_NEXT)
-                                                                         : (PSWIZB_BACK | PSWIZB_FINISH));
+      PropSheet_SetWizButtons(sheet, page == 0   ? PSWIZB_NEXT
+                                     : page == 1 ? (PSWIZB_BACK | PSWIZB_NEXT)
+                                                 : (PSWIZB_BACK | PSWIZB_FINISH));
       return Reply(h, 0);
     case PSN_WIZNEXT:
       if (page == 0) {
@@ -126,11 +127,11 @@ TEST_F(WizardTest, NextBackAndFinishWalkThePagesAndARefusedNextKeepsThePage) {
     HWND page0 = Page(d, sheet);
     EXPECT_EQ(GetFocus(), GetDlgItem(page0, kEdit));  // the page's first control, before the buttons
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, ID_WIZBACK)));
-    d.PressWizardButton(sheet, ID_WIZNEXT);           // refused: the edit is empty
+    d.PressWizardButton(sheet, ID_WIZNEXT);  // refused: the edit is empty
     EXPECT_EQ(Page(d, sheet), page0);
     EXPECT_EQ(d.Text(GetDlgItem(page0, kStatus)), "A name must be entered to continue!");
     d.Type(GetDlgItem(page0, kEdit), "Stock");
-    d.PressKey(VK_RETURN);                            // Enter presses Next, the default button
+    d.PressKey(VK_RETURN);  // Enter presses Next, the default button
     HWND page1 = Page(d, sheet);
     EXPECT_NE(page1, page0);
     EXPECT_FALSE(IsWindowVisible(page0));
@@ -147,10 +148,9 @@ TEST_F(WizardTest, NextBackAndFinishWalkThePagesAndARefusedNextKeepsThePage) {
   EXPECT_EQ(PropertySheetA(&header_), 1);
   EXPECT_EQ(g.inits, (std::vector<int>{0, 1, 2}));  // each page made once, when first reached
   const std::vector<PageEvent> expected = {
-      {0, PSN_SETACTIVE}, {0, PSN_WIZNEXT},   {0, PSN_WIZNEXT},  {0, PSN_KILLACTIVE},
-      {1, PSN_SETACTIVE}, {1, PSN_WIZBACK},   {1, PSN_KILLACTIVE}, {0, PSN_SETACTIVE},
-      {0, PSN_WIZNEXT},   {0, PSN_KILLACTIVE}, {1, PSN_SETACTIVE}, {1, PSN_WIZNEXT},
-      {1, PSN_KILLACTIVE}, {2, PSN_SETACTIVE}, {2, PSN_WIZFINISH}};
+      {0, PSN_SETACTIVE}, {0, PSN_WIZNEXT},    {0, PSN_WIZNEXT},    {0, PSN_KILLACTIVE}, {1, PSN_SETACTIVE},
+      {1, PSN_WIZBACK},   {1, PSN_KILLACTIVE}, {0, PSN_SETACTIVE},  {0, PSN_WIZNEXT},    {0, PSN_KILLACTIVE},
+      {1, PSN_SETACTIVE}, {1, PSN_WIZNEXT},    {1, PSN_KILLACTIVE}, {2, PSN_SETACTIVE},  {2, PSN_WIZFINISH}};
   EXPECT_EQ(g.events, expected);
 }
 
@@ -162,7 +162,7 @@ TEST_F(WizardTest, CancelAsksThePageAndResetsEveryPageMade) {
     d.PressWizardButton(sheet, ID_WIZNEXT);
     d.PressWizardButton(sheet, IDCANCEL);  // refused by the page
     EXPECT_TRUE(IsWindowVisible(sheet));
-    d.PressKey(VK_ESCAPE);                 // Esc is Cancel too
+    d.PressKey(VK_ESCAPE);  // Esc is Cancel too
   });
   EXPECT_EQ(PropertySheetA(&header_), 0);
   std::vector<PageEvent> tail(g.events.end() - 4, g.events.end());

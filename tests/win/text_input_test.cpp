@@ -45,7 +45,8 @@ class TextInputTest : public wintest::WinTest {
 
 TEST_F(TextInputTest, DisplayTextPassesTheFieldsCharacterFilter) {
   HWND edit = GetDlgItem(dlg_, 100);
-  g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IntegerFilter)));
+  g_editProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IntegerFilter)));
   unsigned before = Beeps();
   driver.SetText(edit, "12abc!x");
   EXPECT_EQ(GetWindowTextString(edit), "12");
@@ -74,7 +75,7 @@ TEST_F(TextInputTest, LimitsCountCharactersAndNeverCutOne) {
   driver.PressKey(VK_BACK);
   driver.RunUntilIdle();
   EXPECT_EQ(GetWindowTextString(edit), "\xC3\xA4\xC3\xB6");  // backspace takes a whole character
-  driver.Type(edit, "\xE2\x82\xAC");  // typed: one character, not three bytes
+  driver.Type(edit, "\xE2\x82\xAC");                         // typed: one character, not three bytes
   EXPECT_EQ(GetWindowTextString(edit), "\xC3\xA4\xC3\xB6\xE2\x82\xAC");
 
   HWND big = Child("Edit", ES_AUTOHSCROLL, 300);

@@ -23,8 +23,7 @@ struct AppServices {
 
   // The run buttons' and field commands' runner: the same keywords plus EVAL and MENU, several
   // commands separated by ";", evaluated against the form's record. True when every command ran.
-  std::function<bool(win::HWND owner, const std::string& commands, TDBRecord* record)>
-      runFormCommands;
+  std::function<bool(win::HWND owner, const std::string& commands, TDBRecord* record)> runFormCommands;
 
   // User rights: in force only when the model asks for logins and somebody is logged in.
   std::function<bool()> rightsInForce;
@@ -38,8 +37,7 @@ struct AppServices {
 
   // The "Output Records" dialog for the records of a list window ("&Report"). The list is the
   // window's record list; `columns` are the attribute indexes the window shows, in order.
-  std::function<void(win::HWND owner, TDBRecList* list, const std::vector<int>& columns)>
-      openOutputDialog;
+  std::function<void(win::HWND owner, TDBRecList* list, const std::vector<int>& columns)> openOutputDialog;
 
   // The named colour table of the application: the colour of a colour text, false when unknown.
   std::function<bool(const std::string& text, win::COLORREF* colour)> findColour;

@@ -140,9 +140,7 @@ win::HBRUSH SpecialFieldsBrush() {
 }
 
 namespace {
-bool IsReadOnly(win::HWND control) {
-  return (win::GetWindowLongA(control, win::GWL_STYLE) & win::ES_READONLY) != 0;
-}
+bool IsReadOnly(win::HWND control) { return (win::GetWindowLongA(control, win::GWL_STYLE) & win::ES_READONLY) != 0; }
 win::INT_PTR FaceOr(win::HBRUSH background) {
   return static_cast<win::INT_PTR>(background ? background : win::GetSysColorBrush(win::COLOR_3DFACE));
 }
@@ -178,9 +176,12 @@ win::INT_PTR SharedColourStatic(win::HDC dc, win::HWND control, win::HBRUSH back
   using namespace win;
   const int id = GetDlgCtrlID(control);
   COLORREF text;
-  if (id == kMessageLineId) text = kMessageLineColour;
-  else if (id >= kNavyTextFirst && id <= kNavyTextLast) text = RGB(0, 9, 128);
-  else if (id >= kGreenTextFirst && id <= kGreenTextLast) text = RGB(0, 128, 64);
+  if (id == kMessageLineId)
+    text = kMessageLineColour;
+  else if (id >= kNavyTextFirst && id <= kNavyTextLast)
+    text = RGB(0, 9, 128);
+  else if (id >= kGreenTextFirst && id <= kGreenTextLast)
+    text = RGB(0, 128, 64);
   else if (IsReadOnly(control)) {
     SetBkMode(dc, TRANSPARENT);
     SetBkColor(dc, kReadOnlyBackColour);

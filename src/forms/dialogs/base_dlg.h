@@ -108,7 +108,7 @@ int HelpContext();
 // statics that resource dialogs draw in colours of their own (navy and green).
 inline constexpr int kMessageLineId = 140;
 inline constexpr int kNavyTextFirst = 2201, kNavyTextLast = 2209, kGreenTextFirst = 2211, kGreenTextLast = 2219;
-inline constexpr win::COLORREF kMessageLineColour = 0x0000C0;  // RGB(192, 0, 0)
+inline constexpr win::COLORREF kMessageLineColour = 0x0000C0;   // RGB(192, 0, 0)
 inline constexpr win::COLORREF kReadOnlyBackColour = 0x80FFFF;  // RGB(255, 255, 128)
 inline constexpr win::COLORREF kLabelColour = 0x800000;         // RGB(0, 0, 128)
 // The brush of read-only fields ("Special_Fields_Color" preference; pale yellow by default).

@@ -48,7 +48,7 @@ win::HWND CreateModeless(TBaseDlg* object, int slot, const std::function<win::HW
 }
 
 // A modal dialog's run, with the object held for its whole life (see CreateModeless).
-win::INT_PTR RunModal(TBaseDlg* object, int slot, const std::function<win::INT_PTR()> & run) {
+win::INT_PTR RunModal(TBaseDlg* object, int slot, const std::function<win::INT_PTR()>& run) {
   win::INT_PTR r = 0;
   bool deleted = false;
   {
@@ -69,9 +69,8 @@ win::HWND CreateDlgFromResource(TBaseDlg* object, const char* name, win::HWND pa
     DropUnusedObject(object, false);
     return 0;
   }
-  return CreateModeless(object, slot, [&] {
-    return win::CreateDialogParamA(0, name, MainWindow(), object->DialogProc(), 0);
-  });
+  return CreateModeless(object, slot,
+                        [&] { return win::CreateDialogParamA(0, name, MainWindow(), object->DialogProc(), 0); });
 }
 
 win::HWND CreateDlgFromTemplate(TBaseDlg* object, const DlgTemplate* tmpl, win::HWND parent, int tag) {
@@ -85,8 +84,7 @@ win::HWND CreateDlgFromTemplate(TBaseDlg* object, const DlgTemplate* tmpl, win::
   });
 }
 
-win::INT_PTR DialogBoxFromResource(TBaseDlg* object, const char* name, win::HWND parent, int tag,
-                                   win::LPARAM param) {
+win::INT_PTR DialogBoxFromResource(TBaseDlg* object, const char* name, win::HWND parent, int tag, win::LPARAM param) {
   const int slot = Reserve(object, parent, true, tag);
   if (slot < 0) {
     DropUnusedObject(object, false);
@@ -101,9 +99,8 @@ win::INT_PTR DialogBoxFromTemplate(TBaseDlg* object, const DlgTemplate* tmpl, wi
     DropUnusedObject(object, false);
     return tmpl ? 0 : -1;
   }
-  return RunModal(object, slot, [&] {
-    return win::DialogBoxIndirectParamA(0, tmpl->Data(), parent, object->DialogProc(), 0);
-  });
+  return RunModal(object, slot,
+                  [&] { return win::DialogBoxIndirectParamA(0, tmpl->Data(), parent, object->DialogProc(), 0); });
 }
 
 win::INT_PTR OpenEntityForm(TBaseDlg* form, const Entity& entity, win::HWND parent, int tag, bool modal) {

@@ -19,8 +19,7 @@ win::HWND CreateDlgFromResource(TBaseDlg* object, const char* name, win::HWND pa
 win::HWND CreateDlgFromTemplate(TBaseDlg* object, const DlgTemplate* tmpl, win::HWND parent, int tag);
 // Modal dialogs over `parent`; the dialog's result, 0 when no slot is free, -1 when the dialog
 // could not be created.
-win::INT_PTR DialogBoxFromResource(TBaseDlg* object, const char* name, win::HWND parent, int tag,
-                                   win::LPARAM param);
+win::INT_PTR DialogBoxFromResource(TBaseDlg* object, const char* name, win::HWND parent, int tag, win::LPARAM param);
 win::INT_PTR DialogBoxFromTemplate(TBaseDlg* object, const DlgTemplate* tmpl, win::HWND parent, int tag);
 
 // Opens the edit form of `entity` driven by `form`: template "Edit_" + name from the catalogue,

@@ -12,11 +12,11 @@
 namespace varo {
 
 struct FileQuestion {
-  bool save = false;                    // a name to write (GetSaveFileName) rather than one to read
-  const char* title = nullptr;          // null: "Open" / "Save As"
-  const char* filter = nullptr;         // "Name|*.a;*.b|All Files(*.*)|*.*||" or the NUL-separated form
-  std::string initial;                  // the name (or folder) shown first
-  std::string folder;                   // the folder shown first when `initial` names none
+  bool save = false;                       // a name to write (GetSaveFileName) rather than one to read
+  const char* title = nullptr;             // null: "Open" / "Save As"
+  const char* filter = nullptr;            // "Name|*.a;*.b|All Files(*.*)|*.*||" or the NUL-separated form
+  std::string initial;                     // the name (or folder) shown first
+  std::string folder;                      // the folder shown first when `initial` names none
   const char* defaultExtension = nullptr;  // added to a name typed without one
   win::DWORD flags = win::OFN_HIDEREADONLY | win::OFN_PATHMUSTEXIST;
 };

@@ -218,11 +218,8 @@ win::INT_PTR PlainPageProc(win::HWND page, win::UINT msg, win::WPARAM wParam, wi
       WindowManager().RegisterWindow(page);
       TPageSet::InitPageWindow(page);
       return FALSE;
-    case WM_CTLCOLORSTATIC:
-      return BaseColourStatic(static_cast<HDC>(wParam), static_cast<HWND>(lParam));
-    case WM_DESTROY:
-      WindowManager().ReleaseWindow(page);
-      return FALSE;
+    case WM_CTLCOLORSTATIC: return BaseColourStatic(static_cast<HDC>(wParam), static_cast<HWND>(lParam));
+    case WM_DESTROY: WindowManager().ReleaseWindow(page); return FALSE;
   }
   return FALSE;
 }

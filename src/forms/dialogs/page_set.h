@@ -84,8 +84,7 @@ class TPageSet {
 // Sets up the pages of an opening form (entity with secondary pages): creates the set, attaches
 // it, adds one tab per page, gives each page its template from the catalogue with `pageProc` and
 // `object`, fits the tab control around the largest page and shows page 0 without moving the focus.
-std::unique_ptr<TPageSet> SetUpFormPages(win::HWND form, const Entity& entity, win::DLGPROC pageProc,
-                                         TBaseDlg* object);
+std::unique_ptr<TPageSet> SetUpFormPages(win::HWND form, const Entity& entity, win::DLGPROC pageProc, TBaseDlg* object);
 
 // A page procedure for forms whose pages only show their controls: it places the page, colours
 // its statics like the form and forgets the page when it is destroyed.

@@ -75,9 +75,8 @@ win::INT_PTR TPinDlg::PinDlgProc(win::HWND hwnd, win::UINT msg, win::WPARAM wPar
 void RegisterPinDialogResource() {
   using namespace win;
   if (FindDialogResource(kPinDialogName)) return;
-  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0,
-                         132, 148, "Enter Security Pin Code", "", GlobalSettings().fontName,
-                         GlobalSettings().fontSize);
+  DialogTemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 132, 148,
+                         "Enter Security Pin Code", "", GlobalSettings().fontName, GlobalSettings().fontSize);
   t.AddItem(atom::kStatic, "Enter your security PIN code", pinid::kPrompt, 6, 6, 120, 12, SS_CENTER | WS_GROUP);
   t.AddItem(atom::kEdit, "", pinid::kEdit, 36, 22, 60, 12,
             WS_BORDER | WS_TABSTOP | WS_GROUP | ES_CENTER | ES_PASSWORD | ES_NUMBER | ES_AUTOHSCROLL);

@@ -30,8 +30,7 @@ int TWindowManager::ReserveSlot(win::HWND owner, bool modal, int tag, TBaseDlg* 
     s = Slot{0, owner, true, modal, tag, object, focus};
     return i;
   }
-  ShowMessageBox("No more dialog boxes could be opened", "Application Window Manager",
-                 mb::kOk | mb::kIconExclamation);
+  ShowMessageBox("No more dialog boxes could be opened", "Application Window Manager", mb::kOk | mb::kIconExclamation);
   return -1;
 }
 
@@ -86,7 +85,8 @@ void TWindowManager::Cascade(win::HWND hwnd) const {
       y = 0;
     }
   }
-  if (x != r.left || y != r.top) win::SetWindowPos(hwnd, 0, x, y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+  if (x != r.left || y != r.top)
+    win::SetWindowPos(hwnd, 0, x, y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
 }
 
 const TWindowManager::Slot* TWindowManager::SlotOf(win::HWND hwnd) const {

@@ -184,7 +184,8 @@ std::string EditHintText(const Entity& e, int id) {
   const int n = static_cast<int>(e.attributes.size());
   const int nr = static_cast<int>(e.relationships.size());
   switch (id) {
-    case formid::kCancel: case formid::kCancelAlt: return "Close the form without altering the database";
+    case formid::kCancel:
+    case formid::kCancelAlt: return "Close the form without altering the database";
     case formid::kSave: return "Adds/modify record to/in database";
     case formid::kFind: return "Search for record based on fields which you have filled in";
     case formid::kDelete: return "Delete record from database";
@@ -217,12 +218,11 @@ std::string EditHintText(const Entity& e, int id) {
   auto rel = [&](int base) -> const Relationship* {
     return in(id, base, nr) ? &e.relationships[static_cast<size_t>(id - base)] : nullptr;
   };
-  auto listCaption = [](const Relationship* r) {
-    return r->foreignEntity ? r->foreignEntity->title : std::string();
-  };
+  auto listCaption = [](const Relationship* r) { return r->foreignEntity ? r->foreignEntity->title : std::string(); };
   if (auto* r = rel(formid::kListAdd)) return Format("Add a new %s record to list", listCaption(r));
   if (auto* r = rel(formid::kListEdit)) return Format("Modify the highlighted %s record in list", listCaption(r));
-  if (auto* r = rel(formid::kListDelete)) return Format("Delete highlighted %s record in list from database", listCaption(r));
+  if (auto* r = rel(formid::kListDelete))
+    return Format("Delete highlighted %s record in list from database", listCaption(r));
   if (auto* r = rel(formid::kView)) return Format("View %s for this particular %s", r->caption, caption);
   if (auto* r = rel(formid::kLookup)) return Format("Pop up a list of %s from which you can choose", r->caption);
   if (auto* r = rel(formid::kToOne)) return Format("Display %s record (blank form if no related record)", r->caption);
@@ -241,7 +241,8 @@ win::INT_PTR TEditDlg::OnControlFocus(win::HWND, win::UINT, win::WPARAM wParam, 
   SetStatusText("%s", EditHintText(*entity_, id).c_str());
   const int n = static_cast<int>(entity_->attributes.size());
   if (UserPreferences().autoFind && !autoFindDone_) {
-    if (id >= formid::kValue && id < formid::kValue + n) AutoFind(id - formid::kValue);
+    if (id >= formid::kValue && id < formid::kValue + n)
+      AutoFind(id - formid::kValue);
     else if (id >= formid::kRadioBase && (id - formid::kRadioBase) % formid::kRadioStep == 0 &&
              (id - formid::kRadioBase) / formid::kRadioStep < n)
       AutoFind((id - formid::kRadioBase) / formid::kRadioStep);

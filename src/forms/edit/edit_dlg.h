@@ -52,8 +52,8 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   TEditDlg(std::unique_ptr<TDBRecord> record, int mode);
   // A form opened from a relationship list, a to-one button, or a view, lookup or find window.
   // The opener's record and list are borrowed; the position is the list's marked one (-1: none).
-  TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship,
-           TDBRecord* openerRecord, TDBRecList* openerList, int mode, int openerPosition = -1);
+  TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship, TDBRecord* openerRecord,
+           TDBRecList* openerList, int mode, int openerPosition = -1);
   ~TEditDlg() override;
 
   // Opens the form modeless over `parent` (the main window when 0); the window, or 0 (the object
@@ -213,10 +213,10 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   // Fonts made for the attributes' value controls and labels (deleted with the form).
   std::vector<win::HFONT> valueFonts_, labelFonts_;
   bool listsBusy_ = false;
-  bool saveAllowed_ = true;  // the user's rights allow "&Save" (always, without rights)
-  std::vector<std::string> shownValues_;  // FormValues when the record was last loaded or stored
-  std::vector<bool> defaulted_;           // the choice fields a new record took its default in
-  bool showing_ = false;  // controls are being filled: their change notices are no edits
+  bool saveAllowed_ = true;                   // the user's rights allow "&Save" (always, without rights)
+  std::vector<std::string> shownValues_;      // FormValues when the record was last loaded or stored
+  std::vector<bool> defaulted_;               // the choice fields a new record took its default in
+  bool showing_ = false;                      // controls are being filled: their change notices are no edits
   std::unique_ptr<RecordCommands> commands_;  // on record_ and openerList_, with the opener's position
 
  private:
@@ -237,7 +237,6 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   // The record value a combo box holds now (as ControlsToRecord writes it).
   std::string ComboValue(const Attribute& a, win::HWND combo) const;
 };
-
 
 // Opens an edit form on a record (modeless); the window or 0.
 win::HWND OpenEditForm(std::unique_ptr<TDBRecord> record, int mode, win::HWND parent = 0);

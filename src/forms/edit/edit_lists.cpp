@@ -37,7 +37,8 @@ void TEditDlg::CreateRelatedLists() {
 }
 
 void TEditDlg::UpdateListCount(int r) {
-  TViewRecListBox* box = r >= 0 && r < static_cast<int>(relatedBoxes_.size()) ? relatedBoxes_[static_cast<size_t>(r)].get() : nullptr;
+  TViewRecListBox* box =
+      r >= 0 && r < static_cast<int>(relatedBoxes_.size()) ? relatedBoxes_[static_cast<size_t>(r)].get() : nullptr;
   if (!box) return;
   std::string text;
   box->CountText(text);
@@ -54,7 +55,8 @@ void TEditDlg::RefreshListCounts() {
 }
 
 void TEditDlg::FillListCell(int r, win::LPARAM lParam) {
-  TViewRecListBox* box = r >= 0 && r < static_cast<int>(relatedBoxes_.size()) ? relatedBoxes_[static_cast<size_t>(r)].get() : nullptr;
+  TViewRecListBox* box =
+      r >= 0 && r < static_cast<int>(relatedBoxes_.size()) ? relatedBoxes_[static_cast<size_t>(r)].get() : nullptr;
   if (!box) return;
   AnswerRecListNotify(box, reinterpret_cast<win::NMHDR*>(lParam));
 }

@@ -19,8 +19,8 @@ namespace varo {
 TEditDlg::TEditDlg(std::unique_ptr<TDBRecord> record, int mode)
     : TEditDlg(std::move(record), nullptr, nullptr, nullptr, mode, -1) {}
 
-TEditDlg::TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship,
-                   TDBRecord* openerRecord, TDBRecList* openerList, int mode, int openerPosition)
+TEditDlg::TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship, TDBRecord* openerRecord,
+                   TDBRecList* openerList, int mode, int openerPosition)
     : record_(std::move(record)),
       openerRelationship_(openerRelationship),
       openerRecord_(openerRecord),
@@ -29,8 +29,8 @@ TEditDlg::TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* opener
   kind_ = DialogKind::kEdit;
   dlgProc_ = &TEditDlg::EditDlgProc;
   entity_ = record_->GetEntity();
-  commands_ = std::make_unique<RecordCommands>(*record_, static_cast<RecordCommandView&>(*this), openerList_,
-                                               openerPosition);
+  commands_ =
+      std::make_unique<RecordCommands>(*record_, static_cast<RecordCommandView&>(*this), openerList_, openerPosition);
   relatedLists_.resize(entity_->relationships.size());
 }
 
@@ -52,25 +52,22 @@ win::HWND OpenEditForm(std::unique_ptr<TDBRecord> record, int mode, win::HWND pa
 win::HWND OpenEditForm(std::unique_ptr<TDBRecord> record, const Relationship* openerRelationship,
                        TDBRecord* openerRecord, TDBRecList* openerList, int mode, win::HWND parent,
                        int openerPosition) {
-  return NewDialogObject<TEditDlg>(std::move(record), openerRelationship, openerRecord, openerList,
-                                   mode, openerPosition)
+  return NewDialogObject<TEditDlg>(std::move(record), openerRelationship, openerRecord, openerList, mode,
+                                   openerPosition)
       ->Open(parent);
 }
 
 void InstallEditForms() {
   RecordFormOpenerHook() = [](OpenRecordFormArgs args) {
-    return OpenEditForm(std::move(args.record), args.openerRelationship, args.openerRecord, args.openerList,
-                        args.mode, args.parent, args.openerPosition);
+    return OpenEditForm(std::move(args.record), args.openerRelationship, args.openerRecord, args.openerList, args.mode,
+                        args.parent, args.openerPosition);
   };
 }
 
-TEditDlg* EditFormOf(win::HWND hwnd) {
-  return dynamic_cast<TEditDlg*>(WindowManager().ObjectOf(hwnd));
-}
+TEditDlg* EditFormOf(win::HWND hwnd) { return dynamic_cast<TEditDlg*>(WindowManager().ObjectOf(hwnd)); }
 
 TDBRecList* TEditDlg::RelatedList(int r) const {
-  return r >= 0 && r < static_cast<int>(relatedLists_.size()) ? relatedLists_[static_cast<size_t>(r)].get()
-                                                               : nullptr;
+  return r >= 0 && r < static_cast<int>(relatedLists_.size()) ? relatedLists_[static_cast<size_t>(r)].get() : nullptr;
 }
 
 // ---- Opening ---------------------------------------------------------------------------------
@@ -102,9 +99,9 @@ win::INT_PTR TEditDlg::OnInitDialog(win::HWND hwnd, win::UINT, win::WPARAM, win:
 
 void TEditDlg::ApplyRights() {
   using win::EnableWindow;
+  using win::FALSE;
   using win::GetDlgItem;
   using win::TRUE;
-  using win::FALSE;
   saveAllowed_ = true;
   if (!UserRightsInForce()) {
     for (int id : {formid::kSave, formid::kDelete, formid::kImport})
@@ -123,8 +120,10 @@ void TEditDlg::ApplyRights() {
     const Relationship& rel = entity_->relationships[r];
     if (rel.primaryEntity != entity_ || rel.placement % 10 != 2 || !rel.foreignEntity) continue;
     const int listRights = UserRightsFor(hwnd_, rel.foreignEntity->name, false);
-    if (win::HWND b = RelationshipControl(static_cast<int>(r), formid::kListAdd)) EnableWindow(b, (listRights & 1) ? TRUE : FALSE);
-    if (win::HWND b = RelationshipControl(static_cast<int>(r), formid::kListDelete)) EnableWindow(b, (listRights & 2) ? TRUE : FALSE);
+    if (win::HWND b = RelationshipControl(static_cast<int>(r), formid::kListAdd))
+      EnableWindow(b, (listRights & 1) ? TRUE : FALSE);
+    if (win::HWND b = RelationshipControl(static_cast<int>(r), formid::kListDelete))
+      EnableWindow(b, (listRights & 2) ? TRUE : FALSE);
   }
 }
 

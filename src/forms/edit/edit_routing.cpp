@@ -67,18 +67,14 @@ win::INT_PTR TEditDlg::EditPageProc(win::HWND page, win::UINT msg, win::WPARAM w
     case WM_NOTIFY:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORDLG:
-      r = self->Route(page, msg, wParam, lParam, &handled);
-      break;
-    default:
-      break;
+    case WM_CTLCOLORDLG: r = self->Route(page, msg, wParam, lParam, &handled); break;
+    default: break;
   }
   self->currentPage_ = savedPage;
   return r;
 }
 
-win::INT_PTR TEditDlg::Route(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam,
-                             bool* handled) {
+win::INT_PTR TEditDlg::Route(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam, bool* handled) {
   using namespace win;
   *handled = true;
   switch (msg) {
@@ -89,10 +85,8 @@ win::INT_PTR TEditDlg::Route(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, 
     case WM_CTLCOLOREDIT: return OnCtlColorEdit(hwnd, msg, wParam, lParam);
     case WM_CTLCOLORDLG: return OnCtlColorDlg(hwnd, msg, wParam, lParam);
     case WM_CTLCOLORSTATIC: return OnCtlColorStatic(hwnd, msg, wParam, lParam);
-    case WM_COMMAND:
-      return RouteCommand(hwnd, LOWORD(wParam), HIWORD(wParam), lParam, handled);
-    case WM_NOTIFY:
-      return RouteNotify(hwnd, reinterpret_cast<const NMHDR*>(lParam), lParam, handled);
+    case WM_COMMAND: return RouteCommand(hwnd, LOWORD(wParam), HIWORD(wParam), lParam, handled);
+    case WM_NOTIFY: return RouteNotify(hwnd, reinterpret_cast<const NMHDR*>(lParam), lParam, handled);
     default:
       if (msg == ReportAckMessage()) {
         OnReportMessage();
@@ -119,19 +113,41 @@ win::INT_PTR TEditDlg::RouteCommand(win::HWND hwnd, int id, int code, win::LPARA
   switch (id) {
     case formid::kCancel:
     case formid::kCancelAlt: return OnCancel(hwnd, WM_COMMAND, wParam, lParam);
-    case formid::kSave: if (clicked()) OnStore(); return 1;
-    case formid::kFind: if (clicked()) OnFind(); return 1;
-    case formid::kDelete: if (clicked()) OnDelete(); return 1;
-    case formid::kReset: if (clicked()) OnReset(); return 1;
-    case formid::kPrint: if (clicked()) OnPrint(); return 1;
-    case formid::kRefresh: if (clicked()) OnRefresh(); return 1;
+    case formid::kSave:
+      if (clicked()) OnStore();
+      return 1;
+    case formid::kFind:
+      if (clicked()) OnFind();
+      return 1;
+    case formid::kDelete:
+      if (clicked()) OnDelete();
+      return 1;
+    case formid::kReset:
+      if (clicked()) OnReset();
+      return 1;
+    case formid::kPrint:
+      if (clicked()) OnPrint();
+      return 1;
+    case formid::kRefresh:
+      if (clicked()) OnRefresh();
+      return 1;
     case formid::kHelp: return clicked() ? OnHelp(hwnd, WM_COMMAND, wParam, lParam) : 1;
-    case formid::kClosePage: if (clicked()) OnClosePage(hwnd); return 1;
+    case formid::kClosePage:
+      if (clicked()) OnClosePage(hwnd);
+      return 1;
     case formid::kImport: return clicked() ? OnImport(hwnd) : 1;
-    case formid::kFirst: if (clicked()) OnFirst(); return 1;
-    case formid::kPrevious: if (clicked()) OnPrevious(); return 1;
-    case formid::kNext: if (clicked()) OnNext(); return 1;
-    case formid::kLast: if (clicked()) OnLast(); return 1;
+    case formid::kFirst:
+      if (clicked()) OnFirst();
+      return 1;
+    case formid::kPrevious:
+      if (clicked()) OnPrevious();
+      return 1;
+    case formid::kNext:
+      if (clicked()) OnNext();
+      return 1;
+    case formid::kLast:
+      if (clicked()) OnLast();
+      return 1;
     default: break;
   }
   auto in = [](int id, int base, int count) { return id >= base && id < base + count; };
@@ -184,16 +200,22 @@ win::INT_PTR TEditDlg::RouteNotify(win::HWND, const win::NMHDR* hdr, win::LPARAM
     const int r = id - formid::kRelList;
     if (hdr->code == LVN_GETDISPINFOA) FillListCell(r, lParam);
     // The list fetches what its rows need (and to the end for End).
-    else if (hdr->code == LVN_ODCACHEHINT || hdr->code == LVN_KEYDOWN) FillListCell(r, lParam);
-    else if (hdr->code == NM_SETFOCUS) OnListFocus(r);
-    else if (hdr->code == NM_DBLCLK) OnListEdit(r);
+    else if (hdr->code == LVN_ODCACHEHINT || hdr->code == LVN_KEYDOWN)
+      FillListCell(r, lParam);
+    else if (hdr->code == NM_SETFOCUS)
+      OnListFocus(r);
+    else if (hdr->code == NM_DBLCLK)
+      OnListEdit(r);
     return 0;
   }
   if (id >= formid::kValue && id < formid::kValue + attributes) {
     const int i = id - formid::kValue;
-    if (hdr->code == NM_KILLFOCUS) OnFieldLeft(i);
-    else if (hdr->code == DTN_DATETIMECHANGE) OnFieldChanged(i);
-    else if (hdr->code == NM_SETFOCUS) OnFieldEntered(i);
+    if (hdr->code == NM_KILLFOCUS)
+      OnFieldLeft(i);
+    else if (hdr->code == DTN_DATETIMECHANGE)
+      OnFieldChanged(i);
+    else if (hdr->code == NM_SETFOCUS)
+      OnFieldEntered(i);
     return 0;
   }
   if (id == formid::kTabControl && hdr->code == TCN_SELCHANGE && pages_) {

@@ -55,17 +55,18 @@ std::string ClassOf(win::HWND h) {
 
 bool IsDatePicker(win::HWND h) { return sys::EqualsNoCase(ClassOf(h), "SysDateTimePick32"); }
 
-bool IsDropList(win::HWND combo) {
-  return (win::GetWindowLongA(combo, win::GWL_STYLE) & 0x3) == win::CBS_DROPDOWNLIST;
-}
+bool IsDropList(win::HWND combo) { return (win::GetWindowLongA(combo, win::GWL_STYLE) & 0x3) == win::CBS_DROPDOWNLIST; }
 
 std::string NormaliseNumber(std::string_view text) {
   std::string out;
   bool negative = false;
   for (char c : text) {
-    if (c == '(' || c == ')') negative = negative || c == '(';
-    else if (c == ',' || c == '$' || c == '%' || c == ' ' || c == '\t') continue;
-    else out += c;
+    if (c == '(' || c == ')')
+      negative = negative || c == '(';
+    else if (c == ',' || c == '$' || c == '%' || c == ' ' || c == '\t')
+      continue;
+    else
+      out += c;
   }
   if (out.empty()) return out;
   char* end = nullptr;
@@ -79,9 +80,12 @@ bool StorageToSystemTime(std::string_view value, int typeCode, win::SYSTEMTIME& 
   int y = 1901, mo = 1, d = 1, h = 0, mi = 0, s = 0;
   std::string v(value);
   bool ok = false;
-  if (typeCode == 10) ok = std::sscanf(v.c_str(), "%d:%d:%d", &h, &mi, &s) == 3;
-  else if (typeCode == 11) ok = std::sscanf(v.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3;
-  else ok = std::sscanf(v.c_str(), "%d-%d-%d", &y, &mo, &d) == 3;
+  if (typeCode == 10)
+    ok = std::sscanf(v.c_str(), "%d:%d:%d", &h, &mi, &s) == 3;
+  else if (typeCode == 11)
+    ok = std::sscanf(v.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3;
+  else
+    ok = std::sscanf(v.c_str(), "%d-%d-%d", &y, &mo, &d) == 3;
   if (!ok) return false;
   st = win::SYSTEMTIME{};
   st.wYear = static_cast<win::WORD>(y), st.wMonth = static_cast<win::WORD>(mo), st.wDay = static_cast<win::WORD>(d);
@@ -94,8 +98,8 @@ std::string SystemTimeToStorage(const win::SYSTEMTIME& st, int typeCode) {
   if (typeCode == 10)
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", st.wHour, st.wMinute, st.wSecond);
   else if (typeCode == 11)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
-                  st.wMinute, st.wSecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                  st.wSecond);
   else
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
   return buf;
@@ -145,17 +149,28 @@ std::string TimePickerFormat(std::string_view picture) {
   };
   size_t i = 0;
   while (i < picture.size()) {
-    if (at(i, "HH24")) field("HH"), i += 4;
-    else if (at(i, "HH12")) field("hh"), i += 4;
-    else if (at(i, "HH")) field("hh"), i += 2;
-    else if (at(i, "MI") || picture.substr(i, 2) == "mm") field("mm"), i += 2;
-    else if (at(i, "SS")) field("ss"), i += 2;
-    else if (at(i, "AM") || at(i, "PM") || at(i, "TT")) field("tt"), i += 2;
-    else if (at(i, "A.M") || at(i, "P.M")) field("tt"), i += 3;
-    else if (at(i, "YYYY")) field("yyyy"), i += 4;
-    else if (at(i, "YY")) field("yy"), i += 2;
-    else if (at(i, "MM")) field("MM"), i += 2;
-    else if (at(i, "DD")) field("dd"), i += 2;
+    if (at(i, "HH24"))
+      field("HH"), i += 4;
+    else if (at(i, "HH12"))
+      field("hh"), i += 4;
+    else if (at(i, "HH"))
+      field("hh"), i += 2;
+    else if (at(i, "MI") || picture.substr(i, 2) == "mm")
+      field("mm"), i += 2;
+    else if (at(i, "SS"))
+      field("ss"), i += 2;
+    else if (at(i, "AM") || at(i, "PM") || at(i, "TT"))
+      field("tt"), i += 2;
+    else if (at(i, "A.M") || at(i, "P.M"))
+      field("tt"), i += 3;
+    else if (at(i, "YYYY"))
+      field("yyyy"), i += 4;
+    else if (at(i, "YY"))
+      field("yy"), i += 2;
+    else if (at(i, "MM"))
+      field("MM"), i += 2;
+    else if (at(i, "DD"))
+      field("dd"), i += 2;
     else if (picture[i] == '"') {
       // A quoted literal of the picture, a doubled quote standing for one.
       for (++i; i < picture.size(); ++i) {
@@ -235,8 +250,10 @@ void TEditDlg::RecordToControls(win::HWND, int page) {
     if (kind == AttributeKind::CheckBox) {
       if (!c) continue;
       UINT state = BST_CHECKED;
-      if (value.empty() && !a.notNull) state = BST_INDETERMINATE;
-      else if (value.empty() || std::atof(value.c_str()) == 0) state = BST_UNCHECKED;
+      if (value.empty() && !a.notNull)
+        state = BST_INDETERMINATE;
+      else if (value.empty() || std::atof(value.c_str()) == 0)
+        state = BST_UNCHECKED;
       SendMessageA(c, BM_SETCHECK, state, 0);
       continue;
     }
@@ -245,7 +262,8 @@ void TEditDlg::RecordToControls(win::HWND, int page) {
       const int chosen = RadioIndexOf(a, value);
       for (int k = 0; k < count; ++k) {
         const int id = formid::kRadioBase + formid::kRadioStep * i + k;
-        if (win::HWND b = Control(a.page, id)) SendMessageA(b, BM_SETCHECK, k == chosen ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (win::HWND b = Control(a.page, id))
+          SendMessageA(b, BM_SETCHECK, k == chosen ? BST_CHECKED : BST_UNCHECKED, 0);
       }
       continue;
     }
@@ -274,9 +292,8 @@ void TEditDlg::RecordToControls(win::HWND, int page) {
     const bool dateLike = a.typeCode == 9 || a.typeCode == 10 || a.typeCode == 11;
     if (dateLike && IsDatePicker(c)) {
       // The picker shows the value as the attribute's picture writes it.
-      const std::string format =
-          a.typeCode == 9 ? PickerFormat(EffectivePicture(a.flags, PictureKind::Date))
-                          : TimePickerFormat(EffectivePicture(a.flags, KindOfType(a.typeCode)));
+      const std::string format = a.typeCode == 9 ? PickerFormat(EffectivePicture(a.flags, PictureKind::Date))
+                                                 : TimePickerFormat(EffectivePicture(a.flags, KindOfType(a.typeCode)));
       SendMessageA(c, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(format.c_str()));
       SYSTEMTIME st;
       const bool noDate = value.empty() || (a.typeCode == 9 && value == "1901-01-01");
@@ -288,12 +305,16 @@ void TEditDlg::RecordToControls(win::HWND, int page) {
     }
     std::string text = value;
     if (dateLike && (a.calculated || a.shadow)) {
-      if (value.empty() || (a.typeCode == 9 && value == "1901-01-01")) text.clear();
-      else if (a.typeCode == 9) text = SqlDateToDisplay(value, EffectivePicture(a.flags, PictureKind::Date));
-      else if (a.typeCode == 10) text = SqlTimeToDisplay(value, EffectivePicture(a.flags, PictureKind::Time));
-      else text = SqlTimestampToDisplay(value, EffectivePicture(a.flags, PictureKind::Timestamp));
-    } else if (!dateLike && !IsCharacterType(a) && (a.calculated || a.shadow) && !a.flags.empty() &&
-               !value.empty() && value != "?") {
+      if (value.empty() || (a.typeCode == 9 && value == "1901-01-01"))
+        text.clear();
+      else if (a.typeCode == 9)
+        text = SqlDateToDisplay(value, EffectivePicture(a.flags, PictureKind::Date));
+      else if (a.typeCode == 10)
+        text = SqlTimeToDisplay(value, EffectivePicture(a.flags, PictureKind::Time));
+      else
+        text = SqlTimestampToDisplay(value, EffectivePicture(a.flags, PictureKind::Timestamp));
+    } else if (!dateLike && !IsCharacterType(a) && (a.calculated || a.shadow) && !a.flags.empty() && !value.empty() &&
+               value != "?") {
       text = FormatNumber(std::atof(value.c_str()), a.flags);
     }
     SetWindowTextA(c, text.c_str());

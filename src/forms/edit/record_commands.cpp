@@ -17,8 +17,7 @@
 
 namespace varo {
 
-RecordCommands::RecordCommands(TDBRecord& record, RecordCommandView& view, TDBRecList* openerList,
-                               int openerPosition)
+RecordCommands::RecordCommands(TDBRecord& record, RecordCommandView& view, TDBRecList* openerList, int openerPosition)
     : record_(record),
       entity_(*record.GetEntity()),
       view_(view),
@@ -188,8 +187,8 @@ bool RecordCommands::Store() {
     if (tx) tx->Rollback();
     record_.CopyFrom(before);
     if (!insert && !cascade && code == recerr::kRelatedFound && prefs.allowCascadedUpdates) {
-      const int answer = view_.Ask(keyChanged ? kCascadeAfterKeyChange : kCascade,
-                                   mb::kYesNo | mb::kIconQuestion | mb::kDefButton2);
+      const int answer =
+          view_.Ask(keyChanged ? kCascadeAfterKeyChange : kCascade, mb::kYesNo | mb::kIconQuestion | mb::kDefButton2);
       if (answer != mb::kIdYes) {
         view_.SetMessage(error);
         return false;
@@ -207,14 +206,17 @@ bool RecordCommands::Store() {
           return false;
         }
         for (size_t i = 0; i < entity_.attributes.size(); ++i)
-          if (!entity_.attributes[i].shadow) record_.SetValue(static_cast<int>(i), current.SavedValue(static_cast<int>(i)));
+          if (!entity_.attributes[i].shadow)
+            record_.SetValue(static_cast<int>(i), current.SavedValue(static_cast<int>(i)));
         continue;
       }
       if (answer == mb::kIdNo) {
         record_.Clear();
         TDBRecord fresh(before);
-        if (fresh.Reload()) record_.CopyFrom(fresh);
-        else record_.CopyFrom(before);
+        if (fresh.Reload())
+          record_.CopyFrom(fresh);
+        else
+          record_.CopyFrom(before);
         view_.ShowRecordWithCounts();
         view_.SetState(EditFormState::kShowing);
         view_.NoteShownValues();
@@ -326,9 +328,10 @@ void RecordCommands::Delete() {
     if (tx) tx->Rollback();
     record_.CopyFrom(before);
     if (code == recerr::kRelatedFound)
-      view_.Alert("Could not delete record!\n\nOther records exist in one or more related tables that "
-                  "reference this record.\n\nThey will need to be deleted and then you can try to delete again.",
-                  "Could not delete record", mb::kOk | mb::kIconStop);
+      view_.Alert(
+          "Could not delete record!\n\nOther records exist in one or more related tables that "
+          "reference this record.\n\nThey will need to be deleted and then you can try to delete again.",
+          "Could not delete record", mb::kOk | mb::kIconStop);
     view_.SetMessage(error);
     return;
   }

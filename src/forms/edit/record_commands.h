@@ -69,8 +69,7 @@ class RecordCommands {
  public:
   // `record` and `view` are borrowed for the commands' life; `openerList` (may be null) is the
   // list the form was opened from and `openerPosition` the record of it shown (-1: none yet).
-  RecordCommands(TDBRecord& record, RecordCommandView& view, TDBRecList* openerList = nullptr,
-                 int openerPosition = -1);
+  RecordCommands(TDBRecord& record, RecordCommandView& view, TDBRecList* openerList = nullptr, int openerPosition = -1);
 
   // First / previous / next / last: in the opener's list when there is one, else in the table.
   // At an end the record stays and the message line says so.

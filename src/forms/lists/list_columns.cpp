@@ -100,8 +100,7 @@ ListColumn MakeColumn(const Entity& entity, int index, const std::string* header
 
 }  // namespace
 
-std::vector<ListColumn> ParseColumnSpec(const Entity& entity, std::string_view spec,
-                                        const Relationship* leaveOut) {
+std::vector<ListColumn> ParseColumnSpec(const Entity& entity, std::string_view spec, const Relationship* leaveOut) {
   std::vector<ListColumn> columns;
   if (entity.attributes.empty()) return columns;
   const bool automatic = spec.empty() || spec[0] == ' ' || StartsWithOrderBy(spec);
@@ -129,8 +128,8 @@ int ColumnPixels(const ListColumn& column) {
 }
 
 int ValueDisplayWidth(const Attribute& a) {
-  const bool editable = !a.flags.empty() && a.flags[0] == '@' &&
-                        a.flags.find('E') < std::min(a.flags.find(' '), a.flags.size());
+  const bool editable =
+      !a.flags.empty() && a.flags[0] == '@' && a.flags.find('E') < std::min(a.flags.find(' '), a.flags.size());
   if (a.codeList && !editable) {
     int widest = 0;
     for (const CodeItem& item : a.codeList->items)

@@ -27,8 +27,7 @@ struct ListColumn {
 // The columns for `spec`. An empty text, one that begins with a blank, or one that begins with
 // "ORDER BY" (in any of its three spellings) means every attribute of the entity that is not a
 // shadow and not a foreign key through the reverse of `leaveOut` (which may be null), in model order.
-std::vector<ListColumn> ParseColumnSpec(const Entity& entity, std::string_view spec,
-                                        const Relationship* leaveOut);
+std::vector<ListColumn> ParseColumnSpec(const Entity& entity, std::string_view spec, const Relationship* leaveOut);
 
 // Pixel width of a column's list-view column: 0 for width 0, else 7 pixels per character of the
 // larger of width and header length, at least 40.

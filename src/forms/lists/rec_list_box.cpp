@@ -54,8 +54,8 @@ void IdleFetchTimer(HWND listView, UINT, UINT_PTR, DWORD) {
 
 // ---- 1. The base box -------------------------------------------------------------------------
 
-TRecListBox::TRecListBox(HWND listView, Entity& entity, std::string_view columnSpec,
-                         const Relationship* leaveOut, TDBRecList* list)
+TRecListBox::TRecListBox(HWND listView, Entity& entity, std::string_view columnSpec, const Relationship* leaveOut,
+                         TDBRecList* list)
     : window_(listView), list_(list), entity_(&entity) {
   columns_ = ParseColumnSpec(entity, columnSpec, leaveOut);
   if (IsWindow(listView)) {
@@ -186,11 +186,8 @@ std::string TRecListBox::CellText(int index, int column) {
 // ---- 3. Paged boxes --------------------------------------------------------------------------
 
 TPartialRecListBox::TPartialRecListBox(HWND listView, Entity& entity, std::string_view columnSpec,
-                                       const Relationship* leaveOut, TDBRecList* list, int initialCount,
-                                       int pageSize)
-    : TRecListBox(listView, entity, columnSpec, leaveOut, list),
-      initialCount_(initialCount),
-      pageSize_(pageSize) {}
+                                       const Relationship* leaveOut, TDBRecList* list, int initialCount, int pageSize)
+    : TRecListBox(listView, entity, columnSpec, leaveOut, list), initialCount_(initialCount), pageSize_(pageSize) {}
 
 TPartialRecListBox::~TPartialRecListBox() { StopIdleFetch(); }
 
@@ -297,9 +294,12 @@ void TPartialRecListBox::OnKeyDown(unsigned key) {
 
 void TPartialRecListBox::CountText(std::string& text) {
   const int n = Count();
-  if (n == 0) text = "No records found";
-  else if (n == 1) text = "1 record found";
-  else text = std::to_string(n) + " records found";
+  if (n == 0)
+    text = "No records found";
+  else if (n == 1)
+    text = "1 record found";
+  else
+    text = std::to_string(n) + " records found";
   text += IsComplete() ? ", search complete" : ", more to come";
 }
 
@@ -326,8 +326,7 @@ void TPartialRecListBox::OnCacheHint(int from, int to) {
   } else if (atTheEnd) {
     ScheduleIdleFetch();
     toEnd_ = true;
-    if (IsWindow(window_))
-      PostMessageA(window_, WM_TIMER, kIdleFetchTimer, reinterpret_cast<LPARAM>(&IdleFetchTimer));
+    if (IsWindow(window_)) PostMessageA(window_, WM_TIMER, kIdleFetchTimer, reinterpret_cast<LPARAM>(&IdleFetchTimer));
   }
   // A message in the queue makes a display that took its picture meanwhile take the next one,
   // with the new count, without waiting for the user.
@@ -379,8 +378,8 @@ TRecListBox* FindRecListBox(HWND listView) {
 }
 
 int RegisteredRecListBoxes() {
-  return static_cast<int>(std::count_if(g_registry.begin(), g_registry.end(),
-                                        [](const RegistryEntry& e) { return e.box != nullptr; }));
+  return static_cast<int>(
+      std::count_if(g_registry.begin(), g_registry.end(), [](const RegistryEntry& e) { return e.box != nullptr; }));
 }
 
 bool HandleRecListNotify(NMHDR* header) {

@@ -35,21 +35,21 @@ class TRecListBox {
   // `listView` is the list view (owner data), `columnSpec` the model's column text, `leaveOut` the
   // relationship whose foreign-key columns are not shown (may be null), `list` a record list of the
   // entity to show (may be null: the box creates and owns an empty one).
-  TRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec,
-              const Relationship* leaveOut, TDBRecList* list);
+  TRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec, const Relationship* leaveOut,
+              TDBRecList* list);
   virtual ~TRecListBox();  // 0: unregisters the window
   TRecListBox(const TRecListBox&) = delete;
   TRecListBox& operator=(const TRecListBox&) = delete;
 
-  virtual int Count();                                       // 1
-  virtual int SelectedIndex();                               // 2
-  virtual TDBRecord* SelectedRecord();                       // 3
+  virtual int Count();                                         // 1
+  virtual int SelectedIndex();                                 // 2
+  virtual TDBRecord* SelectedRecord();                         // 3
   virtual std::string RowText(int index, bool includeHidden);  // 4
-  virtual void Select(int index);                            // 5
-  virtual void Remove(int index);                            // 6
-  virtual void Reload();                                     // 7
-  virtual win::HWND Window() const { return window_; }       // 8
-  virtual TDBRecList* List() const { return list_; }         // 9
+  virtual void Select(int index);                              // 5
+  virtual void Remove(int index);                              // 6
+  virtual void Reload();                                       // 7
+  virtual win::HWND Window() const { return window_; }         // 8
+  virtual TDBRecList* List() const { return list_; }           // 9
 
   Entity& GetEntity() const { return *entity_; }
   const std::vector<ListColumn>& Columns() const { return columns_; }
@@ -93,21 +93,21 @@ class TRecListBox {
 // ---- 2. Paged boxes --------------------------------------------------------------------------
 class TPartialRecListBox : public TRecListBox {
  public:
-  TPartialRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec,
-                     const Relationship* leaveOut, TDBRecList* list, int initialCount, int pageSize);
+  TPartialRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec, const Relationship* leaveOut,
+                     TDBRecList* list, int initialCount, int pageSize);
   ~TPartialRecListBox() override;  // stops the background fetch
 
   virtual int InitialCount() const { return initialCount_; }  // 10
   virtual int PageSize() const { return pageSize_; }          // 11
   // Fetches up to one page more (wait cursor meanwhile); true when at least one record came.
-  virtual bool FetchMore();                                   // 12
-  virtual bool IsComplete();                                  // 13
+  virtual bool FetchMore();   // 12
+  virtual bool IsComplete();  // 13
   // Fetches until complete, letting pending window messages run between records. False when it
   // stopped early (the box was destroyed meanwhile, or a fetch is already running).
-  virtual bool FetchAll();                                    // 14
+  virtual bool FetchAll();  // 14
   // "No records found", "1 record found" or "%ld records found", then ", more to come" or
   // ", search complete"; a view box inside an edit form gives "(%ld...)" or "(%ld)".
-  virtual void CountText(std::string& text);                  // 15
+  virtual void CountText(std::string& text);  // 15
 
   void OnCacheHint(int from, int to) override;
   void OnKeyDown(unsigned key) override;
@@ -116,8 +116,8 @@ class TPartialRecListBox : public TRecListBox {
   // One background batch (the timer's work): up to kIdleBatch records, or to the end when a
   // scroll asked for it. Public for the timer procedure.
   void IdleFetch();
-  static constexpr int kIdleBatch = 250;       // records per background batch at most
-  static constexpr unsigned kIdleMs = 10;      // the timer's period
+  static constexpr int kIdleBatch = 250;         // records per background batch at most
+  static constexpr unsigned kIdleMs = 10;        // the timer's period
   static constexpr unsigned kIdleBudgetMs = 40;  // a batch stops after this long
 
  protected:

@@ -175,8 +175,10 @@ void TLookupRecListBox::Fill() {
   std::string filter;
   BuildFilter(filter);
   std::string clause;
-  if (filter.rfind("ORDER BY ", 0) == 0) clause = filter;
-  else if (!filter.empty()) clause = "WHERE " + filter;
+  if (filter.rfind("ORDER BY ", 0) == 0)
+    clause = filter;
+  else if (!filter.empty())
+    clause = "WHERE " + filter;
   // With nothing typed yet, the relationship's own condition narrows the choice.
   const bool given = CallingValueGiven(*relationship_, calling_);
   const std::string condition = !given && calling_ ? relationship_->whereClause : std::string();
@@ -187,8 +189,8 @@ void TLookupRecListBox::Fill() {
 // ---- Find --------------------------------------------------------------------------------------
 
 TFindRecListBox::TFindRecListBox(win::HWND listView, TDBRecord* example, TDBRecList* list)
-    : TPartialRecListBox(listView, *example->GetEntity(), EntityColumnText(*example->GetEntity()), nullptr,
-                         list, kViewInitial, kViewPage),
+    : TPartialRecListBox(listView, *example->GetEntity(), EntityColumnText(*example->GetEntity()), nullptr, list,
+                         kViewInitial, kViewPage),
       example_(example) {
   Fill();
 }

@@ -16,13 +16,13 @@ class TViewRecListBox : public TPartialRecListBox {
   // foreign-key columns are not shown). Without: every record of `entity` (ignored otherwise), or,
   // when `listLoaded` says the caller filled `list` with a query of its own (a menu's where
   // clause), the records of that query.
-  TViewRecListBox(win::HWND listView, const Relationship* relationship, TDBRecord* parent,
-                  TDBRecList* list, Entity* entity = nullptr, bool listLoaded = false);
+  TViewRecListBox(win::HWND listView, const Relationship* relationship, TDBRecord* parent, TDBRecList* list,
+                  Entity* entity = nullptr, bool listLoaded = false);
 
-  void Reload() override;                                         // 7
-  void CountText(std::string& text) override;                     // 15
+  void Reload() override;                                                        // 7
+  void CountText(std::string& text) override;                                    // 15
   virtual const Relationship* GetRelationship() const { return relationship_; }  // 16
-  virtual TDBRecord* ParentRecord() const { return parent_; }     // 17
+  virtual TDBRecord* ParentRecord() const { return parent_; }                    // 17
 
   // True when the list view sits in an edit form (its parent or, on a tabbed form, grandparent).
   bool InsideEditForm() const;
@@ -40,14 +40,14 @@ class TLookupRecListBox : public TPartialRecListBox {
   // of the form whose "?" button opened the lookup).
   TLookupRecListBox(win::HWND listView, const Relationship& relationship, TDBRecord* calling);
 
-  void Reload() override;                                         // 7
+  void Reload() override;                                                        // 7
   virtual const Relationship* GetRelationship() const { return relationship_; }  // 16
-  virtual TDBRecord* CallingRecord() const { return calling_; }   // 17
+  virtual TDBRecord* CallingRecord() const { return calling_; }                  // 17
   // The condition on what the calling record already holds, and the relationship's order:
   // "Name LIKE 'AB%' AND Born = '1970-01-01' AND No=12 ORDER BY Name". A value that would change
   // the statement cannot: quotes inside quoted values are doubled, and an unquoted value that is
   // not a number gives no condition.
-  virtual void BuildFilter(std::string& text);                    // 18
+  virtual void BuildFilter(std::string& text);  // 18
 
  private:
   void Fill();
@@ -60,8 +60,8 @@ class TFindRecListBox : public TPartialRecListBox {
   // The records of the example's entity that match the example record.
   TFindRecListBox(win::HWND listView, TDBRecord* example, TDBRecList* list);
 
-  void Reload() override;                                         // 7
-  virtual TDBRecord* ExampleRecord() const { return example_; }   // 16
+  void Reload() override;                                        // 7
+  virtual TDBRecord* ExampleRecord() const { return example_; }  // 16
 
  private:
   void Fill();

@@ -91,8 +91,7 @@ int ControlWidth(const Attribute& a, int pageWidth) {
   const PictureFlags f = ParsePictureFlags(a.flags);
   const AttributeKind kind = KindOf(a);
   if (kind == AttributeKind::CheckBox) return (Chars(a.label) + s.checkBoxChExtra) * ch;
-  const bool radioForWidth =
-      a.codeList && (f.radioGroup || (!IsCharType(a.typeCode) && !f.radioFromLength));
+  const bool radioForWidth = a.codeList && (f.radioGroup || (!IsCharType(a.typeCode) && !f.radioFromLength));
   if (radioForWidth) {
     const int limit = pageWidth - s.leftGap - s.rightGap - 2 * s.firstRadioButtXOff;
     int sum = 0;
@@ -112,15 +111,15 @@ int ControlWidth(const Attribute& a, int pageWidth) {
 
 // ---- 3. Items --------------------------------------------------------------------------------
 
-void AddItem(PlaceContext& ctx, const ControlClass& cls, const std::string& text, int id, int x,
-             int y, int cx, int cy, win::DWORD style) {
+void AddItem(PlaceContext& ctx, const ControlClass& cls, const std::string& text, int id, int x, int y, int cx, int cy,
+             win::DWORD style) {
   ctx.maxRight = std::max(ctx.maxRight, x + cx);
   if (!ctx.tmpl) return;
   AddDlgTemplateItem(ctx.tmpl, ctx.size, cls, text, id, x, y, cx, cy, style);
 }
 
-void AddItem(PlaceContext& ctx, ControlRole role, const std::string& text, int id, int x, int y,
-             int cx, int cy, win::DWORD style) {
+void AddItem(PlaceContext& ctx, ControlRole role, const std::string& text, int id, int x, int y, int cx, int cy,
+             win::DWORD style) {
   AddItem(ctx, GlobalSettings().ClassFor(role), text, id, x, y, cx, cy, style);
 }
 
@@ -152,25 +151,20 @@ void AddEditControl(PlaceContext& ctx, const Attribute& a, int id, int x, int y,
       if (!a.ctrlWidth) *w = 55;
       AddItem(ctx, ControlRole::DatePicker, "", id, x, y, *w, h, 0x83002B);
       return;
-    case sqltype::kTimestamp:
-      AddItem(ctx, g.ClassFor(ControlRole::EditName), "", id, x, y, *w, h, 0x830080);
+    case sqltype::kTimestamp: AddItem(ctx, g.ClassFor(ControlRole::EditName), "", id, x, y, *w, h, 0x830080); return;
+    case sqltype::kDouble:
+    case sqltype::kFloat:
+    case sqltype::kReal: AddItem(ctx, ControlRole::RealEdit, "", id, x, y, *w, h, 0x830080); return;
+    case sqltype::kNumeric:
+    case sqltype::kDecimal:
+      AddItem(ctx, a.typeScale > 0 ? ControlRole::RealEdit : ControlRole::IntegerEdit, "", id, x, y, *w, h, 0x830080);
       return;
-    case sqltype::kDouble: case sqltype::kFloat: case sqltype::kReal:
-      AddItem(ctx, ControlRole::RealEdit, "", id, x, y, *w, h, 0x830080);
-      return;
-    case sqltype::kNumeric: case sqltype::kDecimal:
-      AddItem(ctx, a.typeScale > 0 ? ControlRole::RealEdit : ControlRole::IntegerEdit, "", id, x, y,
-              *w, h, 0x830080);
-      return;
-    case sqltype::kInteger: case sqltype::kSmallInt: case sqltype::kTinyInt:
-      AddItem(ctx, ControlRole::IntegerEdit, "", id, x, y, *w, h, 0x830080);
-      return;
+    case sqltype::kInteger:
+    case sqltype::kSmallInt:
+    case sqltype::kTinyInt: AddItem(ctx, ControlRole::IntegerEdit, "", id, x, y, *w, h, 0x830080); return;
     default: break;
   }
-  win::DWORD style = IsPasswordPicture(a.flags) ? 0x8300A8
-                     : f.upper                  ? 0x830088
-                     : f.lower                  ? 0x830090
-                                                : 0x830080;
+  win::DWORD style = IsPasswordPicture(a.flags) ? 0x8300A8 : f.upper ? 0x830088 : f.lower ? 0x830090 : 0x830080;
   AddItem(ctx, ControlRole::Edit, "", id, x, y, *w, h, style);
 }
 
@@ -196,16 +190,19 @@ void AddSideButton(PlaceContext& ctx, LayoutCursor& cur, const Attribute& a, int
       std::snprintf(text, sizeof text,
                     "Relationship lookup type (page number) incorrect for relationship %s from %s:%s",
                     a.foreignRelationship->name.c_str(), ctx.entity->name.c_str(), a.name.c_str());
-      ShowMessageBox(std::string(text) + "\n\nRelationship button will not be displayed!",
-                     "Database Model: Warning", mb::kOk | mb::kIconExclamation);
+      ShowMessageBox(std::string(text) + "\n\nRelationship button will not be displayed!", "Database Model: Warning",
+                     mb::kOk | mb::kIconExclamation);
     }
     (*ctx.relButtonPlaced)[r] = true;
     return;
   }
   const PictureFlags f = ParsePictureFlags(a.flags);
-  if (f.openUp) button("->", formid::kOpenUp + i, s.openUpButtWidth);
-  else if (f.expand) button(">>", formid::kExpand + i, s.expandButtWidth);
-  else if (f.browse) button("Browse", formid::kBrowse + i, s.browseButtWidth);
+  if (f.openUp)
+    button("->", formid::kOpenUp + i, s.openUpButtWidth);
+  else if (f.expand)
+    button(">>", formid::kExpand + i, s.expandButtWidth);
+  else if (f.browse)
+    button("Browse", formid::kBrowse + i, s.browseButtWidth);
 }
 
 // A picture frame: "@...P...,x,y,w,h" (four numbers after the picture's first comma).
@@ -233,35 +230,43 @@ void AddPictureFrame(PlaceContext& ctx, const Attribute& a, int i) {
 void PlaceLabelled(PlaceContext& ctx, LayoutCursor& cur, const Attribute& a, int i) {
   const ScreenDesign& s = Screen();
   const AttributeKind kind = KindOf(a);
-  const int h = a.ctrlHeight ? a.ctrlHeight : kind == AttributeKind::ComboBox ? s.comboBoxHeight
-                                                                                : s.normHeight;
+  const int h = a.ctrlHeight ? a.ctrlHeight : kind == AttributeKind::ComboBox ? s.comboBoxHeight : s.normHeight;
   const bool derived = a.calculated || a.shadow;
   const int labelW = a.labelWidth ? a.labelWidth : s.defLabelWidth;
   int labelX;
-  if (a.labelX) labelX = a.labelX;
-  else if (a.ctrlX) labelX = a.ctrlX - s.defLabelWidth - s.interLblCtrlGap;
-  else if (a.ctrlY == -1) labelX = cur.x + s.interCtrlCtrlGap;
-  else labelX = s.leftGap;
+  if (a.labelX)
+    labelX = a.labelX;
+  else if (a.ctrlX)
+    labelX = a.ctrlX - s.defLabelWidth - s.interLblCtrlGap;
+  else if (a.ctrlY == -1)
+    labelX = cur.x + s.interCtrlCtrlGap;
+  else
+    labelX = s.leftGap;
 
   const bool above = a.labelY == -1;
   if (a.labelY == 0) {
-    if (a.ctrlY == 0) StartRow(cur);
-    else if (a.ctrlY != -1) cur.rowY = a.ctrlY - (derived ? s.labelYOff : 0);
+    if (a.ctrlY == 0)
+      StartRow(cur);
+    else if (a.ctrlY != -1)
+      cur.rowY = a.ctrlY - (derived ? s.labelYOff : 0);
   } else if (above) {
     cur.bottom += s.interCtrlHeight;
-    if (a.ctrlY == 0) cur.rowY = cur.bottom;
-    else cur.rowY = a.ctrlY - s.normHeight - (derived ? s.labelYOff : 0);
+    if (a.ctrlY == 0)
+      cur.rowY = cur.bottom;
+    else
+      cur.rowY = a.ctrlY - s.normHeight - (derived ? s.labelYOff : 0);
   } else {
     cur.rowY = a.labelY - s.labelYOff;
   }
   const int labelY = cur.rowY + s.labelYOff;
-  AddItem(ctx, ControlRole::Static, a.label, formid::kLabel + i, labelX, labelY, labelW, h,
-          above ? 0x20000 : 0x20002);
+  AddItem(ctx, ControlRole::Static, a.label, formid::kLabel + i, labelX, labelY, labelW, h, above ? 0x20000 : 0x20002);
   cur.x = labelX + labelW;
 
   const int cx = a.ctrlX ? a.ctrlX : above ? s.leftGap : cur.x + s.interLblCtrlGap;
-  if (a.ctrlY == 0 && above) cur.rowY += s.normHeight;
-  else if (a.ctrlY != 0 && a.ctrlY != -1) cur.rowY = a.ctrlY;
+  if (a.ctrlY == 0 && above)
+    cur.rowY += s.normHeight;
+  else if (a.ctrlY != 0 && a.ctrlY != -1)
+    cur.rowY = a.ctrlY;
 
   int w = ControlWidth(a, ctx.pageWidth);
   const int id = formid::kValue + i;
@@ -290,11 +295,12 @@ void PlaceCheckBox(PlaceContext& ctx, LayoutCursor& cur, const Attribute& a, int
   const ScreenDesign& s = Screen();
   const int h = a.ctrlHeight ? a.ctrlHeight : s.normHeight;
   const int x = a.ctrlX ? a.ctrlX : a.ctrlY == -1 ? cur.x + s.interCtrlCtrlGap : s.firstBoolGap;
-  if (a.ctrlY == 0) StartRow(cur);
-  else if (a.ctrlY != -1) cur.rowY = a.ctrlY;
+  if (a.ctrlY == 0)
+    StartRow(cur);
+  else if (a.ctrlY != -1)
+    cur.rowY = a.ctrlY;
   const int w = ControlWidth(a, ctx.pageWidth);
-  AddItem(ctx, ControlRole::CheckBox, a.label, formid::kValue + i, x, cur.rowY, w, h,
-          a.mandatory ? 0x30003 : 0x30006);
+  AddItem(ctx, ControlRole::CheckBox, a.label, formid::kValue + i, x, cur.rowY, w, h, a.mandatory ? 0x30003 : 0x30006);
   cur.x = x + w;
   ctx.maxRight = std::max(ctx.maxRight, cur.x);
   cur.bottom = std::max(cur.bottom, cur.rowY + h);
@@ -307,8 +313,10 @@ void PlaceRadioGroup(PlaceContext& ctx, LayoutCursor& cur, const Attribute& a, i
   // An explicit column wins; otherwise the group follows the previous control on its row (row
   // -1) or starts at the left margin.
   const int x = a.ctrlX ? a.ctrlX : a.ctrlY == -1 ? cur.x + s.interCtrlCtrlGap : s.leftGap;
-  if (a.ctrlY == 0) StartRow(cur);
-  else if (a.ctrlY != -1) cur.rowY = a.ctrlY;
+  if (a.ctrlY == 0)
+    StartRow(cur);
+  else if (a.ctrlY != -1)
+    cur.rowY = a.ctrlY;
   int w = a.ctrlWidth ? a.ctrlWidth : std::min(ControlWidth(a, ctx.pageWidth), ctx.pageWidth - x - s.rightGap);
   const std::vector<CodeItem>& items = a.codeList->items;
 
@@ -330,14 +338,13 @@ void PlaceRadioGroup(PlaceContext& ctx, LayoutCursor& cur, const Attribute& a, i
   }
   if (lines == 1 && run + 2 * s.firstRadioButtXOff < w) w = run + 2 * s.firstRadioButtXOff;
 
-  AddItem(ctx, ControlRole::GroupBox, a.label, formid::kValue + i, x, cur.rowY + s.groupYOff, w,
-          height, win::BS_GROUPBOX);
+  AddItem(ctx, ControlRole::GroupBox, a.label, formid::kValue + i, x, cur.rowY + s.groupYOff, w, height,
+          win::BS_GROUPBOX);
   for (std::size_t k = 0; k < items.size(); ++k) {
     AddItem(ctx, ControlRole::RadioButton, items[k].text,
-            formid::kRadioBase + formid::kRadioStep * i + static_cast<int>(k),
-            x + s.firstRadioButtXOff + at[k].first,
-            cur.rowY + s.firstRadioButtYOff + at[k].second * lineStep, RadioItemWidth(items[k]),
-            s.normHeight, k == 0 ? 0x30009 : 0x10009);
+            formid::kRadioBase + formid::kRadioStep * i + static_cast<int>(k), x + s.firstRadioButtXOff + at[k].first,
+            cur.rowY + s.firstRadioButtYOff + at[k].second * lineStep, RadioItemWidth(items[k]), s.normHeight,
+            k == 0 ? 0x30009 : 0x10009);
   }
   cur.x = x + w;
   ctx.maxRight = std::max(ctx.maxRight, cur.x);

@@ -16,16 +16,13 @@ namespace varo {
 
 // Control ids of the generated forms.
 namespace formid {
-inline constexpr int kLabel = 2000, kValue = 3000, kExpand = 4000, kBrowse = 5000, kOpenUp = 6000,
-                     kPicture = 7000;
-inline constexpr int kRelLabel = 10000, kLookup = 11000, kToOne = 12000, kView = 13000,
-                     kRelList = 14000, kListAdd = 15000, kListEdit = 16000, kListDelete = 17000,
-                     kListCount = 18000;
-inline constexpr int kRunFirst = 19500, kRunLast = 19549, kRadioBase = 20000, kRadioStep = 500,
-                     kTabControl = 21000;
+inline constexpr int kLabel = 2000, kValue = 3000, kExpand = 4000, kBrowse = 5000, kOpenUp = 6000, kPicture = 7000;
+inline constexpr int kRelLabel = 10000, kLookup = 11000, kToOne = 12000, kView = 13000, kRelList = 14000,
+                     kListAdd = 15000, kListEdit = 16000, kListDelete = 17000, kListCount = 18000;
+inline constexpr int kRunFirst = 19500, kRunLast = 19549, kRadioBase = 20000, kRadioStep = 500, kTabControl = 21000;
 inline constexpr int kFirst = 110, kPrevious = 111, kNext = 112, kLast = 113, kMessageLine = 140;
-inline constexpr int kSave = 100, kFind = 101, kDelete = 102, kReset = 103, kPrint = 104,
-                     kRefresh = 105, kCancel = 2, kHelp = 106, kClosePage = 107, kImport = 200;
+inline constexpr int kSave = 100, kFind = 101, kDelete = 102, kReset = 103, kPrint = 104, kRefresh = 105, kCancel = 2,
+                     kHelp = 106, kClosePage = 107, kImport = 200;
 // The second id the Cancel button has carried in older forms: routed and hinted as kCancel.
 inline constexpr int kCancelAlt = 138;
 inline constexpr int kDivider = -1;
@@ -35,16 +32,16 @@ enum class AttributeKind { CheckBox, ComboBox, RadioGroup, DisplayOnly, Edit };
 
 // The one-letter flags of a picture that begins with "@", up to its first blank.
 struct PictureFlags {
-  bool combo = false;        // M
-  bool radioGroup = false;   // G
-  bool editable = false;     // E
+  bool combo = false;            // M
+  bool radioGroup = false;       // G
+  bool editable = false;         // E
   bool radioFromLength = false;  // R
-  bool upper = false;        // !
-  bool lower = false;        // .
-  bool openUp = false;       // Z
-  bool expand = false;       // N
-  bool browse = false;       // B
-  bool pictureFrame = false; // P
+  bool upper = false;            // !
+  bool lower = false;            // .
+  bool openUp = false;           // Z
+  bool expand = false;           // N
+  bool browse = false;           // B
+  bool pictureFrame = false;     // P
 };
 PictureFlags ParsePictureFlags(std::string_view picture);
 bool IsPasswordPicture(std::string_view picture);  // the whole picture is "@PASSWORD"
@@ -77,9 +74,9 @@ struct PlaceContext {
 void PlaceAttribute(PlaceContext& ctx, LayoutCursor& cur, const Attribute& a, int index);
 
 // Adds an item through the class table; quietly does nothing when measuring.
-void AddItem(PlaceContext& ctx, ControlRole role, const std::string& text, int id, int x, int y,
-             int cx, int cy, win::DWORD style);
-void AddItem(PlaceContext& ctx, const ControlClass& cls, const std::string& text, int id, int x,
-             int y, int cx, int cy, win::DWORD style);
+void AddItem(PlaceContext& ctx, ControlRole role, const std::string& text, int id, int x, int y, int cx, int cy,
+             win::DWORD style);
+void AddItem(PlaceContext& ctx, const ControlClass& cls, const std::string& text, int id, int x, int y, int cx, int cy,
+             win::DWORD style);
 
 }  // namespace varo

@@ -7,14 +7,14 @@
 
 namespace varo {
 
-bool CreateDlgTemplate(DlgTemplatePtr* block, std::uint16_t* size, win::DWORD style, int x, int y,
-                       int cx, int cy, const std::string& menu, const std::string& className,
-                       const std::string& title, int pointSize, const std::string& face) {
+bool CreateDlgTemplate(DlgTemplatePtr* block, std::uint16_t* size, win::DWORD style, int x, int y, int cx, int cy,
+                       const std::string& menu, const std::string& className, const std::string& title, int pointSize,
+                       const std::string& face) {
   block->reset();
   *size = 0;
   // The font is part of the header only when the style asks for it.
-  win::DialogTemplateWriter w(style, x, y, cx, cy, title, className,
-                              (style & win::DS_SETFONT) ? face : std::string(), pointSize, menu);
+  win::DialogTemplateWriter w(style, x, y, cx, cy, title, className, (style & win::DS_SETFONT) ? face : std::string(),
+                              pointSize, menu);
   if (w.Size() > win::DialogTemplateWriter::kMaxSize) return false;
   auto b = std::make_unique<DlgTemplate>();
   b->bytes = w.TakeBytes();
@@ -23,9 +23,8 @@ bool CreateDlgTemplate(DlgTemplatePtr* block, std::uint16_t* size, win::DWORD st
   return true;
 }
 
-bool AddDlgTemplateItem(DlgTemplate* block, std::uint16_t* size, const ControlClass& cls,
-                        const std::string& text, int id, int x, int y, int cx, int cy,
-                        win::DWORD style) {
+bool AddDlgTemplateItem(DlgTemplate* block, std::uint16_t* size, const ControlClass& cls, const std::string& text,
+                        int id, int x, int y, int cx, int cy, win::DWORD style) {
   if (!block) return false;
   const auto* atom = std::get_if<unsigned>(&cls);
   if (atom && *atom > win::DialogTemplateWriter::kLastPredefinedAtom) return false;

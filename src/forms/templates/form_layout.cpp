@@ -61,10 +61,8 @@ Position FormPosition(const Entity& e, int page, int dividerY) {
   Position p{s.secPageCascadeXOff * page + s.initDlgX, s.initDlgY};
   for (const ModelOption& o : GlobalModel().options) {
     if (o.name.size() < 3 || !StartsWithNoCase(o.name, "XY:") || o.name.substr(3) != e.name) continue;
-    if (!o.value.empty() && o.value[0] != ',')
-      p.x = std::atoi(o.value.c_str()) + s.secPageCascadeXOff * page;
-    if (std::size_t comma = o.value.find(','); comma != std::string::npos)
-      p.y = std::atoi(o.value.c_str() + comma + 1);
+    if (!o.value.empty() && o.value[0] != ',') p.x = std::atoi(o.value.c_str()) + s.secPageCascadeXOff * page;
+    if (std::size_t comma = o.value.find(','); comma != std::string::npos) p.y = std::atoi(o.value.c_str() + comma + 1);
     break;
   }
   if (page > 0) p.y += dividerY + 12;
@@ -105,14 +103,11 @@ void WidenForAttributes(const Entity& e, const Groups& g, int y, int* width) {
 
 // ---- 4. Relationship area --------------------------------------------------------------------
 
-bool TakesPart(const Entity& e, const Relationship& r) {
-  return r.foreignEntity != &e || r.showOnForeignSide;
-}
+bool TakesPart(const Entity& e, const Relationship& r) { return r.foreignEntity != &e || r.showOnForeignSide; }
 
 // Places (or measures, with a null template) the view buttons and related lists of the page.
 // Returns whether any relationship took part.
-bool RelationshipArea(PlaceContext& ctx, const Entity& e, int page, int* width, int sharedWidth,
-                      int* y) {
+bool RelationshipArea(PlaceContext& ctx, const Entity& e, int page, int* width, int sharedWidth, int* y) {
   const ScreenDesign& s = Screen();
   const bool measuring = ctx.tmpl == nullptr;
   bool any = false;
@@ -124,8 +119,8 @@ bool RelationshipArea(PlaceContext& ctx, const Entity& e, int page, int* width, 
     const int column = k % 3;
     if (column == 0) *y += s.interCtrlHeight;
     const int x = (sharedWidth - 3 * viewStep) / 2 + s.leftGap + viewStep * column;
-    AddItem(ctx, ControlRole::PushButton, rel.caption, formid::kView + static_cast<int>(r), x, *y,
-            s.viewButtWidth, s.normHeight, kButtonStyle);
+    AddItem(ctx, ControlRole::PushButton, rel.caption, formid::kView + static_cast<int>(r), x, *y, s.viewButtWidth,
+            s.normHeight, kButtonStyle);
     if (measuring) {
       const int need = s.leftGap + viewStep * column + s.viewButtWidth + 5;
       if (*width < need - 5) *width = need;
@@ -161,10 +156,10 @@ bool RelationshipArea(PlaceContext& ctx, const Entity& e, int page, int* width, 
     const char* texts[3] = {"&Add", "&Edit", "Dele&te"};
     const int ids[3] = {formid::kListAdd, formid::kListEdit, formid::kListDelete};
     for (int j = 0; j < 3; ++j)
-      AddItem(ctx, ControlRole::PushButton, texts[j], ids[j] + ri, bx, *y + o + j * step,
-              s.defAEDButtWidth, s.normHeight, kButtonStyle);
-    AddItem(ctx, ControlRole::Static, "", formid::kListCount + ri, bx, *y + o + 3 * step,
-            s.defAEDButtWidth, s.normHeight, win::SS_CENTER);
+      AddItem(ctx, ControlRole::PushButton, texts[j], ids[j] + ri, bx, *y + o + j * step, s.defAEDButtWidth,
+              s.normHeight, kButtonStyle);
+    AddItem(ctx, ControlRole::Static, "", formid::kListCount + ri, bx, *y + o + 3 * step, s.defAEDButtWidth,
+            s.normHeight, win::SS_CENTER);
     *y += lh;
   }
   if (any) *y += s.interCtrlHeight;
@@ -173,8 +168,7 @@ bool RelationshipArea(PlaceContext& ctx, const Entity& e, int page, int* width, 
 
 // ---- 5. Command area -------------------------------------------------------------------------
 
-void CommandArea(PlaceContext& ctx, const Entity& e, int width, int sharedWidth, int* y,
-                 bool gapBeforeRun) {
+void CommandArea(PlaceContext& ctx, const Entity& e, int width, int sharedWidth, int* y, bool gapBeforeRun) {
   const ScreenDesign& s = Screen();
   const std::vector<RunButton> runs = RunButtons(e);
   const int runStep = s.interLblCtrlGap + s.runButtWidth;
@@ -184,8 +178,7 @@ void CommandArea(PlaceContext& ctx, const Entity& e, int width, int sharedWidth,
     if (column == 0) *y += s.interCtrlHeight;
     const long id = formid::kRunFirst + static_cast<long>(runs[k].number);
     AddItem(ctx, ControlRole::PushButton, runs[k].text, id <= 0xFFFE ? static_cast<int>(id) : -1,
-            (sharedWidth - 3 * runStep) / 2 + s.leftGap + runStep * column, *y, s.runButtWidth,
-            s.normHeight, 0x3A000);
+            (sharedWidth - 3 * runStep) / 2 + s.leftGap + runStep * column, *y, s.runButtWidth, s.normHeight, 0x3A000);
     if (column == 2) *y += s.normHeight;
   }
   if (runs.size() % 3) *y += s.normHeight;
@@ -194,32 +187,29 @@ void CommandArea(PlaceContext& ctx, const Entity& e, int width, int sharedWidth,
   const char* vcr[4] = {"|<", "<", ">", ">|"};
   for (int k = 0; k < 4; ++k)
     AddItem(ctx, ControlRole::PushButton, vcr[k], formid::kFirst + k,
-            s.leftGap + k * (s.vcrButtWidth + s.interVcrButtGap), *y, s.vcrButtWidth,
-            s.vcrButtHeight, kButtonStyle);
+            s.leftGap + k * (s.vcrButtWidth + s.interVcrButtGap), *y, s.vcrButtWidth, s.vcrButtHeight, kButtonStyle);
   const int mx = s.leftGap + 4 * s.vcrButtWidth + 5 * s.interVcrButtGap;
-  AddItem(ctx, ControlRole::Static, "", formid::kMessageLine, mx, *y + s.msgYOff,
-          std::max(1, width - s.rightGap - mx), 2 * s.labelHeight, 0);
+  AddItem(ctx, ControlRole::Static, "", formid::kMessageLine, mx, *y + s.msgYOff, std::max(1, width - s.rightGap - mx),
+          2 * s.labelHeight, 0);
   *y += s.vcrButtHeight + s.labelHeight;
 
   struct Bottom {
     const char* text;
     int id;
   };
-  static const Bottom bottom[9] = {{"&Save", formid::kSave},     {"&Find", formid::kFind},
-                                   {"&Delete", formid::kDelete}, {"&Reset", formid::kReset},
-                                   {"&Print", formid::kPrint},   {"Re&fresh", formid::kRefresh},
-                                   {"Cancel", formid::kCancel},  {"&Help", formid::kHelp},
-                                   {"&Import", formid::kImport}};
+  static const Bottom bottom[9] = {
+      {"&Save", formid::kSave},    {"&Find", formid::kFind},   {"&Delete", formid::kDelete},
+      {"&Reset", formid::kReset},  {"&Print", formid::kPrint}, {"Re&fresh", formid::kRefresh},
+      {"Cancel", formid::kCancel}, {"&Help", formid::kHelp},   {"&Import", formid::kImport}};
   const double gap = (width - s.leftGap - s.rightGap - 9.0 * s.bottomButtWidth) / 8.0;
   for (int k = 0; k < 9; ++k)
     AddItem(ctx, ControlRole::PushButton, bottom[k].text, bottom[k].id,
-            static_cast<int>(s.leftGap + k * (s.bottomButtWidth + gap)), *y, s.bottomButtWidth,
-            s.bottomButtHeight, k == 0 ? 0x38001 : kButtonStyle);
+            static_cast<int>(s.leftGap + k * (s.bottomButtWidth + gap)), *y, s.bottomButtWidth, s.bottomButtHeight,
+            k == 0 ? 0x38001 : kButtonStyle);
   *y += s.bottomButtHeight + s.interCtrlHeight + s.bottomGap;
 }
 
-DlgTemplatePtr NewHeader(const std::string& title, win::DWORD style, Position p, int width,
-                         std::uint16_t* size) {
+DlgTemplatePtr NewHeader(const std::string& title, win::DWORD style, Position p, int width, std::uint16_t* size) {
   DlgTemplatePtr t;
   const Settings& g = GlobalSettings();
   CreateDlgTemplate(&t, size, style, p.x, p.y, width, 1, "", kFormClass, title, g.fontSize, g.fontName);
@@ -242,8 +232,8 @@ DlgTemplatePtr BuildTabContainer(const Entity& e) {
   if (!t) return t;
   PlaceContext ctx;
   ctx.tmpl = t.get(), ctx.size = &size, ctx.pageWidth = width, ctx.entity = &e;
-  AddItem(ctx, ControlClass{std::string(win::WC_TABCONTROL)}, " ", formid::kTabControl, 0, 0,
-          width - 1, height, win::WS_GROUP | win::WS_TABSTOP);
+  AddItem(ctx, ControlClass{std::string(win::WC_TABCONTROL)}, " ", formid::kTabControl, 0, 0, width - 1, height,
+          win::WS_GROUP | win::WS_TABSTOP);
   int y = height;
   CommandArea(ctx, e, width, width, &y, false);
   SetDlgTemplateXYWH(t.get(), pos.x, pos.y, width, y);
@@ -293,8 +283,8 @@ DlgTemplatePtr BuildFormPage(const Entity& e, int page, bool tabMode, int* divid
     y = cur.bottom;
     *dividerY = y;
     y += s.beforeDivLineHeight;
-    AddItem(ctx, ControlRole::Static, "", formid::kDivider, s.leftGap, y,
-            *sharedWidth - s.leftGap - s.rightGap, 1, 0x21007);
+    AddItem(ctx, ControlRole::Static, "", formid::kDivider, s.leftGap, y, *sharedWidth - s.leftGap - s.rightGap, 1,
+            0x21007);
     y += s.afterDivLineHeight;
     cur.bottom = y;
   }

@@ -22,8 +22,7 @@ struct FormPageSize {
 // form; pages 0..n with tabMode on: child pages. *dividerY and *sharedWidth start at 0 for each
 // entity and carry the main page's divider and the widest page to the later pages. Returns null
 // when the template could not be allocated.
-DlgTemplatePtr BuildFormPage(const Entity& entity, int page, bool tabMode, int* dividerY,
-                             int* sharedWidth);
+DlgTemplatePtr BuildFormPage(const Entity& entity, int page, bool tabMode, int* dividerY, int* sharedWidth);
 
 // The width and height the page's attributes and relationship area need, without building.
 FormPageSize MeasureFormPage(const Entity& entity, int page);

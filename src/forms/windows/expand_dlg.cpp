@@ -66,8 +66,10 @@ INT_PTR TExpandDlg::OnOK(HWND hwnd, UINT, WPARAM, LPARAM) {
 void TExpandDlg::OnCloseButton(HWND hwnd) {
   text_ = WindowText(GetDlgItem(hwnd, listwin::kExpandEdit));
   if (IsWindow(valueControl_)) SetWindowTextA(valueControl_, text_.c_str());
-  if (WindowManager().IsModal(hwnd)) EndDialog(hwnd, 1);
-  else DestroyWindow(hwnd);
+  if (WindowManager().IsModal(hwnd))
+    EndDialog(hwnd, 1);
+  else
+    DestroyWindow(hwnd);
 }
 
 INT_PTR TExpandDlg::ExpandDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -66,8 +66,10 @@ INT_PTR TRecListWindow::OnActivate(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 void TRecListWindow::CloseWindow(HWND hwnd, int result) {
-  if (WindowManager().IsModal(hwnd)) EndDialog(hwnd, result);
-  else DestroyWindow(hwnd);
+  if (WindowManager().IsModal(hwnd))
+    EndDialog(hwnd, result);
+  else
+    DestroyWindow(hwnd);
 }
 
 void TRecListWindow::ShowCountText(HWND hwnd) {

@@ -76,7 +76,7 @@ class TRecListWindow : public TBaseDlg {
   virtual bool FocusFirstRow() const { return false; }
 
   int minWidth_ = 400, minHeight_ = 160;
-  std::unique_ptr<TDBRecList> list_;  // the list the window was given (view, find)
+  std::unique_ptr<TDBRecList> list_;         // the list the window was given (view, find)
   std::unique_ptr<TPartialRecListBox> box_;  // goes before the list it may show
 
  private:

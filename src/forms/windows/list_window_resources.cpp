@@ -31,26 +31,56 @@ struct Resource {
 const std::vector<Resource>& Resources() {
   using namespace listwin;
   static const std::vector<Resource> table = {
-      {"ViewDlg", "View", 360, 170,
-       {{Kind::List, "", kList}, {Kind::Message, "", kMessage},
-        {Kind::Button, "&Add", kAdd}, {Kind::DefaultButton, "&Edit", kEdit}, {Kind::Button, "&Delete", kDelete},
-        {Kind::Button, "Reca&lc", kRecalc}, {Kind::Button, "&Report", kReport},
-        {Kind::Button, "&Close", kClose}, {Kind::Button, "&Help", kHelp}}},
-      {"Lookup3Dlg", "Select", 360, 170,
-       {{Kind::List, "", kList}, {Kind::Message, "", kMessage},
-        {Kind::DefaultButton, "&OK", kOK}, {Kind::Button, "&Add", kAdd}, {Kind::Button, "&Edit", kEdit},
-        {Kind::Button, "&Delete", kDelete}, {Kind::Button, "Reca&lc", kRecalc},
-        {Kind::Button, "Cancel", kCancel}, {Kind::Button, "&Help", kHelp}}},
-      {"Lookup0Dlg", "Select", 260, 150,
-       {{Kind::List, "", kList}, {Kind::Message, "", kMessage},
-        {Kind::DefaultButton, "&OK", kOK}, {Kind::Button, "Cancel", kCancel}, {Kind::Button, "&Help", kHelp}}},
-      {"FindDlg", "Found", 410, 170,
-       {{Kind::List, "", kList}, {Kind::Message, "", kMessage},
-        {Kind::DefaultButton, "&OK", kOK}, {Kind::Button, "&Add", kAdd}, {Kind::Button, "&Edit", kEdit},
-        {Kind::Button, "&Delete", kDelete}, {Kind::Button, "Reca&lc", kRecalc},
-        {Kind::Button, "&Report", kReport}, {Kind::Button, "Cancel", kCancel}, {Kind::Button, "&Help", kHelp}}},
-      {"ExpandDlg", "", 260, 140,
-       {{Kind::MultiLineEdit, "", kExpandEdit}, {Kind::DefaultButton, "&Close", kClose}}},
+      {"ViewDlg",
+       "View",
+       360,
+       170,
+       {{Kind::List, "", kList},
+        {Kind::Message, "", kMessage},
+        {Kind::Button, "&Add", kAdd},
+        {Kind::DefaultButton, "&Edit", kEdit},
+        {Kind::Button, "&Delete", kDelete},
+        {Kind::Button, "Reca&lc", kRecalc},
+        {Kind::Button, "&Report", kReport},
+        {Kind::Button, "&Close", kClose},
+        {Kind::Button, "&Help", kHelp}}},
+      {"Lookup3Dlg",
+       "Select",
+       360,
+       170,
+       {{Kind::List, "", kList},
+        {Kind::Message, "", kMessage},
+        {Kind::DefaultButton, "&OK", kOK},
+        {Kind::Button, "&Add", kAdd},
+        {Kind::Button, "&Edit", kEdit},
+        {Kind::Button, "&Delete", kDelete},
+        {Kind::Button, "Reca&lc", kRecalc},
+        {Kind::Button, "Cancel", kCancel},
+        {Kind::Button, "&Help", kHelp}}},
+      {"Lookup0Dlg",
+       "Select",
+       260,
+       150,
+       {{Kind::List, "", kList},
+        {Kind::Message, "", kMessage},
+        {Kind::DefaultButton, "&OK", kOK},
+        {Kind::Button, "Cancel", kCancel},
+        {Kind::Button, "&Help", kHelp}}},
+      {"FindDlg",
+       "Found",
+       410,
+       170,
+       {{Kind::List, "", kList},
+        {Kind::Message, "", kMessage},
+        {Kind::DefaultButton, "&OK", kOK},
+        {Kind::Button, "&Add", kAdd},
+        {Kind::Button, "&Edit", kEdit},
+        {Kind::Button, "&Delete", kDelete},
+        {Kind::Button, "Reca&lc", kRecalc},
+        {Kind::Button, "&Report", kReport},
+        {Kind::Button, "Cancel", kCancel},
+        {Kind::Button, "&Help", kHelp}}},
+      {"ExpandDlg", "", 260, 140, {{Kind::MultiLineEdit, "", kExpandEdit}, {Kind::DefaultButton, "&Close", kClose}}},
   };
   return table;
 }
@@ -73,16 +103,15 @@ bool Compile(const Resource& r, bool focusButtons) {
       case Kind::Button:
       case Kind::DefaultButton: {
         const DWORD bs = WS_TABSTOP | (c.kind == Kind::DefaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        ok &= AddDlgTemplateItem(block.get(), &size, button, c.text, c.id, x, r.cy - 20, kButtonWidth,
-                                 kButtonHeight, bs);
+        ok &=
+            AddDlgTemplateItem(block.get(), &size, button, c.text, c.id, x, r.cy - 20, kButtonWidth, kButtonHeight, bs);
         x += kButtonWidth + kButtonWidth / 4;
         break;
       }
       case Kind::List:
-        ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(std::string("SysListView32")), "", c.id, 1, 0,
-                                 r.cx - 2, r.cy - 40,
-                                 WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
-                                     LVS_SHOWSELALWAYS);
+        ok &= AddDlgTemplateItem(
+            block.get(), &size, ControlClass(std::string("SysListView32")), "", c.id, 1, 0, r.cx - 2, r.cy - 40,
+            WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
         break;
       case Kind::Message:
         ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(atom::kStatic), "", c.id, 2, r.cy - 36, r.cx - 4, 10,
@@ -90,8 +119,7 @@ bool Compile(const Resource& r, bool focusButtons) {
         break;
       case Kind::MultiLineEdit:
         ok &= AddDlgTemplateItem(block.get(), &size, ControlClass(atom::kEdit), "", c.id, 4, 4, r.cx - 8, r.cy - 28,
-                                 WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                                     ES_WANTRETURN);
+                                 WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
         break;
     }
   }

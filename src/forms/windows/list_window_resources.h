@@ -8,8 +8,8 @@ namespace varo {
 
 // Control ids shared by the four windows.
 namespace listwin {
-inline constexpr int kOK = 1, kCancel = 2, kDelete = 102, kRecalc = 105, kHelp = 106, kClose = 107,
-                     kAdd = 108, kEdit = 109, kReport = 199, kMessage = 140, kList = 141;
+inline constexpr int kOK = 1, kCancel = 2, kDelete = 102, kRecalc = 105, kHelp = 106, kClose = 107, kAdd = 108,
+                     kEdit = 109, kReport = 199, kMessage = 140, kList = 141;
 inline constexpr int kExpandEdit = 109;
 // The second ids OK and Cancel buttons have carried in older dialogs: they get the same hints.
 inline constexpr int kOKAlt = 139, kCancelAlt = 138;

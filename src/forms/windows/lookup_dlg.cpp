@@ -128,8 +128,7 @@ INT_PTR TLookupDlg::OnOK(HWND hwnd, UINT, WPARAM, LPARAM) {
   if (chosen) {
     HWND form = WindowManager().OwnerOf(hwnd);
     TRecordForm* owner = RecordFormOf(form);
-    if (owner && !WindowManager().IsModal(hwnd) && owner->GetRecord() == calling_ && !owner->ReadRecord())
-      return 1;
+    if (owner && !WindowManager().IsModal(hwnd) && owner->GetRecord() == calling_ && !owner->ReadRecord()) return 1;
     CopyKeysFrom(*chosen);
     if (owner) owner->Redisplay(form, true);
     result = 1;
@@ -150,8 +149,7 @@ INT_PTR OpenLookupWindow(HWND form, const Relationship& relationship, TDBRecord*
   const Settings& s = GlobalSettings();
   if (LookupType(relationship) == 3) {
     auto* window = NewDialogObject<TLookupDlg>(relationship, calling);
-    return static_cast<INT_PTR>(
-        CreateDlgFromResource(window, s.DialogName(NamedDialog::Lookup3).c_str(), form, -1));
+    return static_cast<INT_PTR>(CreateDlgFromResource(window, s.DialogName(NamedDialog::Lookup3).c_str(), form, -1));
   }
   TLookupDlg window(relationship, calling);
   return DialogBoxFromResource(&window, s.DialogName(NamedDialog::Lookup0).c_str(), form, -1, 0);

@@ -7,9 +7,7 @@
 
 namespace varo {
 
-TRecordForm* RecordFormOf(win::HWND window) {
-  return dynamic_cast<TRecordForm*>(WindowManager().ObjectOf(window));
-}
+TRecordForm* RecordFormOf(win::HWND window) { return dynamic_cast<TRecordForm*>(WindowManager().ObjectOf(window)); }
 
 RecordFormOpener& RecordFormOpenerHook() {
   static RecordFormOpener opener;

@@ -15,8 +15,8 @@ int Percent(int used, int capacity) { return capacity > 0 ? used * 100 / capacit
 std::string ResourceReportText(int usedDialogs, int dialogCapacity, int usedBrushes) {
   char text[200];
   std::snprintf(text, sizeof text, "%d Dialog Handles out of %d used (%d%%)\n%d Brush Handles out if %d used (%d%%)",
-                usedDialogs, dialogCapacity, Percent(usedDialogs, dialogCapacity), usedBrushes,
-                kColourBrushCapacity, Percent(usedBrushes, kColourBrushCapacity));
+                usedDialogs, dialogCapacity, Percent(usedDialogs, dialogCapacity), usedBrushes, kColourBrushCapacity,
+                Percent(usedBrushes, kColourBrushCapacity));
   return text;
 }
 

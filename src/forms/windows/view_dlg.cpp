@@ -39,8 +39,7 @@ Entity& TViewDlg::ListEntity() const {
 }
 
 std::unique_ptr<TPartialRecListBox> TViewDlg::MakeListBox(HWND listView) {
-  return std::make_unique<TViewRecListBox>(listView, relationship_, parent_, list_.get(), &ListEntity(),
-                                           listLoaded_);
+  return std::make_unique<TViewRecListBox>(listView, relationship_, parent_, list_.get(), &ListEntity(), listLoaded_);
 }
 
 std::string TViewDlg::Title() const {
@@ -69,8 +68,7 @@ const std::vector<std::pair<int, const char*>>& TViewDlg::Hints() const {
 
 std::string TViewDlg::ListHint() const {
   if (parent_ && relationship_) {
-    return "Lists all " + relationship_->caption + " for the particular " + parent_->GetEntity()->title +
-           " record";
+    return "Lists all " + relationship_->caption + " for the particular " + parent_->GetEntity()->title + " record";
   }
   return "Lists all " + ListEntity().title + " records in the database";
 }
@@ -121,8 +119,8 @@ void TViewDlg::OnEdit(HWND hwnd) {
   OpenForm(hwnd, std::move(record), 1, box_ ? box_->SelectedIndex() : -1);
 }
 
-HWND OpenViewWindow(HWND owner, const Relationship* relationship, TDBRecord* parent,
-                    std::unique_ptr<TDBRecList> list, Entity* entity, bool listLoaded) {
+HWND OpenViewWindow(HWND owner, const Relationship* relationship, TDBRecord* parent, std::unique_ptr<TDBRecList> list,
+                    Entity* entity, bool listLoaded) {
   if (!relationship && !entity) return 0;
   RegisterListWindowResources();
   auto* window = NewDialogObject<TViewDlg>(relationship, parent, std::move(list), entity, listLoaded);

@@ -30,8 +30,9 @@ void Init(HWND h, const State& s) {
   const auto& entities = GlobalModel().entities;
   for (size_t i = 0; i < entities.size(); ++i) {
     const int y = 64 + 24 * static_cast<int>(i);
-    HWND check = CreateWindowExA(0, "BUTTON", entities[i].title.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                 20, y, 160, 20, h, static_cast<HMENU>(kFirstCheck + i), 0, nullptr);
+    HWND check =
+        CreateWindowExA(0, "BUTTON", entities[i].title.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                        20, y, 160, 20, h, static_cast<HMENU>(kFirstCheck + i), 0, nullptr);
     SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
     CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", EntityDumpFile(entities[i]).c_str(),
                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 192, y, 200, 20, h,
@@ -63,8 +64,9 @@ void Process(HWND h, const State& s) {
     ShowToolProgress(h, kProgress, static_cast<int>((n + 1) * 100 / checked.size()));
   }
   char text[128];
-  std::snprintf(text, sizeof text, s.dump ? "%ld records dumped from %d table(s)." : "%ld records loaded from %d table(s).",
-                total, static_cast<int>(checked.size()));
+  std::snprintf(text, sizeof text,
+                s.dump ? "%ld records dumped from %d table(s)." : "%ld records loaded from %d table(s).", total,
+                static_cast<int>(checked.size()));
   MessageBoxA(h, text, s.dump ? "Dump Tables" : "Load Tables", MB_OK | MB_ICONSTOP);
 }
 
@@ -85,9 +87,7 @@ INT_PTR Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
-    case WM_CLOSE:
-      EndDialog(h, 0);
-      return TRUE;
+    case WM_CLOSE: EndDialog(h, 0); return TRUE;
   }
   return FALSE;
 }

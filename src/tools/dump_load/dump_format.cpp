@@ -9,8 +9,8 @@
 namespace varo {
 
 std::string EncodeDumpValue(std::string_view value) {
-  const bool quote = value.find_first_of("\t\r\n") != std::string_view::npos ||
-                     (!value.empty() && value.front() == '"');
+  const bool quote =
+      value.find_first_of("\t\r\n") != std::string_view::npos || (!value.empty() && value.front() == '"');
   if (!quote) return std::string(value);
   std::string out;
   out.reserve(value.size() + 2);

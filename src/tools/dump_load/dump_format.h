@@ -83,7 +83,7 @@ class DumpReader {
   std::FILE* file_ = nullptr;
   std::string_view text_;
   size_t at_ = 0;
-  long offset_ = -1;          // of the stream, counted from its first read (-1: it cannot tell)
+  long offset_ = -1;  // of the stream, counted from its first read (-1: it cannot tell)
   bool offsetKnown_ = false;
   char* buffer_ = nullptr;  // getline's buffer
   size_t capacity_ = 0;

@@ -38,9 +38,7 @@ std::string Printf(const char* format, const std::string& a, const std::string& 
   return text.data();
 }
 
-void StopBox(const std::string& text, const char* caption) {
-  ShowMessageBox(text, caption, mb::kOk | mb::kIconStop);
-}
+void StopBox(const std::string& text, const char* caption) { ShowMessageBox(text, caption, mb::kOk | mb::kIconStop); }
 
 std::unique_ptr<TSqlConnection> Connect() {
   if (!TheEnvironment) return nullptr;
@@ -148,7 +146,8 @@ DumpResult DumpTableFile(const std::string& table, const std::string& file, cons
     while (out.Ok() && fitted && SqlSucceeded(rc = st.FetchBlock(rows))) {
       for (size_t row = 0; row < rows && fitted && out.Ok(); ++row) {
         if (observer.pump) observer.pump();
-        for (size_t i = 0; i < columns.size() && fitted; ++i) fitted = st.BlockText(row, static_cast<int>(i), values[i]);
+        for (size_t i = 0; i < columns.size() && fitted; ++i)
+          fitted = st.BlockText(row, static_cast<int>(i), values[i]);
         if (!fitted) break;
         line.clear();
         AppendDumpRecord(values, line);
@@ -217,8 +216,8 @@ bool Digits(const std::string& t, size_t& i, size_t n, int& out) {
 
 bool StorageDate(const std::string& t, size_t& i) {
   int y = 0, m = 0, d = 0;
-  if (!Digits(t, i, 4, y) || i >= t.size() || t[i++] != '-' || !Digits(t, i, 2, m) || i >= t.size() ||
-      t[i++] != '-' || !Digits(t, i, 2, d)) {
+  if (!Digits(t, i, 4, y) || i >= t.size() || t[i++] != '-' || !Digits(t, i, 2, m) || i >= t.size() || t[i++] != '-' ||
+      !Digits(t, i, 2, d)) {
     return false;
   }
   return m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
@@ -227,8 +226,8 @@ bool StorageDate(const std::string& t, size_t& i) {
 // HH:MM:SS with an optional fraction of a second.
 bool StorageTime(const std::string& t, size_t& i) {
   int h = 0, m = 0, s = 0;
-  if (!Digits(t, i, 2, h) || i >= t.size() || t[i++] != ':' || !Digits(t, i, 2, m) || i >= t.size() ||
-      t[i++] != ':' || !Digits(t, i, 2, s)) {
+  if (!Digits(t, i, 2, h) || i >= t.size() || t[i++] != ':' || !Digits(t, i, 2, m) || i >= t.size() || t[i++] != ':' ||
+      !Digits(t, i, 2, s)) {
     return false;
   }
   if (i < t.size() && t[i] == '.') {
@@ -270,9 +269,7 @@ std::string ValueProblem(const Attribute& a, const std::string& value) {
     const char* what = a.typeCode == sqltype::kDate ? "date" : a.typeCode == sqltype::kTime ? "time" : "date and time";
     return a.name + ": \"" + value + "\" is not a " + what;
   }
-  if (IsNumericSqlType(a.typeCode) && !IsNumberText(value)) {
-    return a.name + ": \"" + value + "\" is not a number";
-  }
+  if (IsNumericSqlType(a.typeCode) && !IsNumberText(value)) { return a.name + ": \"" + value + "\" is not a number"; }
   if (IsText(a.typeCode) && a.typeLength > 0) {
     const size_t length = Utf8Length(value);
     if (length > static_cast<size_t>(a.typeLength)) {
@@ -292,7 +289,12 @@ bool DatabaseStopped(const TSqlHandle& h, Dialect dialect) {
   if (dialect == Dialect::SQLite) {
     // The native error is SQLite's result code: BUSY, LOCKED, IOERR, FULL, READONLY, CANTOPEN.
     switch (h.NativeError() & 0xFF) {
-      case 5: case 6: case 8: case 10: case 13: case 14: return true;
+      case 5:
+      case 6:
+      case 8:
+      case 10:
+      case 13:
+      case 14: return true;
     }
     return false;
   }
@@ -383,13 +385,13 @@ bool MatchKey(const Attribute& a, const std::string& v, std::string& out) {
       char text[64];
       const double d = std::strtod(v.c_str(), nullptr);
       if (!std::isfinite(d)) return false;
-      std::snprintf(text, sizeof text, "%a", a.typeCode == sqltype::kReal ? static_cast<double>(static_cast<float>(d)) : d);
+      std::snprintf(text, sizeof text, "%a",
+                    a.typeCode == sqltype::kReal ? static_cast<double>(static_cast<float>(d)) : d);
       out = text;
       return true;
     }
     case sqltype::kNumeric:
-    case sqltype::kDecimal:
-      return CanonicalDecimal(v, a.typeScale, out);
+    case sqltype::kDecimal: return CanonicalDecimal(v, a.typeScale, out);
     case sqltype::kChar:
     case sqltype::kVarChar: {
       // Trailing blanks count in some comparisons and not in others (CHAR against VARCHAR).
@@ -404,10 +406,8 @@ bool MatchKey(const Attribute& a, const std::string& v, std::string& out) {
     }
     case sqltype::kDate:
     case sqltype::kTime:
-    case sqltype::kTimestamp:
-      return DateTimeDigits(a.typeCode, v, out);
-    default:
-      return false;
+    case sqltype::kTimestamp: return DateTimeDigits(a.typeCode, v, out);
+    default: return false;
   }
 }
 
@@ -644,9 +644,7 @@ class LoadStatements {
   }
 
  private:
-  bool IsNull(size_t i, const std::string& value) const {
-    return value.empty() && !IsText(columns_[i]->typeCode);
-  }
+  bool IsNull(size_t i, const std::string& value) const { return value.empty() && !IsText(columns_[i]->typeCode); }
   // Parameters of one statement at most (SQLite takes 32766, PostgreSQL 65535).
   static constexpr size_t kMaxParameters = 4000;
 
@@ -658,8 +656,8 @@ class LoadStatements {
   }
   bool BindAt(TSqlStatement& st, int position, const Attribute& a, const std::string& v) {
     const int type = a.typeCode ? a.typeCode : sqltype::kVarChar;
-    const uint32_t size = static_cast<uint32_t>(std::max<size_t>(
-        {static_cast<size_t>(std::max(a.typeLength, 1)), v.size()}));
+    const uint32_t size =
+        static_cast<uint32_t>(std::max<size_t>({static_cast<size_t>(std::max(a.typeLength, 1)), v.size()}));
     if (SqlSucceeded(st.BindParameter(position, type, size, a.typeScale, std::string_view(v)))) return true;
     Failed(st);
     return false;
@@ -762,8 +760,8 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
     };
     auto stop = [&](long line, const std::string& reason) {
       stopped = true;
-      r.problem = "The load stopped at line " + std::to_string(line) +
-                  "; it and the lines after it were not loaded: " + reason;
+      r.problem =
+          "The load stopped at line " + std::to_string(line) + "; it and the lines after it were not loaded: " + reason;
     };
     // A batch runs first without savepoints. When any of its statements fails (on PostgreSQL that
     // spoils the whole transaction), it is rolled back and run again with a savepoint around each
@@ -853,8 +851,10 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
         const int exists = statements.Exists(line.values);
         const bool ok = exists == 0 ? statements.Insert(line.values) : exists == 1;
         if (ok) {
-          if (exists == 0) ++counts.inserted;
-          else ++counts.present;
+          if (exists == 0)
+            ++counts.inserted;
+          else
+            ++counts.present;
           if (careful && !exec("RELEASE SAVEPOINT varo_load_line")) {
             rollback();
             stop(batch.front().number, statements.Error());
@@ -904,8 +904,8 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
         continue;
       }
       if (values.size() != columns.size()) {
-        refuse(number, std::to_string(values.size()) + " values where the column line names " +
-                           std::to_string(columns.size()));
+        refuse(number,
+               std::to_string(values.size()) + " values where the column line names " + std::to_string(columns.size()));
         continue;
       }
       std::string problem;
@@ -963,8 +963,8 @@ long LoadAllTables(const std::string& folder, const DumpObserver& observer) {
   ShowWaitCursor(true);
   long total = 0;
   for (const Entity& e : GlobalModel().entities) {
-    total += LoadTable(e.name, JoinPath(folder, DefaultDumpFileName(e.dumpFile.empty() ? e.name : e.dumpFile)),
-                       observer);
+    total +=
+        LoadTable(e.name, JoinPath(folder, DefaultDumpFileName(e.dumpFile.empty() ? e.name : e.dumpFile)), observer);
   }
   ShowWaitCursor(false);
   char text[96];

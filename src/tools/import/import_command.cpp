@@ -47,8 +47,8 @@ int RunImportCommand(const std::string& templatePath, std::ostream& out, std::os
   if (!totals.started) return 1;
   // Every line stored, or the exit status says otherwise (the failures are listed above).
   if (totals.failed > 0 || totals.stopped) {
-    err << "Import Wizard: " << totals.failed << (totals.failed == 1 ? " line" : " lines") << " of "
-        << t.inputFilename << " could not be stored" << (totals.stopped ? "; the import stopped early" : "") << ".\n";
+    err << "Import Wizard: " << totals.failed << (totals.failed == 1 ? " line" : " lines") << " of " << t.inputFilename
+        << " could not be stored" << (totals.stopped ? "; the import stopped early" : "") << ".\n";
     return 1;
   }
   return 0;

@@ -34,9 +34,12 @@ bool ConvertDateTime(const Attribute& a, std::string_view text, std::string& out
     problem = "Invalid Field Data : " + a.label + ": \"" + std::string(text) + "\" is not a " + what;
     return false;
   }
-  if (kind == PictureKind::Date) out = DateText(dt);
-  else if (kind == PictureKind::Time) out = TimeText(dt);
-  else out = DateText(dt) + " " + TimeText(dt);
+  if (kind == PictureKind::Date)
+    out = DateText(dt);
+  else if (kind == PictureKind::Time)
+    out = TimeText(dt);
+  else
+    out = DateText(dt) + " " + TimeText(dt);
   return true;
 }
 
@@ -52,9 +55,16 @@ size_t Utf8Prefix(std::string_view text, size_t limit) {
 
 bool IsNumericType(int typeCode) {
   switch (typeCode) {
-    case sqltype::kNumeric: case sqltype::kDecimal: case sqltype::kInteger: case sqltype::kSmallInt:
-    case sqltype::kFloat: case sqltype::kReal: case sqltype::kDouble: case sqltype::kTinyInt:
-    case sqltype::kBit: case -5:  // BIGINT
+    case sqltype::kNumeric:
+    case sqltype::kDecimal:
+    case sqltype::kInteger:
+    case sqltype::kSmallInt:
+    case sqltype::kFloat:
+    case sqltype::kReal:
+    case sqltype::kDouble:
+    case sqltype::kTinyInt:
+    case sqltype::kBit:
+    case -5:  // BIGINT
       return true;
   }
   return false;
@@ -66,9 +76,12 @@ bool IsNumber(std::string_view t) {
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
   bool point = false;
   for (; i < t.size(); ++i) {
-    if (t[i] >= '0' && t[i] <= '9') ++digits;
-    else if (t[i] == '.' && !point) point = true;
-    else break;
+    if (t[i] >= '0' && t[i] <= '9')
+      ++digits;
+    else if (t[i] == '.' && !point)
+      point = true;
+    else
+      break;
   }
   if (digits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
@@ -96,15 +109,13 @@ bool ConvertImportText(const Attribute& a, std::string_view text, std::string& o
   switch (a.typeCode) {
     case sqltype::kDate:
     case sqltype::kTime:
-    case sqltype::kTimestamp:
-      return ConvertDateTime(a, text, out, problem);
+    case sqltype::kTimestamp: return ConvertDateTime(a, text, out, problem);
     case sqltype::kChar:
     case sqltype::kVarChar:
       if (a.displayLength > 0) text = text.substr(0, Utf8Prefix(text, static_cast<size_t>(a.displayLength)));
       out.assign(text);
       return true;
-    default:
-      break;
+    default: break;
   }
   out.clear();
   for (size_t i = 0; i < text.size(); ++i) {

@@ -23,7 +23,7 @@ struct Attribute;
 bool IsNumericSqlType(int typeCode);
 bool IsNumberText(std::string_view text);
 
-[[nodiscard]] bool ConvertImportText(const Attribute& attribute, std::string_view text,
-                                     std::string& out, std::string& problem);
+[[nodiscard]] bool ConvertImportText(const Attribute& attribute, std::string_view text, std::string& out,
+                                     std::string& problem);
 
 }  // namespace varo

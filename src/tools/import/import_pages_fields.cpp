@@ -40,10 +40,10 @@ struct ListPage {
     const char* title;
     int width;
   } columns[3];
-  void (*fill)(HWND page);                        // the page becomes the current one
-  void (*select)(HWND page, int row);             // a row was selected
-  void (*command)(HWND page, int id, int code);   // WM_COMMAND from a control
-  void (*next)(HWND page);                        // Next was pressed (may be null: nothing to do)
+  void (*fill)(HWND page);                       // the page becomes the current one
+  void (*select)(HWND page, int row);            // a row was selected
+  void (*command)(HWND page, int id, int code);  // WM_COMMAND from a control
+  void (*next)(HWND page);                       // Next was pressed (may be null: nothing to do)
   const char* backQuestion;
 };
 
@@ -54,9 +54,7 @@ INT_PTR ListPageProc(const ListPage& p, HWND page, UINT msg, WPARAM wParam, LPAR
       for (int i = 0; i < 3; ++i) AddColumn(list, i, p.columns[i].title, p.columns[i].width);
       return TRUE;
     }
-    case WM_COMMAND:
-      p.command(page, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
+    case WM_COMMAND: p.command(page, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_NOTIFY: {
       NMHDR* hdr = NotifyHeader(lParam);
       if (hdr->idFrom == static_cast<UINT_PTR>(p.list)) {
@@ -64,14 +62,12 @@ INT_PTR ListPageProc(const ListPage& p, HWND page, UINT msg, WPARAM wParam, LPAR
         return FALSE;
       }
       switch (hdr->code) {
-        case PSN_SETACTIVE:
-          return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, p.fill);
+        case PSN_SETACTIVE: return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, p.fill);
         case PSN_WIZNEXT:
           if (!p.next) return FALSE;
           p.next(page);
           return Reply(page, 0);
-        case PSN_WIZBACK:
-          return ConfirmBack(page, p.backQuestion);
+        case PSN_WIZBACK: return ConfirmBack(page, p.backQuestion);
       }
       return FALSE;
     }
@@ -323,11 +319,8 @@ INT_PTR SummaryProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
       return FALSE;
     case WM_NOTIFY:
       switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE:
-          return ActivatePage(page, PSWIZB_BACK | PSWIZB_FINISH, FillSummary);
-        case PSN_WIZFINISH:
-          SaveTemplate(page);
-          return Reply(page, FALSE);
+        case PSN_SETACTIVE: return ActivatePage(page, PSWIZB_BACK | PSWIZB_FINISH, FillSummary);
+        case PSN_WIZFINISH: SaveTemplate(page); return Reply(page, FALSE);
       }
       return FALSE;
   }

@@ -81,10 +81,8 @@ INT_PTR SelectTemplateProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_NOTIFY:
       switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE:
-          return ActivatePage(page, PSWIZB_NEXT);
-        case PSN_WIZNEXT:
-          return TemplateNext(page);
+        case PSN_SETACTIVE: return ActivatePage(page, PSWIZB_NEXT);
+        case PSN_WIZNEXT: return TemplateNext(page);
       }
       return FALSE;
   }
@@ -147,17 +145,14 @@ INT_PTR SourceNext(HWND page) {
 
 INT_PTR SourceFileProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_INITDIALOG:
-      return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == kBrowse && HIWORD(wParam) == BN_CLICKED) Browse(page);
       return TRUE;
     case WM_NOTIFY:
       switch (NotifyHeader(lParam)->code) {
-        case PSN_SETACTIVE:
-          return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, FillSourcePage);
-        case PSN_WIZNEXT:
-          return SourceNext(page);
+        case PSN_SETACTIVE: return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, FillSourcePage);
+        case PSN_WIZNEXT: return SourceNext(page);
       }
       return FALSE;
   }
@@ -205,9 +200,12 @@ void RefreshPreview(HWND page) {
 
 void ShowSeparator(HWND page, char separator) {
   int button = kOtherRadio;
-  if (separator == '\t') button = kTabRadio;
-  else if (separator == ',') button = kCommaRadio;
-  else if (separator == '~') button = kTildeRadio;
+  if (separator == '\t')
+    button = kTabRadio;
+  else if (separator == ',')
+    button = kCommaRadio;
+  else if (separator == '~')
+    button = kTildeRadio;
   CheckRadioButton(page, kTabRadio, kOtherRadio, button);
   const char other[2] = {button == kOtherRadio ? separator : '\0', '\0'};
   SetDlgItemTextA(page, kOtherEdit, other);
@@ -232,18 +230,25 @@ void SeparatorCommand(HWND page, int id, int code) {
   if (g_loading) return;
   ImportTemplate& t = CurrentImportTemplate();
   const bool clicked = code == BN_CLICKED;
-  if (id == kTabRadio && clicked) t.fieldSeparator = '\t';
-  else if (id == kCommaRadio && clicked) t.fieldSeparator = ',';
-  else if (id == kTildeRadio && clicked) t.fieldSeparator = '~';
+  if (id == kTabRadio && clicked)
+    t.fieldSeparator = '\t';
+  else if (id == kCommaRadio && clicked)
+    t.fieldSeparator = ',';
+  else if (id == kTildeRadio && clicked)
+    t.fieldSeparator = '~';
   else if ((id == kOtherRadio && clicked) ||
            (id == kOtherEdit && code == EN_CHANGE && IsDlgButtonChecked(page, kOtherRadio) == BST_CHECKED)) {
     // An empty edit leaves the separator as it was: no character separates nothing.
     const std::string other = GetWindowTextString(GetDlgItem(page, kOtherEdit));
     if (!other.empty()) t.fieldSeparator = other[0];
-  } else if (id == kNamesCheck && clicked) t.fieldNames = IsDlgButtonChecked(page, kNamesCheck) == BST_CHECKED;
-  else if (id == kStripCheck && clicked) t.stripQuotes = IsDlgButtonChecked(page, kStripCheck) == BST_CHECKED;
-  else if (id == kSkipEdit && code == EN_CHANGE) t.skipRows = static_cast<int>(GetDlgItemInt(page, kSkipEdit, nullptr, FALSE));
-  else return;
+  } else if (id == kNamesCheck && clicked)
+    t.fieldNames = IsDlgButtonChecked(page, kNamesCheck) == BST_CHECKED;
+  else if (id == kStripCheck && clicked)
+    t.stripQuotes = IsDlgButtonChecked(page, kStripCheck) == BST_CHECKED;
+  else if (id == kSkipEdit && code == EN_CHANGE)
+    t.skipRows = static_cast<int>(GetDlgItemInt(page, kSkipEdit, nullptr, FALSE));
+  else
+    return;
   RefreshPreview(page);
 }
 
@@ -251,12 +256,8 @@ void SeparatorCommand(HWND page, int id, int code) {
 
 INT_PTR SeparatorProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_INITDIALOG:
-      SendDlgItemMessageA(page, kOtherEdit, EM_LIMITTEXT, 1, 0);
-      return TRUE;
-    case WM_COMMAND:
-      SeparatorCommand(page, LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
+    case WM_INITDIALOG: SendDlgItemMessageA(page, kOtherEdit, EM_LIMITTEXT, 1, 0); return TRUE;
+    case WM_COMMAND: SeparatorCommand(page, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_NOTIFY:
       if (NotifyHeader(lParam)->code == PSN_SETACTIVE) {
         return ActivatePage(page, PSWIZB_BACK | PSWIZB_NEXT, FillSeparatorPage);

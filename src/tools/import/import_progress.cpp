@@ -86,9 +86,7 @@ INT_PTR ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetDlgItemTextA(h, kFileName, reinterpret_cast<Progress*>(lParam)->t.inputFilename.c_str());
       PostMessageA(h, kStartMessage, 0, 0);
       return TRUE;
-    case kStartMessage:
-      RunInWindow(h);
-      return TRUE;
+    case kStartMessage: RunInWindow(h); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) != kButton && LOWORD(wParam) != IDCANCEL) return FALSE;
       [[fallthrough]];

@@ -408,8 +408,8 @@ ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const
   commit();
   if (totals.cancelled) list(Format("Import cancelled after %ld lines.", totals.lines));
   progress(totals.lines, true);
-  list(Format("%ld lines processed, %ld records inserted, %ld records updated.", totals.lines,
-              totals.inserted, totals.updated));
+  list(Format("%ld lines processed, %ld records inserted, %ld records updated.", totals.lines, totals.inserted,
+              totals.updated));
   return totals;
 }
 

@@ -141,28 +141,39 @@ void ReadTemplate(std::istream& in, ImportTemplate& t) {
     const std::string value = ValueOf(rest);
     switch (section) {
       case Section::Template:
-        if (key == "Name") t.name = value;
-        else if (key == "InputFilename") t.inputFilename = value;
-        else if (key == "OutputTable") t.outputTable = value;
-        else if (key == "FieldNames") t.fieldNames = Flag(value);
-        else if (key == "ValidateRelatedRecords") t.validateRelatedRecords = Flag(value);
-        else if (key == "SkipRows") t.skipRows = std::max(0, std::atoi(value.c_str()));
+        if (key == "Name")
+          t.name = value;
+        else if (key == "InputFilename")
+          t.inputFilename = value;
+        else if (key == "OutputTable")
+          t.outputTable = value;
+        else if (key == "FieldNames")
+          t.fieldNames = Flag(value);
+        else if (key == "ValidateRelatedRecords")
+          t.validateRelatedRecords = Flag(value);
+        else if (key == "SkipRows")
+          t.skipRows = std::max(0, std::atoi(value.c_str()));
         else if (key == "FieldSeperator") {
           // A blank separator trims away; it is the first character of the raw rest then.
-          if (!value.empty()) t.fieldSeparator = value.front();
-          else if (!rest.empty()) t.fieldSeparator = rest.front();
+          if (!value.empty())
+            t.fieldSeparator = value.front();
+          else if (!rest.empty())
+            t.fieldSeparator = rest.front();
         }
         break;
       case Section::Field:
-        if (key == "Name") t.mappings.back().name = value;
-        else if (key == "MappedTo") t.mappings.back().mappedTo = value;
+        if (key == "Name")
+          t.mappings.back().name = value;
+        else if (key == "MappedTo")
+          t.mappings.back().mappedTo = value;
         break;
       case Section::FieldValue:
-        if (key == "Name") t.values.back().name = value;
-        else if (key == "Value") t.values.back().value = value;
+        if (key == "Name")
+          t.values.back().name = value;
+        else if (key == "Value")
+          t.values.back().value = value;
         break;
-      case Section::Other:
-        break;
+      case Section::Other: break;
     }
   }
 }
@@ -181,8 +192,7 @@ bool ReadTemplateFile(const std::string& path, ImportTemplate& t) {
 std::vector<TemplateListEntry> ListTemplates(const std::string& folder) {
   std::vector<TemplateListEntry> list;
   std::error_code ec;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
     const std::string file = entry.path().filename().string();
     if (file.size() < 4 || !sys::EqualsNoCase(std::string_view(file).substr(file.size() - 4), ".tpl")) continue;
     if (!entry.is_regular_file(ec)) continue;

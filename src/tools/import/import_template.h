@@ -30,7 +30,7 @@ namespace varo {
 inline constexpr const char* kNoTarget = "<none>";
 
 struct ImportFieldMapping {
-  std::string name;                // the column's name (from the file's first line, or "Field n")
+  std::string name;                  // the column's name (from the file's first line, or "Field n")
   std::string mappedTo = kNoTarget;  // an attribute's label, or "<none>"
 };
 
@@ -45,13 +45,13 @@ struct ImportTemplate {
   std::string inputFilename;  // the delimited input file
   std::string outputTable;    // the title of the destination entity
   char fieldSeparator = ',';
-  bool fieldNames = true;     // the first line holds column names
-  bool stripQuotes = true;    // remove one surrounding pair of double quotes from each field
+  bool fieldNames = true;   // the first line holds column names
+  bool stripQuotes = true;  // remove one surrounding pair of double quotes from each field
   bool validateRelatedRecords = true;
-  int skipRows = 0;           // lines skipped after the optional name line
+  int skipRows = 0;  // lines skipped after the optional name line
   std::vector<ImportFieldMapping> mappings;
   std::vector<ImportFieldValue> values;
-  bool isNew = false;         // created on the first page and not yet taken to the mapping pages
+  bool isNew = false;  // created on the first page and not yet taken to the mapping pages
 };
 
 // ---- File names ------------------------------------------------------------------------------

@@ -95,7 +95,8 @@ std::vector<std::uint8_t> SeparatorPage() {
 // Pages 4 and 5 share one layout: the list on top, below it a read-only line showing the selected
 // row, and under that the page's own control that changes the row.
 void AddListAndShownRow(DialogTemplateWriter& t, int list, const char* shownLabel, int shown) {
-  t.AddItem(0, WC_LISTVIEW, "", list, 7, 7, 303, 120, kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+  t.AddItem(0, WC_LISTVIEW, "", list, 7, 7, 303, 120,
+            kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
   t.AddItem(kStatic, shownLabel, -1, 7, 136, 60, 10, SS_LEFT);
   t.AddItem(kEdit, "", shown, 70, 134, 240, 12, WS_BORDER | ES_READONLY | ES_AUTOHSCROLL);
 }
@@ -120,8 +121,8 @@ std::vector<std::uint8_t> ValuesPage() {
 
 std::vector<std::uint8_t> SummaryPage() {
   DialogTemplateWriter t(kPageStyle, 0, 0, kPageWidth, kPageHeight, "Summary");
-  t.AddItem(kStatic, "Summary of Import Actions to be carried out (Press Finish to start processing)\n",
-            kHeading, 7, 4, 303, 20, SS_LEFT);
+  t.AddItem(kStatic, "Summary of Import Actions to be carried out (Press Finish to start processing)\n", kHeading, 7, 4,
+            303, 20, SS_LEFT);
   t.AddItem(kListBox, "", kSummaryList, 7, 26, 303, 150, kTab | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT);
   AddStatusLine(t);
   return t.Bytes();
@@ -131,7 +132,7 @@ void RegisterPages() {
   static bool done = false;
   if (done && FindDialogResource("IMPORTWIZARD1")) return;
   const std::vector<std::uint8_t> pages[] = {SelectTemplatePage(), SourceFilePage(), SeparatorPage(),
-                                             MappingPage(), ValuesPage(), SummaryPage()};
+                                             MappingPage(),        ValuesPage(),     SummaryPage()};
   for (int i = 0; i < 6; ++i) {
     const std::string name = "IMPORTWIZARD" + std::to_string(i + 1);
     RegisterDialogResource(name.c_str(), pages[i].data(), pages[i].size());

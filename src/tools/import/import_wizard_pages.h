@@ -21,9 +21,8 @@ inline constexpr int kNewRadio = 1001, kExistingRadio = 1002, kNameEdit = 1003, 
 // 2: Select Source file.
 inline constexpr int kFileEdit = 1010, kBrowse = 1011, kTableCombo = 1012, kRelatedCheck = 1013;
 // 3: Select Field Seperator.
-inline constexpr int kTabRadio = 1020, kCommaRadio = 1021, kTildeRadio = 1022, kOtherRadio = 1023,
-                     kOtherEdit = 1024, kSkipEdit = 1025, kNamesCheck = 1026, kStripCheck = 1027,
-                     kTextPreview = 1028, kListPreview = 1029;
+inline constexpr int kTabRadio = 1020, kCommaRadio = 1021, kTildeRadio = 1022, kOtherRadio = 1023, kOtherEdit = 1024,
+                     kSkipEdit = 1025, kNamesCheck = 1026, kStripCheck = 1027, kTextPreview = 1028, kListPreview = 1029;
 // 4: Match import fields with database fields.
 inline constexpr int kMapList = 1030, kColumnEdit = 1031, kTargetCombo = 1032;
 // 5: Assign values to remaining database fields.
@@ -34,7 +33,7 @@ inline constexpr int kHeading = 1050, kSummaryList = 1051;
 // What the wizard run shares between its pages.
 struct WizardRun {
   win::HWND owner = 0;
-  const Entity* opener = nullptr;  // the default destination
+  const Entity* opener = nullptr;            // the default destination
   std::vector<TemplateListEntry> templates;  // page 1's list, in the list's order
 };
 WizardRun& Run();

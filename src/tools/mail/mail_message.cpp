@@ -85,8 +85,8 @@ std::vector<std::string> ResolveRecipients(const MailSettings& settings, const s
   };
   for (const std::string& name : Split(list, ';')) {
     if (out.size() >= kMaxRecipients) break;
-    const std::string members =
-        settings.configPath.empty() ? std::string()
+    const std::string members = settings.configPath.empty()
+                                    ? std::string()
                                     : sys::GetPrivateProfileString("Mailing List", name, "", settings.configPath);
     const bool isList = !members.empty();
     for (const std::string& member : isList ? Split(members, ';') : std::vector<std::string>{name}) {
@@ -115,8 +115,8 @@ std::string Base64(std::string_view bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
     out += kAlphabet[v >> 18];
     out += kAlphabet[(v >> 12) & 63];
     out += kAlphabet[(v >> 6) & 63];
@@ -169,14 +169,17 @@ std::string SafeFileName(std::string_view name) {
 std::string BuildMailMessage(const MailContent& m, const std::string& boundary, const std::string& date) {
   std::string to;
   for (const std::string& address : m.to) to += (to.empty() ? "" : ",\r\n ") + address;
-  std::string out = "Date: " + date + "\r\nFrom: " + m.from + "\r\nTo: " + to + "\r\nSubject: " +
-                    HeaderText(m.subject) + "\r\nMIME-Version: 1.0\r\n";
-  const std::string text = "Content-Type: text/plain; charset=UTF-8\r\n"
-                           "Content-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(m.body);
+  std::string out = "Date: " + date + "\r\nFrom: " + m.from + "\r\nTo: " + to +
+                    "\r\nSubject: " + HeaderText(m.subject) + "\r\nMIME-Version: 1.0\r\n";
+  const std::string text =
+      "Content-Type: text/plain; charset=UTF-8\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n" +
+      Base64Lines(m.body);
   if (m.attachmentName.empty()) return out + text;
   out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
   out += "--" + boundary + "\r\n" + text;
-  out += "--" + boundary + "\r\nContent-Type: application/octet-stream\r\n"
+  out += "--" + boundary +
+         "\r\nContent-Type: application/octet-stream\r\n"
          "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
          HeaderText(SafeFileName(m.attachmentName)) + "\"\r\n\r\n" + Base64Lines(m.attachment);
   out += "--" + boundary + "--\r\n";

@@ -47,8 +47,7 @@ struct MailContent {
 
 // The whole message (headers, then a text part and the attachment as MIME parts), lines ending in
 // CR LF. `boundary` separates the parts; `date` is the Date header's value.
-std::string BuildMailMessage(const MailContent& content, const std::string& boundary,
-                             const std::string& date);
+std::string BuildMailMessage(const MailContent& content, const std::string& boundary, const std::string& date);
 
 std::string Base64(std::string_view bytes);
 

@@ -30,7 +30,7 @@ bool ReadFile(const std::string& path, std::string& out) {
 std::string RfcDate() {
   char text[64];
   const std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&now, &tm);
   std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S %z", &tm);
   return text;
@@ -98,8 +98,8 @@ bool SendMail(const MailSettings& settings, const MailRequest& request, std::ost
   m.from = settings.from;
   m.to = ResolveRecipients(settings, request.recipients);
   if (m.to.empty()) {
-    ShowMessageBox("None of the supplied recipients where listed in the MAPI address book.\n - " +
-                       request.recipients + " not found!\n",
+    ShowMessageBox("None of the supplied recipients where listed in the MAPI address book.\n - " + request.recipients +
+                       " not found!\n",
                    "Send Mail", mb::kOk | mb::kIconStop);
     return false;
   }

@@ -9,8 +9,8 @@
 namespace varo {
 
 std::optional<CompanyHeading> ReadCompanyHeading() {
-  static const char* const kColumns[] = {"REPORT_BY", "NAME", "CONTACT", "ADDRESS", "SUBURB", "STATE", "POSTCODE",
-                                         "PHONE", "FAX", "EMAIL", "SALES_TAX", "ABN", "ACN", "WEB_SITE"};
+  static const char* const kColumns[] = {"REPORT_BY", "NAME", "CONTACT", "ADDRESS",   "SUBURB", "STATE", "POSTCODE",
+                                         "PHONE",     "FAX",  "EMAIL",   "SALES_TAX", "ABN",    "ACN",   "WEB_SITE"};
   if (!TheEnvironment) return std::nullopt;
   auto connection = OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName);
   if (!SqlSucceeded(*connection)) return std::nullopt;

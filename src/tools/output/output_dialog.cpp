@@ -119,9 +119,7 @@ INT_PTR Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     }
-    case WM_CLOSE:
-      EndDialog(h, 0);
-      return TRUE;
+    case WM_CLOSE: EndDialog(h, 0); return TRUE;
   }
   return FALSE;
 }

@@ -14,8 +14,7 @@ OutputRows RecordListRows(TDBRecList& list, Entity& entity, const std::vector<Ou
     rows.columns.push_back({c.header.empty() ? a.label : c.header, a.typeCode, c.noShow});
   }
   rows.fetchAll = [&list] {
-    while (list.RowsPending() && list.RecordAt(list.RecordCount())) {
-    }
+    while (list.RowsPending() && list.RecordAt(list.RecordCount())) {}
     return static_cast<long>(list.RecordCount());
   };
   std::vector<int> attributes;

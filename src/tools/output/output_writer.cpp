@@ -45,7 +45,9 @@ std::string UpToFirstDot(const std::string& name) {
 
 }  // namespace
 
-std::string OutputFileNameFor(const std::string& name, OutputFormat f) { return UpToFirstDot(name) + OutputExtension(f); }
+std::string OutputFileNameFor(const std::string& name, OutputFormat f) {
+  return UpToFirstDot(name) + OutputExtension(f);
+}
 
 std::string CompanionFileName(const std::string& name) { return UpToFirstDot(name) + ".csv"; }
 
@@ -76,7 +78,7 @@ std::string CsvField(const std::string& text) {
 
 std::string TodayText() {
   const std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&now, &tm);
   char text[16];
   std::strftime(text, sizeof text, "%d/%m/%Y", &tm);
@@ -144,22 +146,36 @@ struct Files {
 
 // ---------------------------------------------------------------- the page's head and report heading
 
-const char* const kStyle[] = {
-    "<style type=\"text/css\">\n", "body{font-family:verdana;font-size:8pt;}\n", "td{font-family:verdana;\n",
-    "   font-size:8pt}\n", "tr{font-family:verdana;font-size:8pt;}\n", ".blank{background-color:#FFFFFF;}\n",
-    ".title{font-family:verdana;\n", "       background-color:#A6CAF0;\n", "       color:black;\n",
-    "       font-weight:bold;\n", "       font-size:8pt}\n", ".even{font-family:verdana;\n",
-    "       background-color:white;\n", "       color:black;\n", "       font-size:8pt}\n",
-    ".odd{font-family:verdana;\n", "       background-color:#EEEEEE;\n", "       color:black;\n",
-    "       font-size:8pt}\n", "</style>\n"};
+const char* const kStyle[] = {"<style type=\"text/css\">\n",
+                              "body{font-family:verdana;font-size:8pt;}\n",
+                              "td{font-family:verdana;\n",
+                              "   font-size:8pt}\n",
+                              "tr{font-family:verdana;font-size:8pt;}\n",
+                              ".blank{background-color:#FFFFFF;}\n",
+                              ".title{font-family:verdana;\n",
+                              "       background-color:#A6CAF0;\n",
+                              "       color:black;\n",
+                              "       font-weight:bold;\n",
+                              "       font-size:8pt}\n",
+                              ".even{font-family:verdana;\n",
+                              "       background-color:white;\n",
+                              "       color:black;\n",
+                              "       font-size:8pt}\n",
+                              ".odd{font-family:verdana;\n",
+                              "       background-color:#EEEEEE;\n",
+                              "       color:black;\n",
+                              "       font-size:8pt}\n",
+                              "</style>\n"};
 
 struct Line {
   const char* key;
   const char* id;
   const char* label;
 };
-const Line kContactLines[] = {{"ADDRESS", "address", "Address"}, {"PHONE", "phone", "Phone"},
-                              {"FAX", "fax", "Fax"}, {"EMAIL", "email", "Email"},
+const Line kContactLines[] = {{"ADDRESS", "address", "Address"},
+                              {"PHONE", "phone", "Phone"},
+                              {"FAX", "fax", "Fax"},
+                              {"EMAIL", "email", "Email"},
                               {"WEB_SITE", "website", "Web Site"}};
 
 void WriteReportHeading(Files& f, const CompanyHeading& c, const OutputOptions& o, const std::string& companion) {
@@ -171,9 +187,10 @@ void WriteReportHeading(Files& f, const CompanyHeading& c, const OutputOptions& 
   for (const Line& l : kContactLines) {
     if (!value(l.key).empty()) f.Main(std::string("    ") + l.id + ".style.display='none';\n");
   }
-  f.Main("    hr1.style.display='none';\n    hr2.style.display='none';\n    help.style.display='none';\n"
-         "    csv.style.display='none';\n    info.style.display='none';\n    hide.style.display='none';\n"
-         "}\n</SCRIPT>\n</head>\n<body>\n");
+  f.Main(
+      "    hr1.style.display='none';\n    hr2.style.display='none';\n    help.style.display='none';\n"
+      "    csv.style.display='none';\n    info.style.display='none';\n    hide.style.display='none';\n"
+      "}\n</SCRIPT>\n</head>\n<body>\n");
   f.Main(std::string("<A id=brand HREF='") + kMakerSite + "'><IMG SRC='brand.jpg' ALT='" + kMakerSite +
          "' style='position:absolute;left:657px;top:18px;z-index:100' border=0></A>\n");
   f.Main("<TABLE id=license>\n <TR class='blank'><TD class='blank'>\n  <p><B>" + HtmlEscape(value("NAME")) +
@@ -186,16 +203,18 @@ void WriteReportHeading(Files& f, const CompanyHeading& c, const OutputOptions& 
     f.Main(std::string(" <TR id=") + l.id + " class='blank'><TD class='blank'>\n  <p><B>" + l.label + ": " +
            HtmlEscape(v) + "</B></p>\n </TD></TR>\n");
   }
-  const std::string title = HtmlEscape(o.modelName) + ": Output of records from the " + HtmlEscape(o.entityTitle) + " Table";
+  const std::string title =
+      HtmlEscape(o.modelName) + ": Output of records from the " + HtmlEscape(o.entityTitle) + " Table";
   f.Main("</TABLE>\n<HR id=hr1>\n<TABLE width='100%'>\n <TR><TD align='CENTER' class='odd'>\n  <p><B>" + title +
-         "</B></p>\n </TD>\n <TD align='CENTER' class='odd'>\n  <p><B>Report Date&nbsp;</b></br>" +
-         HtmlEscape(o.date) + "</p>\n  </Td>\n</TR>\n</TABLE>\n<HR id=hr2>\n");
+         "</B></p>\n </TD>\n <TD align='CENTER' class='odd'>\n  <p><B>Report Date&nbsp;</b></br>" + HtmlEscape(o.date) +
+         "</p>\n  </Td>\n</TR>\n</TABLE>\n<HR id=hr2>\n");
   f.Main("<A id=csv HREF='" + HtmlEscape(companion) + "'>Download CSV File</a>\n");
   const std::string subject = "VARO help: " + value("NAME") + " - " + o.entityTitle;
-  f.Main(std::string("&nbsp;&nbsp;<A id=help HREF='mailto:") + kMakerHelp + "?subject=" +
-         HtmlEscape(UrlText(subject)) + "'>E-mail a help enquiry to the makers of VARO</A>");
-  f.Main("&nbsp;&nbsp;\n<INPUT id=hide TYPE=button onclick='hrh()' VALUE='Hide Report Heading'>\n"
-         "<p id=info>&nbsp;&nbsp;Click on Refresh button to restore</p>\n");
+  f.Main(std::string("&nbsp;&nbsp;<A id=help HREF='mailto:") + kMakerHelp + "?subject=" + HtmlEscape(UrlText(subject)) +
+         "'>E-mail a help enquiry to the makers of VARO</A>");
+  f.Main(
+      "&nbsp;&nbsp;\n<INPUT id=hide TYPE=button onclick='hrh()' VALUE='Hide Report Heading'>\n"
+      "<p id=info>&nbsp;&nbsp;Click on Refresh button to restore</p>\n");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace varo {
 enum class OutputFormat { Text = 0, Csv = 1, Html = 2 };
 
 // The combo box texts and extensions, in combo order.
-const char* OutputFormatText(OutputFormat f);   // "Tab delimited text", "Comma seperated text", "HTML text"
-const char* OutputExtension(OutputFormat f);    // ".txt", ".csv", ".htm"
+const char* OutputFormatText(OutputFormat f);  // "Tab delimited text", "Comma seperated text", "HTML text"
+const char* OutputExtension(OutputFormat f);   // ".txt", ".csv", ".htm"
 // The name up to the first '.' of its file name (the folders keep theirs; the whole name when it has
 // none) plus the format's extension.
 std::string OutputFileNameFor(const std::string& name, OutputFormat f);

@@ -13,9 +13,9 @@ namespace {
 struct ComboState : ControlState {
   StringList list;
   int cur = -1;
-  size_t limit = 0;        // characters of the edit field; 0: none
+  size_t limit = 0;                 // characters of the edit field; 0: none
   size_t selStart = 0, selEnd = 0;  // the edit field's selection (bytes)
-  bool full = false;       // the last typed character did not fit
+  bool full = false;                // the last typed character did not fit
   bool dropped = false;
   ControlKind Kind() const override { return ControlKind::kComboBox; }
   void Describe(HWND, ControlSnapshot& out) const override {
@@ -60,8 +60,11 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   StringList& l = s->list;
   Window* w = Find(h);
   switch (msg) {
-    case WM_NCCREATE: if (DropList(h)) w->text.clear(); return TRUE;
-    case CB_ADDSTRING: case CB_INSERTSTRING: {
+    case WM_NCCREATE:
+      if (DropList(h)) w->text.clear();
+      return TRUE;
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
       int i = msg == CB_ADDSTRING ? l.Add(TextArg(lParam), StyleOf(h) & CBS_SORT)
                                   : l.Insert(static_cast<int>(static_cast<std::intptr_t>(wParam)), TextArg(lParam));
       if (s->cur >= i) ++s->cur;
@@ -70,8 +73,10 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_DELETESTRING:
       if (!l.Valid(wParam)) return CB_ERR;
       l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(wParam));
-      if (s->cur == static_cast<int>(wParam)) Select(h, *s, -1);
-      else if (s->cur > static_cast<int>(wParam)) --s->cur;
+      if (s->cur == static_cast<int>(wParam))
+        Select(h, *s, -1);
+      else if (s->cur > static_cast<int>(wParam))
+        --s->cur;
       return l.Count();
     case CB_RESETCONTENT:
       l.items.clear();
@@ -88,11 +93,17 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       Select(h, *s, static_cast<int>(wParam));
       return s->cur;
-    case CB_GETLBTEXT: return l.Valid(wParam) ? CopyUnbounded(l.items[wParam].text, reinterpret_cast<char*>(lParam)) : CB_ERR;
+    case CB_GETLBTEXT:
+      return l.Valid(wParam) ? CopyUnbounded(l.items[wParam].text, reinterpret_cast<char*>(lParam)) : CB_ERR;
     case CB_GETLBTEXTLEN: return l.Valid(wParam) ? static_cast<LRESULT>(l.items[wParam].text.size()) : CB_ERR;
     case CB_GETITEMDATA: return l.Valid(wParam) ? l.items[wParam].data : CB_ERR;
-    case CB_SETITEMDATA: if (!l.Valid(wParam)) return CB_ERR; l.items[wParam].data = lParam; return TRUE;
-    case CB_FINDSTRING: case CB_FINDSTRINGEXACT: case CB_SELECTSTRING: {
+    case CB_SETITEMDATA:
+      if (!l.Valid(wParam)) return CB_ERR;
+      l.items[wParam].data = lParam;
+      return TRUE;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: {
       int i = l.Find(static_cast<int>(static_cast<std::intptr_t>(wParam)), TextArg(lParam), msg == CB_FINDSTRINGEXACT);
       if (i >= 0 && msg == CB_SELECTSTRING) Select(h, *s, i);
       return i < 0 ? CB_ERR : i;
@@ -106,10 +117,12 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
     case CB_GETEDITSEL: {
-      DWORD a = static_cast<DWORD>(std::min(s->selStart, s->selEnd)), b = static_cast<DWORD>(std::max(s->selStart, s->selEnd));
+      DWORD a = static_cast<DWORD>(std::min(s->selStart, s->selEnd)),
+            b = static_cast<DWORD>(std::max(s->selStart, s->selEnd));
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(b, 0xFFFF))));
+      return static_cast<LRESULT>(
+          MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(b, 0xFFFF))));
     }
     case CB_SETEDITSEL: {
       if (DropList(h)) return CB_ERR;
@@ -135,7 +148,11 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (DropList(h)) return 0;
       ApplyAsTyped(
           h, w->text, TextArg(lParam), false, 0,
-          [h](size_t a, size_t b) { SendMessageA(h, CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(std::min<size_t>(a, 0xFFFF)), static_cast<WORD>(std::min<size_t>(b, 0xFFFF)))); },
+          [h](size_t a, size_t b) {
+            SendMessageA(h, CB_SETEDITSEL, 0,
+                         MAKELPARAM(static_cast<WORD>(std::min<size_t>(a, 0xFFFF)),
+                                    static_cast<WORD>(std::min<size_t>(b, 0xFFFF))));
+          },
           [h] {
             ComboState* again = StateOf<ComboState>(h);
             return again && again->full;
@@ -173,11 +190,16 @@ LRESULT ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (l.Count() == 0) return 0;
       int i = s->cur;
-      if (wParam == VK_DOWN) i = std::min(l.Count() - 1, i + 1);
-      else if (wParam == VK_UP) i = std::max(0, i - 1);
-      else if (wParam == VK_HOME) i = 0;
-      else if (wParam == VK_END) i = l.Count() - 1;
-      else return 0;
+      if (wParam == VK_DOWN)
+        i = std::min(l.Count() - 1, i + 1);
+      else if (wParam == VK_UP)
+        i = std::max(0, i - 1);
+      else if (wParam == VK_HOME)
+        i = 0;
+      else if (wParam == VK_END)
+        i = l.Count() - 1;
+      else
+        return 0;
       if (i != s->cur) {
         Select(h, *s, i);
         NotifyParentCommand(h, CBN_SELCHANGE);

@@ -10,8 +10,8 @@
 namespace win::detail {
 namespace {
 
-const char* kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                         "August", "September", "October", "November", "December"};
+const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                         "July",    "August",   "September", "October", "November", "December"};
 const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 // The format split into fields and literal runs.
@@ -82,15 +82,22 @@ std::string FormatDateTime(const SYSTEMTIME& t, const std::string& fmt, std::vec
     switch (tok.letter) {
       case 0: out += tok.literal; continue;
       case 'd':
-        if (n <= 2) num(t.wDay, static_cast<int>(n));
-        else out += n == 3 ? std::string(kDays[t.wDayOfWeek % 7]).substr(0, 3) : kDays[t.wDayOfWeek % 7];
+        if (n <= 2)
+          num(t.wDay, static_cast<int>(n));
+        else
+          out += n == 3 ? std::string(kDays[t.wDayOfWeek % 7]).substr(0, 3) : kDays[t.wDayOfWeek % 7];
         break;
       case 'M':
-        if (n <= 2) num(t.wMonth, static_cast<int>(n));
-        else out += n == 3 ? std::string(kMonths[(t.wMonth + 11) % 12]).substr(0, 3) : kMonths[(t.wMonth + 11) % 12];
+        if (n <= 2)
+          num(t.wMonth, static_cast<int>(n));
+        else
+          out += n == 3 ? std::string(kMonths[(t.wMonth + 11) % 12]).substr(0, 3) : kMonths[(t.wMonth + 11) % 12];
         break;
       case 'y':
-        if (n <= 2) num(t.wYear % 100, static_cast<int>(n)); else num(t.wYear, 4);
+        if (n <= 2)
+          num(t.wYear % 100, static_cast<int>(n));
+        else
+          num(t.wYear, 4);
         break;
       case 'h': num(t.wHour % 12 == 0 ? 12 : t.wHour % 12, static_cast<int>(std::min<size_t>(n, 2))); break;
       case 'H': num(t.wHour, static_cast<int>(std::min<size_t>(n, 2))); break;
@@ -111,7 +118,9 @@ bool ParseIso(const std::string& text, SYSTEMTIME t, SYSTEMTIME* out) {
   int got = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail);
   if (got >= 3 && got <= 6 && got != 4) {
     t.wYear = static_cast<WORD>(y), t.wMonth = static_cast<WORD>(mo), t.wDay = static_cast<WORD>(d);
-    if (got >= 5) t.wHour = static_cast<WORD>(h), t.wMinute = static_cast<WORD>(mi), t.wSecond = static_cast<WORD>(got == 6 ? s : 0);
+    if (got >= 5)
+      t.wHour = static_cast<WORD>(h), t.wMinute = static_cast<WORD>(mi),
+      t.wSecond = static_cast<WORD>(got == 6 ? s : 0);
   } else if ((got = std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &mi, &s, &tail)) >= 2 && got <= 3) {
     t.wHour = static_cast<WORD>(h), t.wMinute = static_cast<WORD>(mi), t.wSecond = static_cast<WORD>(got == 3 ? s : 0);
   } else {
@@ -129,7 +138,9 @@ bool ParseDateTime(const std::string& text, const std::string& fmt, const SYSTEM
   t.wMilliseconds = 0;
   size_t i = 0;
   bool pm = false, hasAmPm = false, ok = true;
-  auto skipSpaces = [&] { while (i < text.size() && text[i] == ' ') ++i; };
+  auto skipSpaces = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
   for (const Token& tok : Tokens(fmt)) {
     if (!ok) break;
     if (!tok.letter) {  // a separator matches any run of separators
@@ -156,15 +167,18 @@ bool ParseDateTime(const std::string& text, const std::string& fmt, const SYSTEM
     }
     if (tok.letter == 't') {
       hasAmPm = true;
-      if (i < text.size() && (text[i] == 'P' || text[i] == 'p')) pm = true;
-      else if (!(i < text.size() && (text[i] == 'A' || text[i] == 'a'))) ok = false;
+      if (i < text.size() && (text[i] == 'P' || text[i] == 'p'))
+        pm = true;
+      else if (!(i < text.size() && (text[i] == 'A' || text[i] == 'a')))
+        ok = false;
       while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
       continue;
     }
     size_t maxDigits = tok.letter == 'y' && tok.count >= 3 ? 4 : 2;
     size_t j = i;
     int v = 0;
-    while (j < text.size() && j - i < maxDigits && std::isdigit(static_cast<unsigned char>(text[j]))) v = v * 10 + (text[j++] - '0');
+    while (j < text.size() && j - i < maxDigits && std::isdigit(static_cast<unsigned char>(text[j])))
+      v = v * 10 + (text[j++] - '0');
     if (j == i) {
       ok = false;
       break;
@@ -175,7 +189,8 @@ bool ParseDateTime(const std::string& text, const std::string& fmt, const SYSTEM
       case 'd': t.wDay = static_cast<WORD>(v); break;
       case 'M': t.wMonth = static_cast<WORD>(v); break;
       case 'y': t.wYear = static_cast<WORD>(twoDigitYear ? (v < 30 ? 2000 + v : 1900 + v) : v); break;
-      case 'h': case 'H': t.wHour = static_cast<WORD>(v); break;
+      case 'h':
+      case 'H': t.wHour = static_cast<WORD>(v); break;
       case 'm': t.wMinute = static_cast<WORD>(v); break;
       case 's': t.wSecond = static_cast<WORD>(v); break;
     }
@@ -199,7 +214,8 @@ void StepDateField(SYSTEMTIME& t, char letter, int delta) {
     case 'd': t.wDay = static_cast<WORD>(wrap(t.wDay + delta, 1, DaysInMonth(t.wYear, t.wMonth))); break;
     case 'M': t.wMonth = static_cast<WORD>(wrap(t.wMonth + delta, 1, 12)); break;
     case 'y': t.wYear = static_cast<WORD>(std::clamp(t.wYear + delta, 1601, 9999)); break;
-    case 'h': case 'H': t.wHour = static_cast<WORD>(wrap(t.wHour + delta, 0, 23)); break;
+    case 'h':
+    case 'H': t.wHour = static_cast<WORD>(wrap(t.wHour + delta, 0, 23)); break;
     case 'm': t.wMinute = static_cast<WORD>(wrap(t.wMinute + delta, 0, 59)); break;
     case 's': t.wSecond = static_cast<WORD>(wrap(t.wSecond + delta, 0, 59)); break;
     case 't': t.wHour = static_cast<WORD>((t.wHour + 12) % 24); break;

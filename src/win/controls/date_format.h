@@ -11,8 +11,8 @@
 namespace win::detail {
 
 struct DateField {
-  char letter = 0;       // d M y h H m s t
-  size_t count = 0;      // letters in the format ("dd" is 2)
+  char letter = 0;            // d M y h H m s t
+  size_t count = 0;           // letters in the format ("dd" is 2)
   size_t start = 0, end = 0;  // its place in the formatted text (bytes)
 };
 

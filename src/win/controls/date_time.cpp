@@ -2,9 +2,9 @@
 // "none" check box of DTS_SHOWNONE. User changes notify DTN_DATETIMECHANGE; DTM_SETSYSTEMTIME
 // does not. Without a format the date shows as yyyy-MM-dd and the time as HH:mm:ss.
 // The user types the text in the format shown (ISO text is taken too), or types digits into the
-// field under the caret; Left/Right move the caret between fields, Up/Down step the field. A date picker has a calendar drop-down
-// (F4, Alt+Down, its button): the arrows move the day, Page Up/Down the month, Enter picks, Esc
-// closes; DTN_DROPDOWN and DTN_CLOSEUP tell the parent.
+// field under the caret; Left/Right move the caret between fields, Up/Down step the field. A date picker has a calendar
+// drop-down (F4, Alt+Down, its button): the arrows move the day, Page Up/Down the month, Enter picks, Esc closes;
+// DTN_DROPDOWN and DTN_CLOSEUP tell the parent.
 #include <ctime>
 
 #include "win/controls/control_base.h"
@@ -27,7 +27,7 @@ struct DateTimeState : ControlState {
   // caret placed, the value read, the focus gone), as a date typed on the page is.
   bool replacing = false;
   std::string entry;
-  SYSTEMTIME shown;               // the calendar's cursor day (its month is the month shown)
+  SYSTEMTIME shown;  // the calendar's cursor day (its month is the month shown)
   ControlKind Kind() const override { return ControlKind::kDateTime; }
   void Describe(HWND, ControlSnapshot& out) const override;
 };
@@ -45,7 +45,8 @@ SYSTEMTIME Today() {
   SYSTEMTIME t;
   t.wYear = static_cast<WORD>(tm.tm_year + 1900), t.wMonth = static_cast<WORD>(tm.tm_mon + 1);
   t.wDay = static_cast<WORD>(tm.tm_mday), t.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
-  t.wHour = static_cast<WORD>(tm.tm_hour), t.wMinute = static_cast<WORD>(tm.tm_min), t.wSecond = static_cast<WORD>(tm.tm_sec);
+  t.wHour = static_cast<WORD>(tm.tm_hour), t.wMinute = static_cast<WORD>(tm.tm_min),
+  t.wSecond = static_cast<WORD>(tm.tm_sec);
   return t;
 }
 
@@ -197,7 +198,8 @@ void TypeChar(HWND h, DateTimeState& s, WPARAM c) {
     case 'd': t.wDay = static_cast<WORD>(v); break;
     case 'M': t.wMonth = static_cast<WORD>(v); break;
     case 'y': t.wYear = static_cast<WORD>(width == 2 ? (v < 30 ? 2000 + v : 1900 + v) : v); break;
-    case 'h': case 'H': t.wHour = static_cast<WORD>(v); break;
+    case 'h':
+    case 'H': t.wHour = static_cast<WORD>(v); break;
     case 'm': t.wMinute = static_cast<WORD>(v); break;
     case 's': t.wSecond = static_cast<WORD>(v); break;
   }
@@ -223,7 +225,8 @@ LRESULT CalendarKey(HWND h, DateTimeState& s, WPARAM vk) {
     case VK_PRIOR: MoveCalendar(s, 0, -1); break;
     case VK_NEXT: MoveCalendar(s, 0, 1); break;
     case VK_RETURN: Pick(h, s, s.shown.wYear, s.shown.wMonth, s.shown.wDay); break;
-    case VK_ESCAPE: case VK_F4: ShowCalendar(h, s, false); break;
+    case VK_ESCAPE:
+    case VK_F4: ShowCalendar(h, s, false); break;
   }
   return 0;
 }
@@ -265,7 +268,7 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       UpdateText(h, *s);
       return TRUE;
     case WM_SETTEXT: return FALSE;  // the text follows the value
-    case WM_INPUT_TEXT:  // typed in the format shown
+    case WM_INPUT_TEXT:             // typed in the format shown
       s->replacing = false;
       s->entry.clear();
       TakeText(h, *s, TextArg(lParam));
@@ -310,7 +313,8 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (GetFocus() != h) SetFocus(h);
       DateTimeState* again = StateOf<DateTimeState>(h);
       if (!again) return 0;
-      int y = static_cast<int>(lParam / 10000), m = static_cast<int>(lParam / 100 % 100), d = static_cast<int>(lParam % 100);
+      int y = static_cast<int>(lParam / 10000), m = static_cast<int>(lParam / 100 % 100),
+          d = static_cast<int>(lParam % 100);
       switch (wParam) {
         case INPUT_CALENDAR_OPEN: ShowCalendar(h, *again, true); break;
         case INPUT_CALENDAR_CLOSE: ShowCalendar(h, *again, false); break;
@@ -374,7 +378,11 @@ LRESULT DateTimeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         code |= DLGC_WANTALLKEYS;  // Esc and Enter belong to the open calendar
       return code;
     }
-    case WM_SETFOCUS: { NMHDR nm; NotifyParent(h, nm, NM_SETFOCUS); return 0; }
+    case WM_SETFOCUS: {
+      NMHDR nm;
+      NotifyParent(h, nm, NM_SETFOCUS);
+      return 0;
+    }
     case WM_KILLFOCUS: {
       EndEntry(h, *s);
       if (!(s = StateOf<DateTimeState>(h))) return 0;  // a notice of the change closed the window

@@ -12,8 +12,8 @@
 namespace win::detail {
 namespace {
 
-constexpr size_t kDefaultLimit = 32767;   // characters, until EM_LIMITTEXT
-constexpr size_t kNoLimit = 0x7FFFFFFE;     // EM_LIMITTEXT 0
+constexpr size_t kDefaultLimit = 32767;  // characters, until EM_LIMITTEXT
+constexpr size_t kNoLimit = 0x7FFFFFFE;  // EM_LIMITTEXT 0
 
 struct EditState : ControlState {
   size_t selStart = 0, selEnd = 0;
@@ -97,9 +97,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!s) return 0;
   Window* w = Find(h);
   switch (msg) {
-    case WM_NCCREATE:
-      w->text = Convert(h, w->text);
-      return TRUE;
+    case WM_NCCREATE: w->text = Convert(h, w->text); return TRUE;
     case WM_SETTEXT:
       w->text = Convert(h, TextArg(lParam));
       s->selStart = s->selEnd = 0;
@@ -153,7 +151,9 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       size_t n = w->text.size();
       switch (wParam) {
         case VK_LEFT: s->selStart = s->selEnd = s->selEnd > 0 ? Utf8Floor(w->text, s->selEnd - 1) : 0; return 0;
-        case VK_RIGHT: s->selStart = s->selEnd = std::min(n, s->selEnd + Utf8PrefixBytes(w->text, s->selEnd, 1)); return 0;
+        case VK_RIGHT:
+          s->selStart = s->selEnd = std::min(n, s->selEnd + Utf8PrefixBytes(w->text, s->selEnd, 1));
+          return 0;
         case VK_HOME: s->selStart = s->selEnd = 0; return 0;
         case VK_END: s->selStart = s->selEnd = n; return 0;
         case VK_DELETE:
@@ -165,10 +165,12 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case EM_GETSEL: {
-      DWORD a = static_cast<DWORD>(std::min(s->selStart, s->selEnd)), b = static_cast<DWORD>(std::max(s->selStart, s->selEnd));
+      DWORD a = static_cast<DWORD>(std::min(s->selStart, s->selEnd)),
+            b = static_cast<DWORD>(std::max(s->selStart, s->selEnd));
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(b, 0xFFFF))));
+      return static_cast<LRESULT>(
+          MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(b, 0xFFFF))));
     }
     case EM_SETSEL: {
       size_t n = w->text.size();
@@ -189,11 +191,17 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
     case EM_SETMODIFY: s->modified = wParam != 0; return 0;
     case EM_SETREADONLY:
-      if (wParam) w->style |= ES_READONLY; else w->style &= ~ES_READONLY;
+      if (wParam)
+        w->style |= ES_READONLY;
+      else
+        w->style &= ~ES_READONLY;
       return TRUE;
     case EM_SETPASSWORDCHAR:
       s->passwordChar = static_cast<char>(wParam);
-      if (wParam) w->style |= ES_PASSWORD; else w->style &= ~ES_PASSWORD;
+      if (wParam)
+        w->style |= ES_PASSWORD;
+      else
+        w->style &= ~ES_PASSWORD;
       return 0;
     case EM_GETPASSWORDCHAR: return (w->style & ES_PASSWORD) ? static_cast<unsigned char>(s->passwordChar) : 0;
     case EM_GETLINECOUNT: {

@@ -33,7 +33,8 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   StringList& l = s->list;
   auto syncSel = [&] { s->sel.resize(l.items.size(), false); };
   switch (msg) {
-    case LB_ADDSTRING: case LB_INSERTSTRING: {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
       int i = msg == LB_ADDSTRING ? l.Add(TextArg(lParam), StyleOf(h) & LBS_SORT)
                                   : l.Insert(static_cast<int>(static_cast<std::intptr_t>(wParam)), TextArg(lParam));
       s->sel.insert(s->sel.begin() + std::min<size_t>(static_cast<size_t>(i), s->sel.size()), false);
@@ -44,26 +45,45 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!l.Valid(wParam)) return LB_ERR;
       l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(wParam));
       syncSel();
-      if (wParam < s->sel.size() + 1 && s->sel.size() > wParam) s->sel.erase(s->sel.begin() + static_cast<std::ptrdiff_t>(wParam));
+      if (wParam < s->sel.size() + 1 && s->sel.size() > wParam)
+        s->sel.erase(s->sel.begin() + static_cast<std::ptrdiff_t>(wParam));
       syncSel();
-      if (s->cur == static_cast<int>(wParam)) s->cur = -1; else if (s->cur > static_cast<int>(wParam)) --s->cur;
+      if (s->cur == static_cast<int>(wParam))
+        s->cur = -1;
+      else if (s->cur > static_cast<int>(wParam))
+        --s->cur;
       return l.Count();
-    case LB_RESETCONTENT: l.items.clear(); s->sel.clear(); s->cur = -1; s->top = 0; return 0;
+    case LB_RESETCONTENT:
+      l.items.clear();
+      s->sel.clear();
+      s->cur = -1;
+      s->top = 0;
+      return 0;
     case LB_GETCOUNT: return l.Count();
-    case LB_GETTEXT: return l.Valid(wParam) ? CopyUnbounded(l.items[wParam].text, reinterpret_cast<char*>(lParam)) : LB_ERR;
+    case LB_GETTEXT:
+      return l.Valid(wParam) ? CopyUnbounded(l.items[wParam].text, reinterpret_cast<char*>(lParam)) : LB_ERR;
     case LB_GETTEXTLEN: return l.Valid(wParam) ? static_cast<LRESULT>(l.items[wParam].text.size()) : LB_ERR;
     case LB_GETITEMDATA: return l.Valid(wParam) ? l.items[wParam].data : LB_ERR;
-    case LB_SETITEMDATA: if (!l.Valid(wParam)) return LB_ERR; l.items[wParam].data = lParam; return TRUE;
+    case LB_SETITEMDATA:
+      if (!l.Valid(wParam)) return LB_ERR;
+      l.items[wParam].data = lParam;
+      return TRUE;
     case LB_SETCURSEL:
       if (Multi(h)) return LB_ERR;
-      if (!l.Valid(wParam)) { s->cur = -1; return static_cast<std::intptr_t>(wParam) == -1 ? 0 : LB_ERR; }
+      if (!l.Valid(wParam)) {
+        s->cur = -1;
+        return static_cast<std::intptr_t>(wParam) == -1 ? 0 : LB_ERR;
+      }
       s->cur = static_cast<int>(wParam);
       return s->cur;
     case LB_GETCURSEL: return s->cur;
     case LB_SETSEL: {  // multi-selection: wParam select, lParam index (-1 all)
       if (!Multi(h)) return LB_ERR;
       syncSel();
-      if (lParam == -1) { std::fill(s->sel.begin(), s->sel.end(), wParam != 0); return 0; }
+      if (lParam == -1) {
+        std::fill(s->sel.begin(), s->sel.end(), wParam != 0);
+        return 0;
+      }
       if (!l.Valid(static_cast<WPARAM>(lParam))) return LB_ERR;
       s->sel[static_cast<size_t>(lParam)] = wParam != 0;
       s->cur = static_cast<int>(lParam);
@@ -85,13 +105,18 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (s->sel[i]) out[n++] = static_cast<int>(i);
       return n;
     }
-    case LB_FINDSTRING: case LB_FINDSTRINGEXACT: case LB_SELECTSTRING: {
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING: {
       int i = l.Find(static_cast<int>(static_cast<std::intptr_t>(wParam)), TextArg(lParam), msg == LB_FINDSTRINGEXACT);
       if (i >= 0 && msg == LB_SELECTSTRING && !Multi(h)) s->cur = i;
       return i < 0 ? LB_ERR : i;
     }
     case LB_GETTOPINDEX: return s->top;
-    case LB_SETTOPINDEX: if (!l.Valid(wParam)) return LB_ERR; s->top = static_cast<int>(wParam); return 0;
+    case LB_SETTOPINDEX:
+      if (!l.Valid(wParam)) return LB_ERR;
+      s->top = static_cast<int>(wParam);
+      return 0;
     case WM_INPUT_SELECT: {
       if (!l.Valid(wParam)) return 0;
       SetFocus(h);
@@ -111,12 +136,20 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
       if (Multi(h) || l.Count() == 0) return 0;
       int i = s->cur;
-      if (wParam == VK_DOWN) i = std::min(l.Count() - 1, i + 1);
-      else if (wParam == VK_UP) i = std::max(0, i - 1);
-      else if (wParam == VK_HOME) i = 0;
-      else if (wParam == VK_END) i = l.Count() - 1;
-      else return 0;
-      if (i != s->cur) { s->cur = i; Notify(h, LBN_SELCHANGE); }
+      if (wParam == VK_DOWN)
+        i = std::min(l.Count() - 1, i + 1);
+      else if (wParam == VK_UP)
+        i = std::max(0, i - 1);
+      else if (wParam == VK_HOME)
+        i = 0;
+      else if (wParam == VK_END)
+        i = l.Count() - 1;
+      else
+        return 0;
+      if (i != s->cur) {
+        s->cur = i;
+        Notify(h, LBN_SELCHANGE);
+      }
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

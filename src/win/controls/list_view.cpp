@@ -21,8 +21,8 @@ struct LvItem {
 struct ListViewState : ControlState {
   std::vector<LVCOLUMNA> columnInfo;
   std::vector<std::string> columnText;
-  std::vector<LvItem> items;   // normal mode
-  int ownerCount = 0;          // owner-data mode
+  std::vector<LvItem> items;  // normal mode
+  int ownerCount = 0;         // owner-data mode
   std::set<int> selected;
   int focused = -1, mark = -1, top = 0;
   DWORD exStyle = 0;
@@ -32,9 +32,7 @@ struct ListViewState : ControlState {
 
 bool OwnerData(HWND h) { return StyleOf(h) & LVS_OWNERDATA; }
 
-int Count(HWND h, const ListViewState& s) {
-  return OwnerData(h) ? s.ownerCount : static_cast<int>(s.items.size());
-}
+int Count(HWND h, const ListViewState& s) { return OwnerData(h) ? s.ownerCount : static_cast<int>(s.items.size()); }
 
 int PerPage(HWND h) {
   RECT r;
@@ -81,10 +79,16 @@ void SetState(HWND h, int i, UINT state, UINT mask) {
     if (!s) return;
   }
   if (mask & LVIS_SELECTED) {
-    if (state & LVIS_SELECTED) s->selected.insert(i); else s->selected.erase(i);
+    if (state & LVIS_SELECTED)
+      s->selected.insert(i);
+    else
+      s->selected.erase(i);
   }
   if (mask & LVIS_FOCUSED) {
-    if (state & LVIS_FOCUSED) s->focused = i; else if (s->focused == i) s->focused = -1;
+    if (state & LVIS_FOCUSED)
+      s->focused = i;
+    else if (s->focused == i)
+      s->focused = -1;
   }
   UINT now = StateBits(*s, i);
   if (now == old) return;
@@ -131,11 +135,21 @@ void ListViewState::Describe(HWND self, ControlSnapshot& out) const {
 
 void DeleteItem(HWND h, ListViewState& s, int i) {
   std::set<int> moved;
-  for (int k : s.selected) if (k != i) moved.insert(k > i ? k - 1 : k);
+  for (int k : s.selected)
+    if (k != i) moved.insert(k > i ? k - 1 : k);
   s.selected = moved;
-  if (s.focused == i) s.focused = -1; else if (s.focused > i) --s.focused;
-  if (s.mark == i) s.mark = -1; else if (s.mark > i) --s.mark;
-  if (!OwnerData(h)) s.items.erase(s.items.begin() + i); else --s.ownerCount;
+  if (s.focused == i)
+    s.focused = -1;
+  else if (s.focused > i)
+    --s.focused;
+  if (s.mark == i)
+    s.mark = -1;
+  else if (s.mark > i)
+    --s.mark;
+  if (!OwnerData(h))
+    s.items.erase(s.items.begin() + i);
+  else
+    --s.ownerCount;
 }
 
 }  // namespace
@@ -171,7 +185,8 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!col || index < 0 || index >= static_cast<int>(s->columnInfo.size())) return FALSE;
       if (col->mask & LVCF_WIDTH) col->cx = s->columnInfo[index].cx;
       if (col->mask & LVCF_FMT) col->fmt = s->columnInfo[index].fmt;
-      if ((col->mask & LVCF_TEXT) && col->pszText) CopyOut(s->columnText[index], col->pszText, static_cast<size_t>(col->cchTextMax));
+      if ((col->mask & LVCF_TEXT) && col->pszText)
+        CopyOut(s->columnText[index], col->pszText, static_cast<size_t>(col->cchTextMax));
       return TRUE;
     }
     case LVM_DELETECOLUMN:
@@ -203,7 +218,8 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((it->mask & LVIF_STATE) && it->stateMask) SetState(h, at, it->state, it->stateMask);
       return at;
     }
-    case LVM_SETITEMA: case LVM_SETITEMTEXTA: {
+    case LVM_SETITEMA:
+    case LVM_SETITEMTEXTA: {
       auto* it = reinterpret_cast<const LVITEMA*>(lParam);
       int i = msg == LVM_SETITEMA ? (it ? it->iItem : -1) : index;
       if (!it || i < 0 || i >= n) return FALSE;
@@ -213,7 +229,8 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (cells.size() <= sub) cells.resize(sub + 1);
         cells[sub] = it->pszText ? it->pszText : "";
       }
-      if (msg == LVM_SETITEMA && (it->mask & LVIF_PARAM) && !OwnerData(h)) s->items[static_cast<size_t>(i)].param = it->lParam;
+      if (msg == LVM_SETITEMA && (it->mask & LVIF_PARAM) && !OwnerData(h))
+        s->items[static_cast<size_t>(i)].param = it->lParam;
       if (msg == LVM_SETITEMA && (it->mask & LVIF_STATE)) SetState(h, i, it->state, it->stateMask);
       return TRUE;
     }
@@ -267,7 +284,8 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetState(h, index, it->state, it->stateMask);
       return TRUE;
     }
-    case LVM_GETITEMSTATE: return index >= 0 && index < n ? static_cast<LRESULT>(StateBits(*s, index) & static_cast<UINT>(lParam)) : 0;
+    case LVM_GETITEMSTATE:
+      return index >= 0 && index < n ? static_cast<LRESULT>(StateBits(*s, index) & static_cast<UINT>(lParam)) : 0;
     case LVM_GETSELECTEDCOUNT: return static_cast<LRESULT>(s->selected.size());
     case LVM_GETSELECTIONMARK: return s->mark;
     case LVM_SETSELECTIONMARK: {
@@ -328,19 +346,35 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       n = Count(h, *s);  // the parent may have changed the item count (an owner-data list read on)
       if (n == 0) return 0;
       int i = s->focused < 0 ? -1 : s->focused;
-      if (wParam == VK_DOWN) i = std::min(n - 1, i + 1);
-      else if (wParam == VK_UP) i = std::max(0, i - 1);
-      else if (wParam == VK_HOME) i = 0;
-      else if (wParam == VK_END) i = n - 1;
-      else if (wParam == VK_RETURN) { NMHDR ret; NotifyParent(h, ret, NM_RETURN); return 0; }
-      else return 0;
+      if (wParam == VK_DOWN)
+        i = std::min(n - 1, i + 1);
+      else if (wParam == VK_UP)
+        i = std::max(0, i - 1);
+      else if (wParam == VK_HOME)
+        i = 0;
+      else if (wParam == VK_END)
+        i = n - 1;
+      else if (wParam == VK_RETURN) {
+        NMHDR ret;
+        NotifyParent(h, ret, NM_RETURN);
+        return 0;
+      } else
+        return 0;
       SendMessageA(h, WM_INPUT_SELECT, static_cast<WPARAM>(i), 0);
       SendMessageA(h, LVM_ENSUREVISIBLE, static_cast<WPARAM>(i), FALSE);
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_SETFOCUS: { NMHDR nm; NotifyParent(h, nm, NM_SETFOCUS); return 0; }
-    case WM_KILLFOCUS: { NMHDR nm; NotifyParent(h, nm, NM_KILLFOCUS); return 0; }
+    case WM_SETFOCUS: {
+      NMHDR nm;
+      NotifyParent(h, nm, NM_SETFOCUS);
+      return 0;
+    }
+    case WM_KILLFOCUS: {
+      NMHDR nm;
+      NotifyParent(h, nm, NM_KILLFOCUS);
+      return 0;
+    }
     case WM_INPUT_CLICK: SetFocus(h); return 0;
   }
   return DefWindowProcA(h, msg, wParam, lParam);

@@ -70,16 +70,16 @@ LRESULT StatusBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (part == 0) Find(h)->text = s->texts[0];
       return TRUE;
     }
-    case SB_GETTEXTA: case SB_GETTEXTLENGTHA: {
+    case SB_GETTEXTA:
+    case SB_GETTEXTLENGTHA: {
       size_t part = wParam & 0xFF;
       if (part >= s->texts.size()) return 0;
       if (msg == SB_GETTEXTA && lParam) CopyUnbounded(s->texts[part], reinterpret_cast<char*>(lParam));
-      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(s->texts[part].size()), static_cast<WORD>(s->flags[part])));
+      return static_cast<LRESULT>(
+          MAKELONG(static_cast<WORD>(s->texts[part].size()), static_cast<WORD>(s->flags[part])));
     }
     case SB_SIMPLE: s->simple = wParam != 0; return 0;
-    case WM_SETTEXT:
-      s->texts[0] = TextArg(lParam);
-      return DefWindowProcA(h, msg, wParam, lParam);
+    case WM_SETTEXT: s->texts[0] = TextArg(lParam); return DefWindowProcA(h, msg, wParam, lParam);
   }
   return DefWindowProcA(h, msg, wParam, lParam);
 }
@@ -89,10 +89,13 @@ LRESULT ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!s) return 0;
   auto clampPos = [&] { s->pos = std::clamp(s->pos, std::min(s->low, s->high), std::max(s->low, s->high)); };
   switch (msg) {
-    case PBM_SETRANGE: case PBM_SETRANGE32: {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
       LRESULT old = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(s->low), static_cast<WORD>(s->high)));
-      if (msg == PBM_SETRANGE) s->low = LOWORD(static_cast<WPARAM>(lParam)), s->high = HIWORD(static_cast<WPARAM>(lParam));
-      else s->low = static_cast<int>(wParam), s->high = static_cast<int>(lParam);
+      if (msg == PBM_SETRANGE)
+        s->low = LOWORD(static_cast<WPARAM>(lParam)), s->high = HIWORD(static_cast<WPARAM>(lParam));
+      else
+        s->low = static_cast<int>(wParam), s->high = static_cast<int>(lParam);
       clampPos();
       return old;
     }
@@ -103,9 +106,23 @@ LRESULT ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return wParam ? s->low : s->high;
     }
-    case PBM_SETPOS: { int old = s->pos; s->pos = static_cast<int>(wParam); clampPos(); return old; }
-    case PBM_DELTAPOS: { int old = s->pos; s->pos += static_cast<int>(wParam); clampPos(); return old; }
-    case PBM_SETSTEP: { int old = s->step; s->step = static_cast<int>(wParam); return old; }
+    case PBM_SETPOS: {
+      int old = s->pos;
+      s->pos = static_cast<int>(wParam);
+      clampPos();
+      return old;
+    }
+    case PBM_DELTAPOS: {
+      int old = s->pos;
+      s->pos += static_cast<int>(wParam);
+      clampPos();
+      return old;
+    }
+    case PBM_SETSTEP: {
+      int old = s->step;
+      s->step = static_cast<int>(wParam);
+      return old;
+    }
     case PBM_STEPIT: {
       int old = s->pos;
       s->pos += s->step;

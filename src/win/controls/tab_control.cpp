@@ -33,17 +33,22 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int at = std::clamp(index, 0, n);
       s->texts.insert(s->texts.begin() + at, (it->mask & TCIF_TEXT) && it->pszText ? it->pszText : "");
       s->params.insert(s->params.begin() + at, (it->mask & TCIF_PARAM) ? it->lParam : 0);
-      if (s->cur < 0) s->cur = 0; else if (s->cur >= at && n > 0) ++s->cur;
+      if (s->cur < 0)
+        s->cur = 0;
+      else if (s->cur >= at && n > 0)
+        ++s->cur;
       return at;
     }
-    case TCM_SETITEMA: case TCM_GETITEMA: {
+    case TCM_SETITEMA:
+    case TCM_GETITEMA: {
       auto* it = reinterpret_cast<TCITEMA*>(lParam);
       if (!it || index < 0 || index >= n) return FALSE;
       if (msg == TCM_SETITEMA) {
         if ((it->mask & TCIF_TEXT) && it->pszText) s->texts[index] = it->pszText;
         if (it->mask & TCIF_PARAM) s->params[index] = it->lParam;
       } else {
-        if ((it->mask & TCIF_TEXT) && it->pszText) CopyOut(s->texts[index], it->pszText, static_cast<size_t>(it->cchTextMax));
+        if ((it->mask & TCIF_TEXT) && it->pszText)
+          CopyOut(s->texts[index], it->pszText, static_cast<size_t>(it->cchTextMax));
         if (it->mask & TCIF_PARAM) it->lParam = s->params[index];
       }
       return TRUE;
@@ -52,12 +57,21 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (index < 0 || index >= n) return FALSE;
       s->texts.erase(s->texts.begin() + index);
       s->params.erase(s->params.begin() + index);
-      if (s->cur == index) s->cur = -1; else if (s->cur > index) --s->cur;
+      if (s->cur == index)
+        s->cur = -1;
+      else if (s->cur > index)
+        --s->cur;
       return TRUE;
-    case TCM_DELETEALLITEMS: s->texts.clear(); s->params.clear(); s->cur = -1; return TRUE;
+    case TCM_DELETEALLITEMS:
+      s->texts.clear();
+      s->params.clear();
+      s->cur = -1;
+      return TRUE;
     case TCM_GETITEMCOUNT: return n;
-    case TCM_GETCURSEL: case TCM_GETCURFOCUS: return s->cur;
-    case TCM_SETCURSEL: case TCM_SETCURFOCUS: {  // no notification, as documented
+    case TCM_GETCURSEL:
+    case TCM_GETCURFOCUS: return s->cur;
+    case TCM_SETCURSEL:
+    case TCM_SETCURFOCUS: {  // no notification, as documented
       if (index < 0 || index >= n) return -1;
       int old = s->cur;
       s->cur = index;
@@ -76,7 +90,7 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!r) return 0;
       if (wParam) {  // display area -> window rectangle
         r->left -= kMargin, r->right += kMargin, r->top -= kTabHeight + kMargin, r->bottom += kMargin;
-      } else {       // window rectangle -> display area
+      } else {  // window rectangle -> display area
         r->left += kMargin, r->right -= kMargin, r->top += kTabHeight + kMargin, r->bottom -= kMargin;
       }
       return 0;
@@ -85,7 +99,10 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (index < 0 || index >= n || index == s->cur) return 0;
       NMHDR changing;
       if (NotifyParent(h, changing, TCN_SELCHANGING)) return 0;  // the parent refused
-      if (TabState* again = StateOf<TabState>(h)) again->cur = index; else return 0;
+      if (TabState* again = StateOf<TabState>(h))
+        again->cur = index;
+      else
+        return 0;
       NMHDR changed;
       NotifyParent(h, changed, TCN_SELCHANGE);
       return 0;
