@@ -18,8 +18,7 @@ build="${VARO_BUILD_DIR:-$root/build}"
 status=0
 echo "== tests"
 ctest --test-dir "$build" --output-on-failure -j2 || status=1
-# The sanitizer run is opt-in until a whole run of both phases has been measured green inside
-# CI's time limit on a clean machine.
+# The sanitizer run is a second phase on request (VARO_SANITIZERS=1; .ci/run asks for it).
 if [ "${VARO_SANITIZERS:-0}" = 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   bash scripts/test-sanitizers.sh || status=1
