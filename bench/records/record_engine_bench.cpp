@@ -175,7 +175,7 @@ void OpenAndReadFirst(benchmark::State& state, int entity) {
   Use(*b);
   for (auto _ : state) {
     TDBRecList list(GlobalModel().entities[entity]);
-    list.LoadWhere("ORDER BY Id", "", nullptr);
+    if (!list.LoadWhere("ORDER BY Id", "", nullptr)) return state.SkipWithError("the list could not be read");
     if (!list.RecordAt(0)) return state.SkipWithError("no first record");
   }
 }
@@ -193,7 +193,7 @@ void WalkRows(benchmark::State& state, int rows) {
   for (auto _ : state) {
     const size_t base = HeapInUse();
     TDBRecList list(GlobalModel().entities[2]);
-    list.LoadWhere("ORDER BY Id", "", nullptr);
+    if (!list.LoadWhere("ORDER BY Id", "", nullptr)) return state.SkipWithError("the list could not be read");
     for (int i = 0; i < rows; ++i) {
       if (!list.RecordAt(i)) break;
       if ((i & 255) == 0) peak = std::max(peak, HeapInUse() - base);

@@ -111,46 +111,46 @@ class TDBRecord : public TDBObject, public ExpressionRecord {
   TDBRecord& operator=(const TDBRecord&) = delete;
   ~TDBRecord() override;
 
-  void Clear() override;                                                                    // 1
-  void SetError(int code) override;                                                         // 8
-  virtual void CopyFrom(const TDBRecord& other);                                            // 10
-  virtual bool Insert(bool checkRelated);                                                   // 11
-  virtual bool Delete(bool cascade);                                                        // 12
-  [[nodiscard]] virtual int ExistsByKey();                                                  // 13
-  [[nodiscard]] virtual int KeyChanged();                                                   // 14
-  [[nodiscard]] virtual int AnyFieldChanged();                                              // 15
-  [[nodiscard]] virtual int SameKeyAs(const TDBRecord& other);                              // 16
-  virtual bool Update(bool cascade, bool checkRelated);                                     // 17
-  virtual bool Reload();                                                                    // 18
-  virtual bool Navigate(NavigateMode mode);                                                 // 19
-  virtual void SetNewValue(FieldRef field, std::string_view text);                          // 20
-  virtual const std::string& Value(FieldRef field);                                         // 21
-  virtual void SetValue(FieldRef field, std::string_view text);                             // 22
-  virtual const std::string& SavedValue(FieldRef field);                                    // 23
-  [[nodiscard]] virtual int IsChanged(FieldRef field);                                      // 24
-  virtual const std::string& EvaluatedValue(FieldRef field);                                // 25
-  virtual bool EvaluateText(std::string_view text, int sqlType, int size, int digits);      // 26
-  virtual bool Evaluate(const TExpression& expression, int sqlType, int size, int digits);  // 27
-  virtual bool FillDefaults();                                                              // 28
-  virtual bool Recalculate();                                                               // 29
-  virtual bool CalculateShadows();                                                          // 30
-  virtual void SetError(int code, std::string_view detail);                                 // 31
-  virtual int AttributeIndex(FieldRef field) const;                                         // 32
-  virtual int FieldIndex(FieldRef field) const;                                             // 33
-  [[nodiscard]] virtual int CheckRelatedExists(const Relationship& relationship);           // 34
-  virtual bool Delete(bool cascade, int depth, const Relationship* via);                    // 35
-  virtual bool UpdateForeignKeys(const Entity& related, const Relationship& relationship,
-                                 std::vector<KeyPair>& pairs);          // 36
-  virtual bool ApplyDefaults();                                         // 37
-  virtual bool ApplyStoreDefaults();                                    // 38
-  virtual bool Validate();                                              // 39
-  virtual bool RecalculateDependents();                                 // 40
-  virtual void LoadDependents(DependentArray& out);                     // 41
-  virtual void RecalculateAndStoreDependents(DependentArray& parents);  // 42
-  virtual void FreeDependents(DependentArray& parents);                 // 43
-  virtual bool RefreshCalculatedFields();                               // 44
-  virtual void BeforeStore() {}                                         // 45
-  virtual void AfterStore() {}                                          // 46
+  void Clear() override;                                                                                  // 1
+  void SetError(int code) override;                                                                       // 8
+  virtual void CopyFrom(const TDBRecord& other);                                                          // 10
+  [[nodiscard]] virtual bool Insert(bool checkRelated);                                                   // 11
+  [[nodiscard]] virtual bool Delete(bool cascade);                                                        // 12
+  [[nodiscard]] virtual int ExistsByKey();                                                                // 13
+  [[nodiscard]] virtual int KeyChanged();                                                                 // 14
+  [[nodiscard]] virtual int AnyFieldChanged();                                                            // 15
+  [[nodiscard]] virtual int SameKeyAs(const TDBRecord& other);                                            // 16
+  [[nodiscard]] virtual bool Update(bool cascade, bool checkRelated);                                     // 17
+  [[nodiscard]] virtual bool Reload();                                                                    // 18
+  [[nodiscard]] virtual bool Navigate(NavigateMode mode);                                                 // 19
+  virtual void SetNewValue(FieldRef field, std::string_view text);                                        // 20
+  virtual const std::string& Value(FieldRef field);                                                       // 21
+  virtual void SetValue(FieldRef field, std::string_view text);                                           // 22
+  virtual const std::string& SavedValue(FieldRef field);                                                  // 23
+  [[nodiscard]] virtual int IsChanged(FieldRef field);                                                    // 24
+  virtual const std::string& EvaluatedValue(FieldRef field);                                              // 25
+  [[nodiscard]] virtual bool EvaluateText(std::string_view text, int sqlType, int size, int digits);      // 26
+  [[nodiscard]] virtual bool Evaluate(const TExpression& expression, int sqlType, int size, int digits);  // 27
+  [[nodiscard]] virtual bool FillDefaults();                                                              // 28
+  [[nodiscard]] virtual bool Recalculate();                                                               // 29
+  [[nodiscard]] virtual bool CalculateShadows();                                                          // 30
+  virtual void SetError(int code, std::string_view detail);                                               // 31
+  virtual int AttributeIndex(FieldRef field) const;                                                       // 32
+  virtual int FieldIndex(FieldRef field) const;                                                           // 33
+  [[nodiscard]] virtual int CheckRelatedExists(const Relationship& relationship);                         // 34
+  [[nodiscard]] virtual bool Delete(bool cascade, int depth, const Relationship* via);                    // 35
+  [[nodiscard]] virtual bool UpdateForeignKeys(const Entity& related, const Relationship& relationship,
+                                               std::vector<KeyPair>& pairs);  // 36
+  [[nodiscard]] virtual bool ApplyDefaults();                                 // 37
+  [[nodiscard]] virtual bool ApplyStoreDefaults();                            // 38
+  [[nodiscard]] virtual bool Validate();                                      // 39
+  [[nodiscard]] virtual bool RecalculateDependents();                         // 40
+  virtual void LoadDependents(DependentArray& out);                           // 41
+  virtual void RecalculateAndStoreDependents(DependentArray& parents);        // 42
+  virtual void FreeDependents(DependentArray& parents);                       // 43
+  [[nodiscard]] virtual bool RefreshCalculatedFields();                       // 44
+  virtual void BeforeStore() {}                                               // 45
+  virtual void AfterStore() {}                                                // 46
 
   // ExpressionRecord: EvaluatedValue with its error as `ok`; the related reads; an outside write
   // ends the store batch's keeping of rows (records/store_batch.h).
@@ -184,7 +184,7 @@ class TDBRecord : public TDBObject, public ExpressionRecord {
   // Clears every field and fills the stored attributes from the statement's current row.
   void ReadRow(TSqlStatement& statement, bool cutDates);
   // Reads one row with `text`, binding the current values of `bound`; errors 102 and 105.
-  bool ReadSingleRow(const std::string& text, const std::vector<const Attribute*>& bound, bool cutDates);
+  [[nodiscard]] bool ReadSingleRow(const std::string& text, const std::vector<const Attribute*>& bound, bool cutDates);
 
  private:
   void BuildFields();

@@ -47,10 +47,10 @@ class TDBRecList : public TDBObject {
   void SetError(int code, std::string_view detail);
 
   // Loads: each replaces the list's statement and appends the first row (if any).
-  bool LoadRelated(std::string_view relationshipName, TDBRecord& master);
-  bool Find(std::string_view orderText, TDBRecord& example);
-  bool LoadWhere(std::string_view clause, std::string_view expressionText, TDBRecord* context);
-  bool ReloadList();
+  [[nodiscard]] bool LoadRelated(std::string_view relationshipName, TDBRecord& master);
+  [[nodiscard]] bool Find(std::string_view orderText, TDBRecord& example);
+  [[nodiscard]] bool LoadWhere(std::string_view clause, std::string_view expressionText, TDBRecord* context);
+  [[nodiscard]] bool ReloadList();
 
   int RecordCount() const { return static_cast<int>(tree_.size()); }
   bool RowsPending() const { return rowsPending_; }
@@ -67,7 +67,7 @@ class TDBRecList : public TDBObject {
 
  private:
   // Executes the prepared statement and reads the first row (with one fetched ahead).
-  bool ExecuteAndReadFirst();
+  [[nodiscard]] bool ExecuteAndReadFirst();
   // After an execution: reads the first row (with one fetched ahead), or ends the cursor.
   void ReadFirstRow();
   // Reads the current row of the statement as a new record at the end, then fetches ahead.

@@ -31,18 +31,18 @@ ENGINE_TEST(StatementTextsAreTheEnginesOwn) {
   k.SetNewValue("B", "1");
   k.SetNewValue("C", "1");
   Log();
-  k.Navigate(kNavigateNext);
+  (void)k.Navigate(kNavigateNext);  // only the statement it prepares matters here
   log = Log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0],
             "Preparing: SELECT A, B, C, V FROM k3 WHERE (A=? AND B=? AND C>?) OR (A=? AND B>?) OR A>? "
             "ORDER BY A,B,C");
-  k.Navigate(kNavigateLast);
+  (void)k.Navigate(kNavigateLast);
   EXPECT_EQ(Log().at(0), "Preparing: SELECT A, B, C, V FROM k3 ORDER BY A DESC,B DESC,C DESC");
 
   TDBRecord c = Rec("cust");
   c.SetNewValue("CustNo", "1");
-  c.Navigate(kNavigatePrevious);
+  (void)c.Navigate(kNavigatePrevious);
   EXPECT_EQ(Log().at(0),
             "Preparing: SELECT CustNo, Name, Vip, Kind, Since FROM cust WHERE CustNo<? ORDER BY CustNo DESC");
   c.SetForUpdate(true);
