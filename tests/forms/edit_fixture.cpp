@@ -20,6 +20,7 @@
 #include "records/record_list.h"
 #include "support/global_model.h"
 #include "win/win.h"
+#include "support/per_process.h"
 
 namespace varo::testing {
 namespace {
@@ -67,11 +68,7 @@ entities:
 
 }  // namespace
 
-std::string EditFormTest::P(std::string text) const {
-  const std::string suffix = "_" + std::to_string(getpid());
-  for (size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, suffix);
-  return text;
-}
+std::string EditFormTest::P(std::string text) const { return test::PerProcess(std::move(text)); }
 
 Entity& EditFormTest::E(const std::string& base) { return *FindEntity(GlobalModel(), P(base + "{P}")); }
 

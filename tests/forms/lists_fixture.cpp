@@ -13,6 +13,7 @@
 #include "forms/lists/rec_list_box.h"
 #include "records/record_list.h"
 #include "win/win.h"
+#include "support/per_process.h"
 
 namespace varo::testing {
 namespace {
@@ -99,11 +100,7 @@ win::LRESULT HostProc(win::HWND h, win::UINT msg, win::WPARAM wParam, win::LPARA
 
 }  // namespace
 
-std::string ListsTest::P(std::string text) const {
-  const std::string suffix = "_" + std::to_string(getpid());
-  for (size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, suffix);
-  return text;
-}
+std::string ListsTest::P(std::string text) const { return test::PerProcess(std::move(text)); }
 
 Entity& ListsTest::E(const std::string& base) { return *FindEntity(GlobalModel(), P(base + "{P}")); }
 

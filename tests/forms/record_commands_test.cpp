@@ -24,6 +24,7 @@
 #include "support/backend_suite.h"
 #include "support/global_model.h"
 #include "support/temp_dir.h"
+#include "support/per_process.h"
 
 namespace varo::testing {
 namespace {
@@ -169,11 +170,7 @@ class COMMANDS_SUITE : public DbTest {
     ResetModel(GlobalModel());
   }
 
-  std::string P(std::string text) const {
-    const std::string suffix = "_" + std::to_string(getpid());
-    for (size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, suffix);
-    return text;
-  }
+  std::string P(std::string text) const { return test::PerProcess(std::move(text)); }
   Entity& Customers() { return *FindEntity(GlobalModel(), P("cust{P}")); }
   void Customer(int no, const std::string& name) {
     Exec("INSERT INTO " + Table("cust") + " VALUES (" + std::to_string(no) + ", '" + name + "')");

@@ -7,6 +7,7 @@
 #include "expr/expr_error.h"
 #include "values/sql_type.h"
 #include "records/record_list.h"
+#include "support/per_process.h"
 
 namespace varo::testing {
 
@@ -88,11 +89,7 @@ entities:
 
 }  // namespace
 
-std::string EngineTest::P(std::string text) const {
-  const std::string suffix = "_" + std::to_string(getpid());
-  for (size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, suffix);
-  return text;
-}
+std::string EngineTest::P(std::string text) const { return test::PerProcess(std::move(text)); }
 
 void EngineTest::SetUp() {
   DbTest::SetUp();

@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/ui_capture.h"
 #include "tools/dump_load/dump_table.h"
+#include "support/per_process.h"
 
 #define SUITE_NAME(prefix, name) SUITE_NAME_(prefix, name)
 #define SUITE_NAME_(prefix, name) prefix##name
@@ -67,11 +68,7 @@ class SUITE_NAME(VARO_TEST_SUITE_PREFIX, DumpLoadTest) : public DbTest {
     DbTest::TearDown();
     ResetModel(GlobalModel());
   }
-  std::string P(std::string text) const {
-    const std::string suffix = "_" + std::to_string(getpid());
-    for (size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, suffix);
-    return text;
-  }
+  std::string P(std::string text) const { return test::PerProcess(std::move(text)); }
   std::string Read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;

@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "support/ui_capture.h"
 #include "tools/import/import_run.h"
+#include "support/per_process.h"
 
 namespace varo::testing {
 namespace {
@@ -113,9 +114,7 @@ class SUITE_NAME_IMPORT_BATCHES : public DbTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ResetSettings();
     record_cache::Allocate(1024);
-    std::string model = kModel;
-    const std::string suffix = "_" + std::to_string(getpid());
-    for (size_t at; (at = model.find("{P}")) != std::string::npos;) model.replace(at, 3, suffix);
+    const std::string model = test::PerProcess(kModel);
     test::LoadGlobalModel(dir_, model);
     CreateTable("bprod", "(Code VARCHAR(12) PRIMARY KEY, Price NUMERIC(10,2), Sold INTEGER)");
     CreateTable("border", "(OrderNo INTEGER PRIMARY KEY, Total NUMERIC(12,2), LastLineNo INTEGER)");

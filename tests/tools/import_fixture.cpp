@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "records/record_list.h"
 #include "support/global_model.h"
+#include "support/per_process.h"
 
 namespace varo::testing {
 namespace {
@@ -40,11 +41,7 @@ entities:
 
 }  // namespace
 
-std::string ImportDbTest::P(std::string text) const {
-  const std::string suffix = "_" + std::to_string(getpid());
-  for (size_t at; (at = text.find("{P}")) != std::string::npos;) text.replace(at, 3, suffix);
-  return text;
-}
+std::string ImportDbTest::P(std::string text) const { return test::PerProcess(std::move(text)); }
 
 void ImportDbTest::SetUp() {
   DbTest::SetUp();
