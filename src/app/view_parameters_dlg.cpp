@@ -54,7 +54,9 @@ class TGetParametersDlg : public TBaseDlg {
     RECT frame{0, 0, 466, height};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE, 0);
     SetWindowPos(hwnd, 0, 0, 0, frame.Width(), frame.Height(), SWP_NOMOVE | SWP_NOZORDER);
-    if (HWND first = GetDlgItem(hwnd, kFirstId)) SetFocus(first);
+    // The first field takes the focus with its proposal selected, as the dialog manager gives it:
+    // what the user types replaces the proposal.
+    if (HWND first = GetDlgItem(hwnd, kFirstId)) SendMessageA(hwnd, WM_NEXTDLGCTL, static_cast<WPARAM>(first), TRUE);
     return 0;
   }
   INT_PTR OnOK(HWND hwnd, UINT, WPARAM, LPARAM) override {

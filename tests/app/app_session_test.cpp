@@ -203,7 +203,17 @@ TEST_F(SESSION_SUITE, CommandsReachTheirLaunchersUpperCasedWhereTheyShould) {
   EXPECT_TRUE(RunCommand(main, "VIEW Customers [N=Name~Smith;] NAME='N$'"));
   driver.WhenModal([](win::HeadlessDriver& d) { d.Click(GetDlgItem(d.TopModalDialog(), IDCANCEL)); });
   EXPECT_TRUE(RunCommand(main, "VIEW Customers [N=Name~Smith;] NAME='N$'"));
-  EXPECT_EQ(calls, std::vector<std::string>{"view Customers [NAME='O''Brien']"});
+  // The proposal is selected, so what is typed at once (characters to the focus, before any click)
+  // replaces it.
+  driver.WhenModal([](win::HeadlessDriver& d) {
+    HWND dlg = d.TopModalDialog();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 100));
+    PostCharacters("Jones");
+    d.RunUntilIdle();
+    d.Click(GetDlgItem(dlg, IDOK));
+  });
+  EXPECT_TRUE(RunCommand(main, "VIEW Customers [N=Name~Smith;] NAME='N$'"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"view Customers [NAME='O''Brien']", "view Customers [NAME='Jones']"}));
   ResetLaunchers();
 }
 

@@ -84,20 +84,28 @@ try {
     await panel(page, 'Product').locator('.caption .close').click();
   });
 
+  // Amsterdam is the proposal: the field is filled in the dialog once it shows. Dublin is typed at
+  // once after the click on the menu item, with Enter, as a clerk does: the proposal is selected,
+  // so the keys (which may reach the program before the page shows the dialog) replace it.
   const cases = [
-    { city: 'Amsterdam', sql: "SELECT Name FROM Customers WHERE City='Amsterdam' ORDER BY Name" },
-    { city: 'Dublin', sql: "SELECT Name FROM Customers WHERE City='Dublin' ORDER BY Name" },
+    { city: 'Amsterdam', typedAtOnce: false, sql: "SELECT Name FROM Customers WHERE City='Amsterdam' ORDER BY Name" },
+    { city: 'Dublin', typedAtOnce: true, sql: "SELECT Name FROM Customers WHERE City='Dublin' ORDER BY Name" },
   ];
-  for (const { city, sql } of cases) {
+  for (const { city, typedAtOnce, sql } of cases) {
     await step(`the city VIEW asks for its parameter and lists the customers of ${city}`, async () => {
       await panel(page, MAIN).locator('.menubar .top', { hasText: 'Customers' }).click();
       await page.locator('.menu .item', { hasText: 'Customers in a city...' }).click();
-      const ask = panel(page, 'Enter Parameters');
-      await ask.waitFor();
-      assert.match(await ask.innerText(), /city/i);
-      const field = ask.locator('input.ctl.edit').first();
-      await field.fill(city);
-      await ask.locator('.ctl', { hasText: 'OK' }).click();
+      if (typedAtOnce) {
+        await page.keyboard.type(city);
+        await page.keyboard.press('Enter');
+      } else {
+        const ask = panel(page, 'Enter Parameters');
+        await ask.waitFor();
+        assert.match(await ask.innerText(), /city/i);
+        const field = ask.locator('input.ctl.edit').first();
+        await field.fill(city);
+        await ask.locator('.ctl', { hasText: 'OK' }).click();
+      }
       const list = panel(page, 'View All Customers');
       await list.waitFor({ timeout: 10000 });
       await settle(page);
