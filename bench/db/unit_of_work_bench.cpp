@@ -59,12 +59,15 @@ Backend& GetBackend(bool postgres) {
   if (!SqlSucceeded(b.held->ConnectDriver(b.connectionString, 1))) return b;
   b.table = "bench_customer_" + std::to_string(getpid());
   TSqlStatement setup(*b.held);
-  setup.ExecDirect("DROP TABLE IF EXISTS " + b.table);
-  setup.ExecDirect("CREATE TABLE " + b.table + " (CUSTNO integer PRIMARY KEY, NAME varchar(40), CITY varchar(40))");
+  (void)setup.ExecDirect("DROP TABLE IF EXISTS " + b.table);  // the CREATE reports a leftover
+  if (!SqlSucceeded(setup.ExecDirect("CREATE TABLE " + b.table +
+                                     " (CUSTNO integer PRIMARY KEY, NAME varchar(40), CITY varchar(40))")))
+    return b;
   for (int i = 1; i <= 1000; ++i) {
     TSqlStatement insert(*b.held);
-    insert.ExecDirect("INSERT INTO " + b.table + " (CUSTNO,NAME,CITY) VALUES (" + std::to_string(i) + ",'Customer " +
-                      std::to_string(i) + "','Town')");
+    if (!SqlSucceeded(insert.ExecDirect("INSERT INTO " + b.table + " (CUSTNO,NAME,CITY) VALUES (" + std::to_string(i) +
+                                        ",'Customer " + std::to_string(i) + "','Town')")))
+      return b;
   }
   b.ready = true;
   return b;
@@ -79,7 +82,7 @@ bool ReadOne(TSqlConnection& connection, const std::string& table, int key) {
   if (!SqlSucceeded(s.Execute())) return false;
   if (s.Fetch() != varo::odbc::kSuccess) return false;
   char name[64];
-  s.GetText(1, name, sizeof name);
+  if (s.GetText(1, name, sizeof name) < 0) return false;
   benchmark::DoNotOptimize(name);
   s.CloseCursor();
   return true;
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
     varo::Backend& b = varo::GetBackend(pg);
     if (b.ready) {
       varo::TSqlStatement drop(*b.held);
-      drop.ExecDirect("DROP TABLE IF EXISTS " + b.table);
+      (void)drop.ExecDirect("DROP TABLE IF EXISTS " + b.table);  // clean-up only
     }
   }
   std::error_code ignored;

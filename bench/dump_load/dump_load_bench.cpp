@@ -107,7 +107,7 @@ bool Fill(Backend& b, bool postgres) {
   TSqlConnection& c = *b.held;
   for (const char* t : {"OrderLines", "OrderLinesNative"}) {
     TSqlStatement drop(c);
-    drop.ExecDirect("DROP TABLE IF EXISTS " + T(t));
+    (void)drop.ExecDirect("DROP TABLE IF EXISTS " + T(t));  // the CREATE reports a leftover
     if (!Exec(c, "CREATE TABLE " + T(t) + " " + kColumns)) return false;
   }
   const std::string n = std::to_string(b.rows - 1);
@@ -163,7 +163,7 @@ Backend* Get(bool postgres) {
 
 long Count(Backend& b, const char* table) {
   TSqlStatement count(*b.held);
-  count.ExecDirect("SELECT COUNT(*) FROM " + T(table));
+  if (!SqlSucceeded(count.ExecDirect("SELECT COUNT(*) FROM " + T(table)))) return -1;
   return count.Fetch() == varo::odbc::kSuccess ? count.GetLong(0) : -1;
 }
 

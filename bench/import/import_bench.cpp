@@ -87,7 +87,7 @@ long LinesWanted(bool postgres) {
 bool CreateTables(TSqlConnection& c) {
   for (const char* t : {"OrderLines", "OrderLinesRaw", "Orders", "Products", "Customers"}) {
     TSqlStatement drop(c);
-    drop.ExecDirect("DROP TABLE IF EXISTS " + T(t));
+    (void)drop.ExecDirect("DROP TABLE IF EXISTS " + T(t));  // the CREATE reports a leftover
   }
   return Exec(c, "CREATE TABLE " + T("Customers") +
                      " (CustomerNo INTEGER PRIMARY KEY, Name VARCHAR(60), CustomerType CHAR(1), Email VARCHAR(80),"
@@ -174,7 +174,7 @@ Backend* Get(bool postgres) {
 
 void Empty(Backend& b, const char* table) {
   TSqlStatement s(*b.held);
-  s.ExecDirect("DELETE FROM " + T(table));  // varo::odbc::kNoData when it is empty already
+  (void)s.ExecDirect("DELETE FROM " + T(table));  // varo::odbc::kNoData when it is empty already; the counts check
 }
 
 void Report(benchmark::State& state, long lines) {
@@ -291,7 +291,8 @@ void BM_BulkLoader(benchmark::State& state) {
   }
   if (!postgres) {
     TSqlStatement count(*b->held);
-    count.ExecDirect("SELECT COUNT(*) FROM " + T("OrderLinesRaw"));
+    if (!SqlSucceeded(count.ExecDirect("SELECT COUNT(*) FROM " + T("OrderLinesRaw"))))
+      return state.SkipWithError(count.Message());
     if (count.Fetch() != varo::odbc::kSuccess || count.GetLong(0) != b->lines) state.SkipWithError("rows missing");
   }
   Report(state, b->lines);

@@ -101,7 +101,7 @@ Backend* Get(bool postgres) {
   if (!SqlSucceeded(b.held->ConnectDriver(connection, 1))) return nullptr;
   for (const char* t : {"lbig", "lsmall"}) {
     TSqlStatement drop(*b.held);
-    drop.ExecDirect(std::string("DROP TABLE IF EXISTS ") + t + kSuffix);
+    (void)drop.ExecDirect(std::string("DROP TABLE IF EXISTS ") + t + kSuffix);  // the fill reports a leftover
   }
   Fill(*b.held, "lbig" + kSuffix, 100000);
   Fill(*b.held, "lsmall" + kSuffix, 100);

@@ -120,7 +120,7 @@ Backend* Get(bool postgres) {
   if (!SqlSucceeded(b.held->ConnectDriver(connection, 1))) return nullptr;
   for (const char* t : {"bregion", "bcust", "bbig", "bsmall", "braw"}) {
     TSqlStatement drop(*b.held);
-    drop.ExecDirect(std::string("DROP TABLE IF EXISTS ") + t + kSuffix);
+    (void)drop.ExecDirect(std::string("DROP TABLE IF EXISTS ") + t + kSuffix);  // the CREATE reports a leftover
   }
   Exec(*b.held, "CREATE TABLE bregion" + kSuffix + " (RegionNo INTEGER PRIMARY KEY, Title VARCHAR(40))");
   Exec(*b.held, "INSERT INTO bregion" + kSuffix + " VALUES (1, 'North')");
@@ -141,7 +141,9 @@ void BM_InsertRawOdbc(benchmark::State& state) {
   Backend* b = Get(state.range(0) == 1);
   if (!b) return state.SkipWithError("no database");
   TSqlStatement insert(*b->held);
-  insert.Prepare("INSERT INTO braw" + kSuffix + " (CustNo,Name,City,Credit,RegionNo) VALUES (?,?,?,?,?)");
+  if (!SqlSucceeded(
+          insert.Prepare("INSERT INTO braw" + kSuffix + " (CustNo,Name,City,Credit,RegionNo) VALUES (?,?,?,?,?)")))
+    return state.SkipWithError(insert.Message());
   for (auto _ : state) {
     const std::string key = std::to_string(b->nextKey++);
     insert.BindParameter(0, 4, 10, 0, std::string_view(key));

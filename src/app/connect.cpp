@@ -244,7 +244,7 @@ bool SelectDatabase(win::HWND) {
       if (ShowMessageBox(question, "No database found", mb::kYesNo | mb::kIconExclamation) != mb::kIdYes) {
         return false;
       }
-      statement.ExecDirect("use master");
+      (void)statement.ExecDirect("use master");  // the CREATE DATABASE below reports where it cannot run
       statement.CloseCursor();
       if (!SqlSucceeded(statement.ExecDirect("create database " + s.databaseName))) {
         ShowMessageBox("Could not create the database " + s.databaseName + " on server " + s.serverName + "!\n\n" +
@@ -253,7 +253,7 @@ bool SelectDatabase(win::HWND) {
         return false;
       }
       statement.CloseCursor();
-      statement.ExecDirect("use " + s.databaseName);
+      (void)statement.ExecDirect("use " + s.databaseName);  // the script's statements report a wrong database
       statement.CloseCursor();
       if (auto varoSql = sys::FindExistingPath(JoinAppPath(a.appDirectory, "varo.sql"))) {
         RunScriptFile(a.mainWindow, *varoSql, JoinAppPath(a.appDirectory, "varo.log"));

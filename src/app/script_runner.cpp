@@ -165,7 +165,7 @@ ScriptRunResult RunScriptFile(HWND owner, const std::string& scriptFile, const s
 
   std::unique_ptr<TSqlConnection> connection =
       TheEnvironment ? OpenWorkConnection(*TheEnvironment, 1, GlobalConnectionSettings().databaseName) : nullptr;
-  if (connection) connection->Commit();
+  if (connection) (void)connection->Commit();  // a fresh unit of work: nothing of ours is pending yet
   auto execute = [&](const std::string& text) {
     ++result.statements;
     bool ok = false;
@@ -221,7 +221,14 @@ ScriptRunResult RunScriptFile(HWND owner, const std::string& scriptFile, const s
   }
   std::free(buffer);
   if (!statement.empty()) execute(statement);
-  if (connection) connection->Commit();
+  // Where auto-commit is off, the statements' work stands only once this commit succeeds: a commit
+  // that fails undoes it, and the run counts a failure.
+  if (connection && !SqlSucceeded(connection->Commit())) {
+    ++result.failures;
+    const std::string error = connection->Message();
+    if (each) each("COMMIT", false, error);
+    if (log) std::fprintf(log, "COMMIT\r\nError Returned: %s\r\n", error.c_str());
+  }
   connection.reset();
   if (progress && IsWindow(progress)) {
     SendDlgItemMessageA(progress, resid::kProcProgress, PBM_SETPOS, 100, 0);

@@ -355,7 +355,9 @@ std::unique_ptr<TSqlConnection> OpenWorkConnection(TSqlEnvironment& environment,
     char text[600];
     std::snprintf(text, sizeof text, "USE %.*s", static_cast<int>(databaseName.size()), databaseName.data());
     TSqlStatement use(*connection);
-    use.ExecDirect(text);
+    // A DBMS that refuses USE keeps the login's default database; the statements that follow
+    // report what they cannot find there.
+    (void)use.ExecDirect(text);
   }
   return connection;
 }

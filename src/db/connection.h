@@ -43,11 +43,12 @@ class TSqlConnection : public TSqlHandle {
 
   // Connects with a data source and credentials. Options bit 0 clear: auto-commit off first. The
   // environment remembers a successful data source. Marked connected whatever the result.
-  int32_t ConnectDsn(std::string_view dataSource, std::string_view userId, std::string_view password, unsigned options);
+  [[nodiscard]] int32_t ConnectDsn(std::string_view dataSource, std::string_view userId, std::string_view password,
+                                   unsigned options);
   // Connects with a connection string, without prompting. The completed string the driver returns
   // replaces the environment's remembered one. Options bit 0 clear: auto-commit off after the
   // connect. Marked connected whatever the result.
-  int32_t ConnectDriver(std::string_view connectionString, unsigned options);
+  [[nodiscard]] int32_t ConnectDriver(std::string_view connectionString, unsigned options);
   int32_t Disconnect();
 
   // Commits pending work and begins a transaction: auto-commit is switched off until the commit or
@@ -56,11 +57,11 @@ class TSqlConnection : public TSqlHandle {
   // mode meanwhile): it takes the write lock as it begins, waiting for it up to the busy time-out,
   // where one begun as a reader fails at once at its first write when another connection holds the
   // lock.
-  int32_t StartTransaction();
+  [[nodiscard]] int32_t StartTransaction();
   // Commit or roll back, then give the connection its auto-commit mode back when StartTransaction
   // took it away. Each is written to the statement log when it is on.
-  int32_t Commit();
-  int32_t Rollback();
+  [[nodiscard]] int32_t Commit();
+  [[nodiscard]] int32_t Rollback();
   // True while auto-commit is off, so that the statements run now wait for a commit or rollback.
   [[nodiscard]] bool InTransaction() const;
   // Registers `participant` (held weakly) to be told how the open transaction ends: at the commit
@@ -99,15 +100,15 @@ class TSqlConnection : public TSqlHandle {
   friend std::unique_ptr<TSqlConnection> OpenSavepointingConnection(TSqlEnvironment&, std::string_view);
 
   void ReadDialect();
-  int32_t EndTransaction(odbc::SmallInt completion);
+  [[nodiscard]] int32_t EndTransaction(odbc::SmallInt completion);
   // Executes a transaction-control text directly; its diagnostics become the connection's.
-  int32_t ExecControl(const char* text);
+  [[nodiscard]] int32_t ExecControl(const char* text);
   // SQLite's write transaction begun by statement (see StartTransaction), and its end.
-  int32_t StartSqliteWrite();
-  int32_t EndSqliteWrite(bool commit);
+  [[nodiscard]] int32_t StartSqliteWrite();
+  [[nodiscard]] int32_t EndSqliteWrite(bool commit);
   void NotifyParticipants(bool committed);
   // Rolls back and restores auto-commit so the link can serve the next unit of work.
-  bool ResetForReuse();
+  [[nodiscard]] bool ResetForReuse();
 
   TSqlEnvironment* environment_;
   bool connected_ = false;

@@ -42,18 +42,18 @@ class TSqlStatement : public TSqlHandle {
   // prepared on the server only when the statement is executed again (the driver would otherwise
   // spend a round trip each on parsing and describing, and one on freeing the plan). On SQLite a
   // text already compiled on a work connection's link is taken from its cache (db/statement_cache.h).
-  int32_t Prepare(std::string_view text);
+  [[nodiscard]] int32_t Prepare(std::string_view text);
   // The same for a query that yields at most one row (a read by key, an aggregate): on PostgreSQL
   // it is then read whole at execution instead of through a server-side cursor, which costs two
   // round trips more (a query of many rows keeps the cursor, and is never kept prepared). Few is
   // the same for a query whose rows are bounded by its own parameters (a batch's keys): read whole,
   // kept prepared like the reads by key.
   enum class Rows { Any, AtMostOne, Few };
-  int32_t Prepare(std::string_view text, Rows rows);
+  [[nodiscard]] int32_t Prepare(std::string_view text, Rows rows);
   // Executes the prepared statement; on success the column list describes its result set.
-  int32_t Execute();
+  [[nodiscard]] int32_t Execute();
   // Executes the text at once (not logged); on success the column list describes its result set.
-  int32_t ExecDirect(std::string_view text);
+  [[nodiscard]] int32_t ExecDirect(std::string_view text);
 
   // Binds the value at marker `index` (from 0) by the rules of its SQL type (db/params.h); nodes
   // up to the index are created on demand. A DATE value longer than 10 characters is cut to 10 in
@@ -64,22 +64,22 @@ class TSqlStatement : public TSqlHandle {
   int32_t BindParameter(int index, int sqlType, uint32_t columnSize, int decimalDigits, std::string_view value);
 
   // The next row; SQL_NO_DATA (100) after the last.
-  int32_t Fetch();
+  [[nodiscard]] int32_t Fetch();
   // Closes the cursor of the last execution. Every reader calls it after its last fetch.
   int32_t CloseCursor();
 
   // Reads column `index` (from 0) of the current row as text into the buffer (its first byte is 0
   // when nothing is read). Returns the length or indicator the driver wrote (SQL_NULL_DATA = -1 for a
   // null), or SQL_NO_TOTAL (-4) when it wrote none (a failed read).
-  int32_t GetText(int index, char* buffer, size_t size);
+  [[nodiscard]] int32_t GetText(int index, char* buffer, size_t size);
   // The same for the first column of that name (letter case ignored); an unknown name reads past
   // the last column and fails with the driver's invalid-column diagnostic.
-  int32_t GetText(std::string_view name, char* buffer, size_t size);
+  [[nodiscard]] int32_t GetText(std::string_view name, char* buffer, size_t size);
   // Reads at most 8191 characters of the named column into `out` (empty for a null).
-  int32_t GetText(std::string_view name, std::string& out);
+  [[nodiscard]] int32_t GetText(std::string_view name, std::string& out);
   // Reads the whole value of column `index`, whatever its length, into `out` (empty for a null).
   // Returns the result of the last read: SQL_SUCCESS, or SQL_ERROR when the column could not be read.
-  int32_t ReadText(int index, std::string& out);
+  [[nodiscard]] int32_t ReadText(int index, std::string& out);
   // Reading many rows at once, as texts: after an execution, BindTextBlock binds a buffer for every
   // column, `rows` rows deep (fewer for wide rows: the buffers stay within 8 MiB), so that one FetchBlock reads that
   // many rows in one driver call (rather than a fetch a row and a read a column). Only where every column's text has a
@@ -87,9 +87,9 @@ class TSqlStatement : public TSqlHandle {
   // PostgreSQL); false otherwise, and the caller reads row by row. FetchBlock gives SQL_NO_DATA
   // after the last row; BlockText reads column `column` of row `row` of the block (empty for a
   // null) and is false for a value that did not fit (the caller fails rather than cut it).
-  bool BindTextBlock(size_t rows);
-  int32_t FetchBlock(size_t& rows);
-  bool BlockText(size_t row, int column, std::string& out) const;
+  [[nodiscard]] bool BindTextBlock(size_t rows);
+  [[nodiscard]] int32_t FetchBlock(size_t& rows);
+  [[nodiscard]] bool BlockText(size_t row, int column, std::string& out) const;
 
   // Numbers of the current row; 0 when nothing was read.
   int32_t GetLong(int index);
@@ -108,9 +108,9 @@ class TSqlStatement : public TSqlHandle {
  private:
   int32_t Finish(odbc::Return rc);  // records rc, notes a lost connection
   void DescribeColumns();
-  int32_t RunDatabaseCommand(const DatabaseCommand& command);
-  int32_t QueryHasRow(const char* sql, bool* hasRow);
-  int32_t DatabaseHoldsSchema(bool* holds);
+  [[nodiscard]] int32_t RunDatabaseCommand(const DatabaseCommand& command);
+  [[nodiscard]] int32_t QueryHasRow(const char* sql, bool* hasRow);
+  [[nodiscard]] int32_t DatabaseHoldsSchema(bool* holds);
   template <typename T>
   T GetNumber(int index, odbc::SmallInt cType);
 

@@ -67,7 +67,9 @@ bool Query(const TExpression& x, ExpressionRecord& r, const TExprNode* n, TExprV
   TSqlStatement statement(*connection);
   if (SqlSucceeded(statement.ExecDirect(a.ToText())) && statement.Fetch() == 0) {
     ScratchString value;
-    statement.GetText(0, value.data(), ScratchString::capacity());
+    // A value the driver cannot read leaves the text empty (GetText writes a 0 first): the
+    // function gives the empty text, as for no row.
+    (void)statement.GetText(0, value.data(), ScratchString::capacity());
     out.SetText(value.c_str());
   }
   statement.CloseCursor();

@@ -24,7 +24,13 @@ bool Query(TSqlConnection& c, const std::string& sql, int columns, std::vector<R
   }
   while (SqlSucceeded(st.Fetch()) && st.ReturnCode() != odbc::kNoData) {
     Row row(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i) st.ReadText(i, row[static_cast<size_t>(i)]);
+    for (int i = 0; i < columns; ++i) {
+      if (!SqlSucceeded(st.ReadText(i, row[static_cast<size_t>(i)]))) {
+        if (error) *error = st.Message();
+        st.CloseCursor();
+        return false;
+      }
+    }
     rows.push_back(std::move(row));
   }
   st.CloseCursor();

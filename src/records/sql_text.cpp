@@ -55,7 +55,9 @@ int32_t BindAttribute(TSqlStatement& statement, int index, const Attribute& a, s
 
 std::string ColumnText(TSqlStatement& statement, int column) {
   std::string text;
-  statement.ReadText(column, text);
+  // A column the driver fails to read gives the empty text; the failure stays in the statement's
+  // diagnostics.
+  (void)statement.ReadText(column, text);
   return text;
 }
 

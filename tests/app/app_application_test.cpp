@@ -98,7 +98,7 @@ class ApplicationTest : public AppTest {
       return std::string("<error ") + st.Message() + ">";
     }
     char buffer[64] = {};
-    st.GetText(0, buffer, sizeof buffer);
+    if (st.GetText(0, buffer, sizeof buffer) < 0) return std::string("<read: ") + st.Message() + ">";
     st.CloseCursor();
     return buffer;
   }

@@ -73,7 +73,7 @@ void AppTest::SetUp() {
     TSqlConnection c(env);
     ASSERT_TRUE(SqlSucceeded(c.ConnectDriver(pg, 1))) << c.Message();
     TSqlStatement st(c);
-    st.ExecDirect("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+    (void)st.ExecDirect("DROP SCHEMA IF EXISTS " + schema + " CASCADE");  // CREATE SCHEMA reports a leftover
     ASSERT_TRUE(SqlSucceeded(st.ExecDirect("CREATE SCHEMA " + schema))) << st.Message();
     options.connect = std::string(pg) + ";ConnSettings={SET search_path TO " + schema + "}";
   }
@@ -92,7 +92,7 @@ void AppTest::TearDown() {
     TSqlConnection c(env);
     if (SqlSucceeded(c.ConnectDriver(std::getenv("VARO_TEST_PG"), 1))) {
       TSqlStatement st(c);
-      st.ExecDirect("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+      (void)st.ExecDirect("DROP SCHEMA IF EXISTS " + schema + " CASCADE");  // clean-up only
     }
   }
 }
@@ -128,7 +128,7 @@ std::string AppTest::Scalar(const std::string& sql) {
   if (!SqlSucceeded(st.ExecDirect(sql))) return std::string("<error ") + st.Message() + ">";
   if (!SqlSucceeded(st.Fetch())) return "<no row>";
   char buffer[512];
-  st.GetText(0, buffer, sizeof buffer);
+  if (st.GetText(0, buffer, sizeof buffer) < 0 && !SqlSucceeded(st)) return std::string("<read: ") + st.Message() + ">";
   st.CloseCursor();
   return buffer;
 }

@@ -40,7 +40,7 @@ void DbTest::TearDown() {
   if (conn_ && SqlSucceeded(*conn_)) {
     for (const std::string& table : tables_) {
       TSqlStatement drop(*conn_);
-      drop.ExecDirect("DROP TABLE IF EXISTS " + table);
+      (void)drop.ExecDirect("DROP TABLE IF EXISTS " + table);  // clean-up only
     }
   }
   conn_.reset();
@@ -57,7 +57,7 @@ std::string DbTest::CreateTable(const std::string& base, const std::string& colu
   std::string name = Table(base);
   {
     TSqlStatement drop(*conn_);
-    drop.ExecDirect("DROP TABLE IF EXISTS " + name);
+    (void)drop.ExecDirect("DROP TABLE IF EXISTS " + name);  // the CREATE below reports a leftover
   }
   Exec("CREATE TABLE " + name + " " + columns);
   tables_.push_back(name);

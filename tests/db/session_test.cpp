@@ -279,14 +279,14 @@ TEST_F(SPY_SUITE, OneLinePerPreparedStatementNoneForDirectExecution) {
     TSqlStatement s(*work);
     ASSERT_TRUE(SqlSucceeded(s.Prepare("SELECT TOP 1 id FROM " + t + " WHERE id=? FOR UPDATE OF id")));
   }
-  work->StartTransaction();
-  work->Commit();
-  work->StartTransaction();
-  work->Rollback();
+  ASSERT_TRUE(SqlSucceeded(work->StartTransaction()));
+  ASSERT_TRUE(SqlSucceeded(work->Commit()));
+  ASSERT_TRUE(SqlSucceeded(work->StartTransaction()));
+  ASSERT_TRUE(SqlSucceeded(work->Rollback()));
   SqlSpyOn = false;
   {
     TSqlStatement s(*work);
-    s.Prepare("SELECT id FROM " + t);  // log off: not written
+    ASSERT_TRUE(SqlSucceeded(s.Prepare("SELECT id FROM " + t)));  // log off: not written
   }
   const std::vector<std::string> expected = {"Preparing: INSERT INTO " + t + " (id,name) VALUES (?,?)",
                                              // The log keeps the text the system built, not the dialect's.

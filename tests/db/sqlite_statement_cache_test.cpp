@@ -22,7 +22,8 @@ std::string ReadOne(TSqlStatement& s, const std::string& text, int id) {
   s.BindParameter(0, sqltype::kInteger, 10, 0, std::string_view(std::to_string(id)));
   if (!SqlSucceeded(s.Execute())) return std::string("<execute: ") + s.Message() + ">";
   std::string value = "<no row>";
-  if (SqlSucceeded(s.Fetch())) s.ReadText(0, value);
+  if (SqlSucceeded(s.Fetch()) && !SqlSucceeded(s.ReadText(0, value)))
+    value = std::string("<read: ") + s.Message() + ">";
   return value;
 }
 
@@ -46,7 +47,7 @@ class SqliteKeptStatements : public DbTest {
       return std::string("insert: ") + s.Message();
     if (!SqlSucceeded(s.ExecDirect("COMMIT"))) {
       std::string problem = std::string("commit: ") + s.Message();
-      s.ExecDirect("ROLLBACK");
+      (void)s.ExecDirect("ROLLBACK");  // the failed commit is the answer
       return problem;
     }
     return "committed";

@@ -27,7 +27,8 @@ std::string ReadOne(TSqlEnvironment& env, const std::string& text, int id,
   s.BindParameter(0, sqltype::kInteger, 10, 0, std::string_view(std::to_string(id)));
   if (!SqlSucceeded(s.Execute())) return std::string("<execute: ") + s.Message() + ">";
   std::string value = "<no row>";
-  if (SqlSucceeded(s.Fetch())) s.ReadText(0, value);
+  if (SqlSucceeded(s.Fetch()) && !SqlSucceeded(s.ReadText(0, value)))
+    value = std::string("<read: ") + s.Message() + ">";
   s.CloseCursor();
   return value;
 }

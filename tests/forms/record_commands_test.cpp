@@ -207,7 +207,7 @@ class COMMANDS_SUITE : public DbTest {
     std::string out;
     while (st.Fetch() != odbc::kNoData) {
       char buffer[32] = {};
-      st.GetText(0, buffer, sizeof buffer);
+      if (st.GetText(0, buffer, sizeof buffer) < 0) return std::string("<read: ") + st.Message() + ">";
       out += (out.empty() ? "" : ",") + std::string(buffer);
     }
     return out;

@@ -80,7 +80,7 @@ class TestDatabase {
     if (!SqlSucceeded(st.ExecDirect(sql))) return std::string("<error ") + st.Message() + ">";
     if (st.Fetch() == varo::odbc::kNoData) return "<no row>";
     std::string out;
-    st.ReadText(0, out);
+    if (!SqlSucceeded(st.ReadText(0, out))) out = std::string("<read: ") + st.Message() + ">";
     st.CloseCursor();
     return out;
   }
@@ -106,7 +106,7 @@ class TestDatabase {
     TSqlConnection c(e);
     if (!SqlSucceeded(c.ConnectDriver(admin_, 1))) return;
     TSqlStatement st(c);
-    st.ExecDirect(sql);
+    if (!SqlSucceeded(st.ExecDirect(sql))) ADD_FAILURE() << sql << ": " << st.Message();
   }
   std::string admin_, schema_;
 };

@@ -298,7 +298,7 @@ ENGINE_TEST(ListsReadLazilyAndEvictToKeys) {
 ENGINE_TEST(SequencesAndChildNumbers) {
   {
     TSqlStatement drop(*conn_);
-    drop.ExecDirect("DROP TABLE IF EXISTS SEQNUM");
+    (void)drop.ExecDirect("DROP TABLE IF EXISTS SEQNUM");  // the CREATE below reports a leftover
   }
   Exec("CREATE TABLE SEQNUM (TABLENAME VARCHAR(40) PRIMARY KEY, NEXTID INTEGER)");
   tables_.push_back("SEQNUM");

@@ -138,7 +138,8 @@ class SUITE_NAME_IMPORT_BATCHES : public DbTest {
   void Reset() {
     for (const char* t : {"bline", "border", "bprod", "bunit"}) {
       TSqlStatement s(*conn_);
-      s.ExecDirect("DELETE FROM " + Table(t));
+      ASSERT_TRUE(SqlSucceeded(s.ExecDirect("DELETE FROM " + Table(t))) || s.ReturnCode() == odbc::kNoData)
+          << s.Message();
     }
     Exec("INSERT INTO " + Table("bprod") + " (Code, Price, Sold) VALUES ('P1', 1.25, 0)");
     Exec("INSERT INTO " + Table("bprod") + " (Code, Price, Sold) VALUES ('P2', 10, 0)");
@@ -162,7 +163,7 @@ class SUITE_NAME_IMPORT_BATCHES : public DbTest {
       std::string value;
       while (SqlSucceeded(s.Fetch())) {
         for (int c = 0; c < columns; ++c) {
-          s.ReadText(c, value);
+          if (!SqlSucceeded(s.ReadText(c, value))) return out + "<read: " + s.Message() + ">";
           // Numbers in one form (SQLite gives 2.5 and 1 where PostgreSQL gives 2.50 and 1.00).
           char* end = nullptr;
           const double number = std::strtod(value.c_str(), &end);

@@ -159,9 +159,13 @@ DumpResult DumpTableFile(const std::string& table, const std::string& file, cons
       return r;
     }
   } else {
-    while (out.Ok() && SqlSucceeded(rc = st.Fetch())) {
+    bool read = true;
+    while (read && out.Ok() && SqlSucceeded(rc = st.Fetch())) {
       if (observer.pump) observer.pump();
-      for (size_t i = 0; i < columns.size(); ++i) st.ReadText(static_cast<int>(i), values[i]);
+      // A value that cannot be read ends the dump (rc is the failed read's), never an empty field.
+      for (size_t i = 0; i < columns.size() && read; ++i)
+        read = SqlSucceeded(rc = st.ReadText(static_cast<int>(i), values[i]));
+      if (!read) break;
       line.clear();
       AppendDumpRecord(values, line);
       if (out.Write(line)) ++count;
@@ -787,10 +791,11 @@ LoadResult LoadTableFile(const std::string& table, const std::string& file, cons
       return false;
     };
     auto rollback = [&]() {
+      // The batch's own failure is what is reported; nothing of the batch was committed.
       if (sqlite) {
-        control.ExecDirect("ROLLBACK");
+        (void)control.ExecDirect("ROLLBACK");
       } else {
-        connection->Rollback();
+        (void)connection->Rollback();
       }
     };
     // A statement of the batch failed: it stops the load when the database takes no more lines,

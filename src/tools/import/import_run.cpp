@@ -196,7 +196,7 @@ class Batches {
     open_ = false;
     if (SqlSucceeded(connection_->Commit())) return true;
     Problem(problem, connection_.get());
-    connection_->Rollback();
+    (void)connection_->Rollback();  // the failed commit is the problem reported
     return false;
   }
   bool InTransaction() const { return open_; }
@@ -204,7 +204,7 @@ class Batches {
   void Rollback() {
     if (!open_) return;
     open_ = false;
-    connection_->Rollback();
+    (void)connection_->Rollback();  // undoing is all that is left to do; a failure leaves nothing committed
   }
   // Runs `work` inside a savepoint of its own, undone when it fails (a parent's recalculation).
   void Guarded(const std::function<bool()>& work) {
@@ -215,8 +215,8 @@ class Batches {
   }
 
   ~Batches() {
-    if (open_ && connection_) connection_->Rollback();
-    statement_.reset();  // before its connection
+    if (open_ && connection_) (void)connection_->Rollback();  // see Rollback()
+    statement_.reset();                                       // before its connection
   }
 
  private:

@@ -25,7 +25,8 @@ std::optional<CompanyHeading> ReadCompanyHeading() {
     return std::nullopt;
   }
   CompanyHeading heading;
-  for (const char* name : kColumns) st.GetText(name, heading[name]);
+  // A column the company table lacks leaves its heading line empty.
+  for (const char* name : kColumns) (void)st.GetText(name, heading[name]);
   st.CloseCursor();
   return heading;
 }
