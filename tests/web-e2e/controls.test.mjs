@@ -133,6 +133,9 @@ try {
     await page.keyboard.press('Home');
     await page.keyboard.type('x9');
     await reportSays(page, 'Quantity: 9123');
+    // The box takes the program's text once the reply to its own change is in (it may come after
+    // the state that the report shows).
+    await page.waitForFunction(() => document.querySelector('.ctl[data-id="411"]').value === '9123');
     assert.equal(await quantity.evaluate(e => e.selectionStart), 1);
   });
 

@@ -100,4 +100,21 @@ await step('input lost with the connection holds nothing for ever', async () => 
   assert.equal(typesLocally(EDIT1), true);
 });
 
+await step('a menu item chosen with the mouse ends menu mode at once, until the state shows the choice', async () => {
+  globalThis.document ??= { addEventListener() {} };
+  const menus = await import('../../src/web/client/menus.js');
+  state.windows.set(1, { hwnd: 1, menu: [{ text: '&Customers', open: true, items: [{ text: 'In a &city', id: 401 }] }] });
+  arrive(state.batch);
+  assert.equal(menus.menuInUse(), true, 'the state shows the menu open');
+  menus.leaveMenus({ type: 'menuchoose', hwnd: 1, id: 401 });
+  assert.equal(menus.menuInUse(), false, 'the keys typed at once are the focus\'s, not menu keys');
+  const batch = state.batch + 1;
+  await answer(batch);
+  arrive(batch - 1);
+  assert.equal(menus.menuInUse(), false, 'a state from before the choice');
+  arrive(batch);  // the program still shows a menu after the choice: the state holds again
+  assert.equal(menus.menuInUse(), true);
+  state.windows.delete(1);
+});
+
 process.exit(finish());

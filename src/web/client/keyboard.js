@@ -51,10 +51,14 @@ document.addEventListener('keydown', e => {
   if (e.key === 'Alt') { altAlone = !e.repeat; e.preventDefault(); return; }
   altAlone = false;
   // While a menu is in use every key is the menu's (Enter chooses an item; it presses no button).
+  // A letter goes with Shift as its case says (Caps Lock): when the menu closes before it arrives
+  // (the key chose an item), it types into the focus as the user's keyboard typed it.
   if (menuInUse()) {
     const vk = vkOf(e);
-    if (vk && !e.ctrlKey && !e.metaKey) sendKey(e, vk, e.altKey ? { alt: true } : {});
-    else e.preventDefault();
+    const letter = e.key.length === 1 && e.key.toLowerCase() !== e.key.toUpperCase();
+    const shift = letter ? e.key !== e.key.toLowerCase() : e.shiftKey;
+    if (vk && !e.ctrlKey && !e.metaKey) send({ type: 'key', vk, shift, ...(e.altKey ? { alt: true } : {}) });
+    e.preventDefault();
     return;
   }
   if (e.key === 'F10' && !e.shiftKey && !e.ctrlKey && activeHasMenu()) {

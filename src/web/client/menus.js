@@ -4,7 +4,7 @@
 // change) and the page draws it from the state. The mouse names the item it is over; keys go to
 // the program while a menu is in use (Alt alone or F10 selects the bar there).
 import { state } from './state.js';
-import { send } from './input.js';
+import { send, reflected } from './input.js';
 import { element, mnemonicNodes } from './util.js';
 import { paintCanvas } from './paint.js';
 
@@ -12,6 +12,7 @@ let panels = null;   // hwnd -> panel, given by windows.js
 let shown = [];      // the drop-down elements on the page
 let shownSig = '';
 let expectUntil = 0; // a menu key was sent: keys go to the program until the state answers
+let leftAt = 0;      // the latest menu choice or close made with the mouse (its input number)
 
 export function attachPanels(map) { panels = map; }
 
@@ -23,8 +24,18 @@ function barInUse() {
   return 0;
 }
 
+// A menu item chosen or the menus closed with the mouse ends menu mode: the keys typed next are
+// the focus's (a clerk types the parameter a chosen command asks for at once), also while the
+// state still shows the menu open.
 export function menuInUse() {
-  return !!state.ui.popup || !!barInUse() || performance.now() < expectUntil;
+  if (performance.now() < expectUntil) return true;
+  if (leftAt && !reflected(leftAt)) return false;
+  return !!state.ui.popup || !!barInUse();
+}
+
+export function leaveMenus(ev) {
+  expectUntil = 0;
+  leftAt = send(ev);
 }
 
 // A key that starts menu mode was sent (Alt, F10): the next keys follow it to the program.
@@ -63,7 +74,7 @@ function itemRow(it, i, menuHandle, owner) {
   // The item under the pointer when the button is released is chosen (as menus do): a 'click'
   // would be lost when the highlight's new state redraws the drop-down between press and release.
   row.addEventListener('mouseup', e => {
-    if (e.button === 0 && !it.disabled && !it.items && it.id) send({ type: 'menuchoose', hwnd: owner, id: it.id });
+    if (e.button === 0 && !it.disabled && !it.items && it.id) leaveMenus({ type: 'menuchoose', hwnd: owner, id: it.id });
   });
   return row;
 }
@@ -144,9 +155,9 @@ export function renderMenuBar(p, w) {
       const cur = state.windows.get(w.hwnd);
       const item = cur && cur.menu && cur.menu[i];
       if (!item) return;
-      if (item.open) send({ type: 'menuclose', hwnd: w.hwnd });
+      if (item.open) leaveMenus({ type: 'menuclose', hwnd: w.hwnd });
       else if (item.items) send({ type: 'menuhover', hwnd: w.hwnd, item: i });
-      else if (!item.disabled) send({ type: 'menuchoose', hwnd: w.hwnd, id: item.id });
+      else if (!item.disabled) leaveMenus({ type: 'menuchoose', hwnd: w.hwnd, id: item.id });
     });
     // With a menu open, moving along the bar opens the next one.
     top.addEventListener('mouseenter', () => {
@@ -164,10 +175,10 @@ document.addEventListener('mousedown', e => {
   const popup = state.ui.popup;
   const bar = barInUse();
   if (popup) {
-    send({ type: 'menuclose', hwnd: popup.owner });
+    leaveMenus({ type: 'menuclose', hwnd: popup.owner });
     e.preventDefault();
     e.stopPropagation();
   } else if (bar) {
-    send({ type: 'menuclose', hwnd: bar });
+    leaveMenus({ type: 'menuclose', hwnd: bar });
   }
 }, true);
