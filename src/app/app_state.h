@@ -103,10 +103,10 @@ void NoteActivity();
 
 // The colour table: enters a colour text once (case-insensitive); false when the table is full
 // or the text is not a colour.
-bool ColourTableAdd(const std::string& text);
+[[nodiscard]] bool ColourTableAdd(const std::string& text);
 // The entry for a text, or nullptr.
 const ColourEntry* FindColour(const std::string& text);
 // Parses a colour text: "RRGGBB" in hexadecimal (red first), or one of a few names.
-bool ParseColourText(const std::string& text, win::COLORREF* colour);
+[[nodiscard]] bool ParseColourText(const std::string& text, win::COLORREF* colour);
 
 }  // namespace varo

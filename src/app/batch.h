@@ -39,7 +39,7 @@ const std::vector<BatchCommand>& BatchCommands();
 const BatchCommand* FindBatchCommand(const std::string& name);
 
 // Runs `varo NAME ARGS...` (args[0] is the subcommand's name); the exit status.
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The application of a batch run of the subcommand `command` (its name, for messages), built as
 // RunBatch builds it: boxes on `err`, no window, the --user login. Destroying it ends the run.
@@ -47,6 +47,7 @@ std::unique_ptr<Application> BuildBatchApplication(const std::string& command, c
                                                    std::ostream& err);
 
 // The subcommands of this folder.
-int BatchScript(BatchSession& session, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int BatchScript(BatchSession& session, const std::vector<std::string>& args, std::ostream& out,
+                              std::ostream& err);
 
 }  // namespace varo

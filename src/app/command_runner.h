@@ -26,10 +26,10 @@ class TDBRecList;
 struct Entity;
 
 // True when the command was recognised and started (the caller shows "Cannot run command" else).
-bool RunCommand(win::HWND owner, const std::string& command);
+[[nodiscard]] bool RunCommand(win::HWND owner, const std::string& command);
 
 // The run buttons' form: ";"-separated commands with EVAL and MENU; true when every command ran.
-bool RunCommandList(win::HWND owner, const std::string& commands, TDBRecord* record);
+[[nodiscard]] bool RunCommandList(win::HWND owner, const std::string& commands, TDBRecord* record);
 
 // One parameter of a VIEW command: name, prompt (up to "~"), initial text (after "~"), kind (0
 // text, 1 date) and the value entered.
@@ -52,7 +52,7 @@ std::string ReportCommandLine(const std::string& report);
 // Starts the report program by its command line with the VELLUM show state. The database password,
 // which never goes on a command line (any local user can read those), is handed to that child
 // alone in its environment as VELLUM_PASSWORD. True when it started.
-bool LaunchReportProgram(const std::string& commandLine);
+[[nodiscard]] bool LaunchReportProgram(const std::string& commandLine);
 
 // The ways commands reach the outside, replaceable by tests.
 struct CommandLaunchers {

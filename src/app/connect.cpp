@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/app_paths.h"
 #include "app/app_state.h"
@@ -110,9 +111,24 @@ bool CreateTablesFromModel(bool withApplicationTables) {
   const std::string script = CreateScript(schema, dialect, GeneratedScriptHeading(GlobalModel().name, dialect));
   const bool written = ::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
   ::close(fd);
-  if (written) RunScriptFile(a.mainWindow, path, JoinAppPath(a.appDirectory, "varo.log"));
+  if (!written) {
+    ::unlink(path.c_str());
+    ShowMessageBox("The tables of the model could not be written to a temporary file.", "Could not create database",
+                   mb::kOk | mb::kIconStop);
+    return false;
+  }
+  const std::string logFile = JoinAppPath(a.appDirectory, "varo.log");
+  const ScriptRunResult run = RunScriptFile(a.mainWindow, path, logFile);
   ::unlink(path.c_str());
-  return written;
+  // Every statement of the generated script must succeed on a new database: a table missing
+  // would fail every form that uses it later.
+  if (!run.opened || run.failures > 0) {
+    ShowMessageBox("The tables of the model could not be created: " + std::to_string(run.failures) + " of " +
+                       std::to_string(run.statements) + " statements failed (see " + logFile + ").",
+                   "Could not create database", mb::kOk | mb::kIconStop);
+    return false;
+  }
+  return true;
 }
 
 void ReleaseCursorAndCapture() {
@@ -255,18 +271,20 @@ bool SelectDatabase(win::HWND) {
       statement.CloseCursor();
       (void)statement.ExecDirect("use " + s.databaseName);  // the script's statements report a wrong database
       statement.CloseCursor();
+      // The application's own scripts are logged statement by statement and not judged here: they
+      // may hold statements meant to fail on a new database (a DROP of a table not there yet).
       if (auto varoSql = sys::FindExistingPath(JoinAppPath(a.appDirectory, "varo.sql"))) {
-        RunScriptFile(a.mainWindow, *varoSql, JoinAppPath(a.appDirectory, "varo.log"));
+        (void)RunScriptFile(a.mainWindow, *varoSql, JoinAppPath(a.appDirectory, "varo.log"));
       } else if (!CreateTablesFromModel(!sys::FindExistingPath(JoinAppPath(a.appDirectory, "utables.sql")))) {
         return false;
       }
-      RunScriptFile(a.mainWindow, JoinAppPath(a.appDirectory, "utables.sql"),
-                    JoinAppPath(a.appDirectory, "utables.log"));
+      (void)RunScriptFile(a.mainWindow, JoinAppPath(a.appDirectory, "utables.sql"),
+                          JoinAppPath(a.appDirectory, "utables.log"));
     }
   }
   // The alteration script runs once: it is deleted after its run.
   if (auto alter = sys::FindExistingPath(JoinAppPath(a.appDirectory, "alter_tables.sql"))) {
-    RunScriptFile(a.mainWindow, *alter, JoinAppPath(a.appDirectory, "varo.log"));
+    (void)RunScriptFile(a.mainWindow, *alter, JoinAppPath(a.appDirectory, "varo.log"));
     std::error_code ec;
     std::filesystem::remove(*alter, ec);
   }

@@ -27,11 +27,11 @@ std::string ConnectionStringFor(const ConnectionSettings& settings, std::string_
 
 // Reads the "Network" keys of the configuration file, creates the environment and connects,
 // offering the connection dialog once. False: start-up ends.
-bool ConnectDatabase(win::HWND owner);
+[[nodiscard]] bool ConnectDatabase(win::HWND owner);
 
 // Selects the application database, creating it when the user agrees (in batch runs a missing
 // database is an error), then runs the alteration script. False: start-up ends.
-bool SelectDatabase(win::HWND owner);
+[[nodiscard]] bool SelectDatabase(win::HWND owner);
 
 // The connection dialog: shows it and, on "Connect", stores server, user, password and the
 // trusted flag in the settings. 1 for Connect, 0 for Cancel.

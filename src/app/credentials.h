@@ -25,6 +25,6 @@ SavedCredentials ReadCredentials(std::string_view configPath, std::string* warni
 
 // Saves (or with both texts empty removes) the entry of a configuration file. False when the file
 // cannot be written; the old file is then unchanged.
-bool SaveCredentials(std::string_view configPath, std::string_view userName, std::string_view password);
+[[nodiscard]] bool SaveCredentials(std::string_view configPath, std::string_view userName, std::string_view password);
 
 }  // namespace varo

@@ -9,7 +9,7 @@
 namespace varo {
 
 // `argument` is "", "*" or a table name (upper-cased like the whole command). True: recognised.
-bool DumpCommand(win::HWND owner, const std::string& argument);
-bool LoadCommand(win::HWND owner, const std::string& argument);
+[[nodiscard]] bool DumpCommand(win::HWND owner, const std::string& argument);
+[[nodiscard]] bool LoadCommand(win::HWND owner, const std::string& argument);
 
 }  // namespace varo

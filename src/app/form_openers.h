@@ -11,11 +11,11 @@ namespace varo {
 struct Entity;
 class TDBRecord;
 
-bool OpenEntityEditForm(win::HWND owner, Entity& entity);
+[[nodiscard]] bool OpenEntityEditForm(win::HWND owner, Entity& entity);
 // A view window on the entity's records: all of them in the order of the entity's view clause when
 // `where` is empty, else those the where clause selects.
-bool OpenEntityViewWindow(win::HWND owner, Entity& entity, const std::string& where);
+[[nodiscard]] bool OpenEntityViewWindow(win::HWND owner, Entity& entity, const std::string& where);
 // Evaluates an expression on a record (EVAL of the run buttons).
-bool EvaluateOnRecord(TDBRecord* record, const std::string& expression);
+[[nodiscard]] bool EvaluateOnRecord(TDBRecord* record, const std::string& expression);
 
 }  // namespace varo

@@ -12,7 +12,7 @@ namespace varo {
 
 // Fills `user` from the UserIds row of that name and password; false when no row matched or the
 // statement failed (then a "Could not validate Login Details" box has been shown).
-bool CheckLogin(UserRecord& user, const std::string& name, const std::string& password);
+[[nodiscard]] bool CheckLogin(UserRecord& user, const std::string& name, const std::string& password);
 
 // Marks the user of App().user logged in (or, false, nobody): the rights, GETLOGINID and
 // GETLOGINNAME follow, and that user's exit script becomes the one run when the program ends.

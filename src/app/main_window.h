@@ -16,7 +16,7 @@ inline constexpr win::UINT kMsgShowHelp = 1034;
 
 // Registers "VARO" and "LoadingWindow" (the generated forms' classes are registered by the
 // forms). Shows the class's failure box and returns false on failure.
-bool RegisterAppWindowClasses();
+[[nodiscard]] bool RegisterAppWindowClasses();
 
 // Creates the main window and its status bar (two parts), shown with `show`. 0 on failure.
 win::HWND CreateMainWindow(int show);
@@ -53,7 +53,7 @@ void RunMenuNumber(win::HWND mainWindow, int number);
 
 // Shows the items of the popup button titled `title` at the focused control and runs the chosen
 // item's command (the run buttons' MENU). False when no popup button has that title.
-bool RunPopupByTitle(win::HWND owner, const std::string& title);
+[[nodiscard]] bool RunPopupByTitle(win::HWND owner, const std::string& title);
 
 // The splash window: created at start-up, closes itself after two seconds.
 win::HWND CreateSplashWindow();

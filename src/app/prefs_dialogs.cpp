@@ -177,7 +177,12 @@ class TPreferencesDlg : public TBaseDlg {
       return;
     }
     Apply(hwnd);
-    SavePreferences(PreferencesUser());
+    if (!SavePreferences(PreferencesUser())) {
+      // Applied for this run, but not kept: the dialog stays open for another try or Cancel.
+      MessageBoxA(hwnd, "The Preferences settings could not be saved in the database.", "Save Preferences",
+                  MB_OK | MB_ICONSTOP);
+      return;
+    }
     EndDialog(hwnd, 2);
   }
   static INT_PTR Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

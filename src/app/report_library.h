@@ -34,11 +34,11 @@ bool TrustedPluginFile(const std::string& path, std::string* problem);
 // Loads the plug-in (installation folder first, where the upgrade puts it, then the application
 // directory) and calls its InitLibrary. False (and the status "Warning: Could not find reporting
 // library!") when there is none; a file refused by the rule is named in a warning box.
-bool LoadReportLibrary(win::HWND mainWindow, const std::string& appDirectory, const std::string& configPath,
-                       const std::string& installDirectory = "");
+[[nodiscard]] bool LoadReportLibrary(win::HWND mainWindow, const std::string& appDirectory,
+                                     const std::string& configPath, const std::string& installDirectory = "");
 void FreeReportLibrary();
 
 // Calls RunReport(owner, name); false when there is no library or no such entry point.
-bool CallRunReport(win::HWND owner, const std::string& name);
+[[nodiscard]] bool CallRunReport(win::HWND owner, const std::string& name);
 
 }  // namespace varo

@@ -102,7 +102,8 @@ class TRunScriptDlg : public TBaseDlg {
       }
       if (id == IDOK) {
         if (!name.empty()) {
-          RunScriptFile(hwnd, name, "rds.log");
+          // The outcome of every statement is shown below, read from the log.
+          (void)RunScriptFile(hwnd, name, "rds.log");
           bool opened = false;
           FillListFromFile(hwnd, "rds.log", &opened);
           if (opened) (void)sys::WriteProfileString("VARO", "Last Script", name);

@@ -15,7 +15,7 @@
 
 namespace varo {
 
-struct ScriptRunResult {
+struct [[nodiscard]] ScriptRunResult {
   bool opened = false;  // false: the script could not be opened and nothing ran
   int statements = 0;
   int failures = 0;

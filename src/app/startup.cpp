@@ -72,16 +72,17 @@ int Fail(const char* text) {
 
 // The colours the model names: each entity's colour (when it has attributes), an attribute's
 // "@C" flag colour, else its first colour text that is not empty.
+// A text that is no colour, or one past the table's size, leaves its control in the default colour.
 void FillColourTable(const DataModel& model) {
   for (const Entity& e : model.entities) {
-    if (!e.attributes.empty() && !e.colour.empty()) ColourTableAdd(e.colour);
+    if (!e.attributes.empty() && !e.colour.empty()) (void)ColourTableAdd(e.colour);
     for (const Attribute& a : e.attributes) {
       if (a.flags.rfind("@C", 0) == 0)
-        ColourTableAdd(a.flags.substr(2));
+        (void)ColourTableAdd(a.flags.substr(2));
       else if (!a.ctrlTextColour.empty())
-        ColourTableAdd(a.ctrlTextColour);
+        (void)ColourTableAdd(a.ctrlTextColour);
       else if (!a.labelTextColour.empty())
-        ColourTableAdd(a.labelTextColour);
+        (void)ColourTableAdd(a.labelTextColour);
     }
   }
 }
@@ -218,7 +219,9 @@ class WindowFront final : public ApplicationFront {
     ShowWaitCursor(true);
     LoadMenus(a.mainWindow);
     ApplyBackgroundPreference();
-    LoadReportLibrary(a.mainWindow, a.appDirectory, a.configPath, sys::GetProfileString("LANTERN", "InstallPath", ""));
+    // Without a library the status line says so, and reports are not offered.
+    (void)LoadReportLibrary(a.mainWindow, a.appDirectory, a.configPath,
+                            sys::GetProfileString("LANTERN", "InstallPath", ""));
     if (GlobalSettings().odbcLogin) {
       NoteActivity();
       SetTimer(a.mainWindow, kIdleTimerId, kIdleTimerPeriod, nullptr);

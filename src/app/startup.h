@@ -29,7 +29,7 @@ enum class StartResult { Running, Ended };
 
 // Steps up to the message loop. Ended: the program ends now with *exitCode (after
 // EndApplication). A start while an application runs ends that one first.
-StartResult StartApplication(const StartOptions& options, int* exitCode);
+[[nodiscard]] StartResult StartApplication(const StartOptions& options, int* exitCode);
 // The message loop; returns the quit message's code.
 int RunMessageLoop();
 // The orderly end; safe to call after any StartApplication result.

@@ -24,6 +24,6 @@ namespace varo {
 std::string VellumSocketPath();
 
 // Runs a report through the program for a run button of `owner`; true when it was handed over.
-bool RunReportThroughProgram(win::HWND owner, const std::string& report, bool moreFollow);
+[[nodiscard]] bool RunReportThroughProgram(win::HWND owner, const std::string& report, bool moreFollow);
 
 }  // namespace varo

@@ -19,6 +19,6 @@ struct MailRequest {
 std::function<bool(const MailRequest&)>& MailService();
 
 // Calls the service when one is installed; false otherwise.
-bool SendMailRequest(const MailRequest& request);
+[[nodiscard]] bool SendMailRequest(const MailRequest& request);
 
 }  // namespace varo

@@ -33,6 +33,6 @@ struct TExpression {
 
 // Parser and binder, used by Compile; exposed for tests.
 std::unique_ptr<TExprNode> ParseExpressionText(std::string_view source);  // errors as Compile
-bool BindTree(TExprNode& root, Entity& entity);
+[[nodiscard]] bool BindTree(TExprNode& root, Entity& entity);
 
 }  // namespace varo

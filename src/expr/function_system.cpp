@@ -135,7 +135,8 @@ bool SystemFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* 
         args[i - 1] = v.ToText();
       }
       r.OutsideWrite();  // the command may write the database
-      RunExternalCommand(a.ToText(), args);
+      // A command that cannot run shows its own box; the expression does not look at the outcome.
+      (void)RunExternalCommand(a.ToText(), args);
       break;
     }
     case op::kSendMail: {
@@ -144,7 +145,8 @@ bool SystemFunction(const TExpression& x, ExpressionRecord& r, const TExprNode* 
       if (!arg(0, a) || !arg(1, b) || !arg(2, c)) return true;
       std::string attachment;
       if (3 < n->integer && arg(3, d)) attachment = d.ToText();
-      SendMailRequest({a.ToText(), b.ToText(), c.ToText(), attachment});
+      // The mail service tells the user how it went; the expression does not look at the outcome.
+      (void)SendMailRequest({a.ToText(), b.ToText(), c.ToText(), attachment});
       break;
     }
     default: return false;

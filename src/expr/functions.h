@@ -19,7 +19,7 @@ bool CallFunction(const TExpression& x, ExpressionRecord& record, const TExprNod
 
 // Starts `command` with up to five arguments (each quoted; the list ends at the first empty one)
 // and waits for it to end. Shows "Could not run the external command %s." when it cannot start.
-bool RunExternalCommand(const std::string& command, const std::string args[5]);
+[[nodiscard]] bool RunExternalCommand(const std::string& command, const std::string args[5]);
 
 // FORMATSTRING's formatter: the %s family (flags "-", "0", " ", "+", "#", a width and a precision)
 // takes the next text argument; "%%" is a percent sign; any other conversion is copied as it stands.

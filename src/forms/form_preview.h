@@ -33,13 +33,13 @@ class TPreviewForm : public TBaseDlg {
 // Opens the forms of every entity that has generated forms (or only `entityName`), tiling them
 // across the screen. The catalogue must have been built. Returns the number of forms opened; an
 // unknown entity or one without generated forms is reported in *error.
-int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::string* error);
+[[nodiscard]] int OpenPreviewForms(const DataModel& model, std::string_view entityName, std::string* error);
 
 // The live previewer: opens the edit forms of every entity with generated forms (or only
 // `entityName`) on a blank record of the database the work connections reach, tiled like the
 // previewer's forms. The list windows open edit forms through the same forms. Returns the number
 // of forms opened; *error as for OpenPreviewForms.
-int OpenLiveForms(const DataModel& model, std::string_view entityName, std::string* error);
+[[nodiscard]] int OpenLiveForms(const DataModel& model, std::string_view entityName, std::string* error);
 
 // A plain-text account of every open window and its controls (class, id, position in dialog
 // units, text), pages included: what the previewer shows without a browser.

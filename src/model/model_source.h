@@ -15,7 +15,7 @@ namespace varo {
 
 // Parses YAML text into `model` (not resolved) and its magic. On failure returns false with an
 // error that names the line ("line 12: unknown key 'lable' in attribute").
-bool ParseModelSource(const std::string& text, DataModel& model, std::string& magic, std::string& error);
+[[nodiscard]] bool ParseModelSource(const std::string& text, DataModel& model, std::string& magic, std::string& error);
 
 // Writes the model as YAML, fields that differ from their defaults only. With `resolved` the
 // derived fields are added (types, notNull, realAttribute, pageCount, templateCount, and the

@@ -12,9 +12,11 @@ namespace varo {
 // differ from their defaults are written; counts are announced before their blocks. Returns false
 // with `error` set when a value cannot be represented (a number outside i16, a text longer than
 // 8191 bytes, an unknown magic).
-bool SerializeModel(const DataModel& model, std::string_view magic, std::string& bytes, std::string& error);
+[[nodiscard]] bool SerializeModel(const DataModel& model, std::string_view magic, std::string& bytes,
+                                  std::string& error);
 
 // SerializeModel into a file.
-bool WriteModelFile(const DataModel& model, std::string_view magic, const std::string& path, std::string& error);
+[[nodiscard]] bool WriteModelFile(const DataModel& model, std::string_view magic, const std::string& path,
+                                  std::string& error);
 
 }  // namespace varo

@@ -11,12 +11,12 @@ namespace varo {
 using ToolArgs = std::vector<std::string>;
 
 // build SOURCE.yaml -o FILE.dmd
-int ModelBuildCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelBuildCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 // dump FILE.dmd [--resolved]
-int ModelDumpCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelDumpCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 // eval FILE.dmd ENTITY 'EXPRESSION' [NAME=VALUE ...] [--type SQLTYPE] [--connect STRING]
-int ModelEvalCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelEvalCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 // check FILE.dmd
-int ModelCheckCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelCheckCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace varo

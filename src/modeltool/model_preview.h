@@ -8,6 +8,6 @@
 namespace varo {
 
 // preview FILE.dmd [ENTITY] [--text]
-int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelPreviewCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace varo

@@ -19,7 +19,7 @@ std::optional<SqlDialect> DialectOfConnection(const TSqlConnection& connection);
 
 // Reads the catalogue. False with `error` set when a catalogue query fails. Column defaults are
 // not read (compare with CompareDefaults::No).
-bool ReadCatalogue(TSqlConnection& connection, SqlDialect dialect, Schema& out, std::string* error);
+[[nodiscard]] bool ReadCatalogue(TSqlConnection& connection, SqlDialect dialect, Schema& out, std::string* error);
 
 // The number of rows of a table (plain name), or -1 when it cannot be counted.
 int64_t CountRows(TSqlConnection& connection, const std::string& table);

@@ -10,10 +10,10 @@
 namespace varo {
 
 // sql FILE.dmd [--dialect sqlite|postgres] [-o FILE]
-int ModelSqlCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelSqlCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 // migrate OLD.dmd NEW.dmd [--dialect sqlite|postgres] [-o FILE] [--allow-data-loss] [--connect STRING]
-int ModelMigrateCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelMigrateCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 // diff FILE.dmd --connect STRING
-int ModelDiffCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ModelDiffCommand(const ToolArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace varo

@@ -18,22 +18,22 @@ namespace varo {
 // failed).
 std::optional<std::string> ReadUserPreference(std::string_view userId, std::string_view name);
 // Updates the user's row when one exists, else inserts it.
-bool WriteUserPreference(std::string_view userId, std::string_view name, std::string_view value);
+[[nodiscard]] bool WriteUserPreference(std::string_view userId, std::string_view name, std::string_view value);
 
 // The entry operations: each getter returns `defaultValue` when there is no row.
 std::string GetPreferenceText(std::string_view userId, std::string_view name, std::string_view defaultValue);
 int GetPreferenceInt(std::string_view userId, std::string_view name, int defaultValue);
 long GetPreferenceLong(std::string_view userId, std::string_view name, long defaultValue);
 double GetPreferenceReal(std::string_view userId, std::string_view name, double defaultValue);
-bool SetPreferenceText(std::string_view userId, std::string_view name, std::string_view value);
-bool SetPreferenceInt(std::string_view userId, std::string_view name, int value);      // "%d"
-bool SetPreferenceLong(std::string_view userId, std::string_view name, long value);    // "%ld"
-bool SetPreferenceReal(std::string_view userId, std::string_view name, double value);  // "%f"
+[[nodiscard]] bool SetPreferenceText(std::string_view userId, std::string_view name, std::string_view value);
+[[nodiscard]] bool SetPreferenceInt(std::string_view userId, std::string_view name, int value);      // "%d"
+[[nodiscard]] bool SetPreferenceLong(std::string_view userId, std::string_view name, long value);    // "%ld"
+[[nodiscard]] bool SetPreferenceReal(std::string_view userId, std::string_view name, double value);  // "%f"
 
 // Reads the preferences: section "Preferences" of the configuration file (when a path is given),
 // then the rows of `userId` (when not empty) over them.
 void ReadPreferences(std::string_view configPath, std::string_view userId, Preferences& prefs = UserPreferences());
 // Writes all sixteen preferences as rows of `userId`; false when any write failed.
-bool SavePreferences(std::string_view userId, const Preferences& prefs = UserPreferences());
+[[nodiscard]] bool SavePreferences(std::string_view userId, const Preferences& prefs = UserPreferences());
 
 }  // namespace varo

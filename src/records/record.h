@@ -8,9 +8,9 @@
 // Fields are addressed by attribute index or by name (FieldRef). Every operation first clears the
 // record's error; failures set the code and compose RecordErrorText().
 //
-// The virtual operations are declared in the order of the record's operation table. The database
-// operations live in record_find.cpp (reads and navigation), record_store.cpp (insert, update,
-// dependents) and record_delete.cpp; each runs on a work connection of its own (work_connection.h).
+// Nothing derives from TDBRecord: only what overrides a base is virtual. The database operations live in
+// record_find.cpp (reads and navigation), record_store.cpp (insert, update, dependents) and record_delete.cpp; each
+// runs on a work connection of its own (work_connection.h).
 #pragma once
 
 #include <memory>
@@ -73,22 +73,22 @@ char* ScratchResult();
 
 class TDBObject {
  public:
-  virtual ~TDBObject() = default;                            // 0
-  virtual void Clear();                                      // 1
-  virtual const char* EntityName() const;                    // 2
-  virtual Entity* GetEntity() const { return entity_; }      // 3
-  virtual int ErrorCode() const { return error_; }           // 4
-  virtual bool Ok() const { return error_ == 0; }            // 5
-  virtual void SetForUpdate(bool on) { forUpdate_ = on; }    // 6
-  virtual bool ForUpdate() const { return forUpdate_; }      // 7
-  virtual void SetError(int code);                           // 8
-  virtual int FindEntityIndex(std::string_view name) const;  // 9
+  virtual ~TDBObject() = default;
+  virtual void Clear();
+  const char* EntityName() const;
+  Entity* GetEntity() const { return entity_; }
+  int ErrorCode() const { return error_; }
+  bool Ok() const { return error_ == 0; }
+  void SetForUpdate(bool on) { forUpdate_ = on; }
+  bool ForUpdate() const { return forUpdate_; }
+  virtual void SetError(int code);
+  int FindEntityIndex(std::string_view name) const;
 
  protected:
   TDBObject() = default;
   // (Re)creates the work connection and statement of an operation; false when no connection could
   // be had (the caller sets its error).
-  bool OpenOperation();
+  [[nodiscard]] bool OpenOperation();
   void CloseOperation();
 
   Entity* entity_ = nullptr;
@@ -111,46 +111,46 @@ class TDBRecord : public TDBObject, public ExpressionRecord {
   TDBRecord& operator=(const TDBRecord&) = delete;
   ~TDBRecord() override;
 
-  void Clear() override;                                                                                  // 1
-  void SetError(int code) override;                                                                       // 8
-  virtual void CopyFrom(const TDBRecord& other);                                                          // 10
-  [[nodiscard]] virtual bool Insert(bool checkRelated);                                                   // 11
-  [[nodiscard]] virtual bool Delete(bool cascade);                                                        // 12
-  [[nodiscard]] virtual int ExistsByKey();                                                                // 13
-  [[nodiscard]] virtual int KeyChanged();                                                                 // 14
-  [[nodiscard]] virtual int AnyFieldChanged();                                                            // 15
-  [[nodiscard]] virtual int SameKeyAs(const TDBRecord& other);                                            // 16
-  [[nodiscard]] virtual bool Update(bool cascade, bool checkRelated);                                     // 17
-  [[nodiscard]] virtual bool Reload();                                                                    // 18
-  [[nodiscard]] virtual bool Navigate(NavigateMode mode);                                                 // 19
-  virtual void SetNewValue(FieldRef field, std::string_view text);                                        // 20
-  virtual const std::string& Value(FieldRef field);                                                       // 21
-  virtual void SetValue(FieldRef field, std::string_view text);                                           // 22
-  virtual const std::string& SavedValue(FieldRef field);                                                  // 23
-  [[nodiscard]] virtual int IsChanged(FieldRef field);                                                    // 24
-  virtual const std::string& EvaluatedValue(FieldRef field);                                              // 25
-  [[nodiscard]] virtual bool EvaluateText(std::string_view text, int sqlType, int size, int digits);      // 26
-  [[nodiscard]] virtual bool Evaluate(const TExpression& expression, int sqlType, int size, int digits);  // 27
-  [[nodiscard]] virtual bool FillDefaults();                                                              // 28
-  [[nodiscard]] virtual bool Recalculate();                                                               // 29
-  [[nodiscard]] virtual bool CalculateShadows();                                                          // 30
-  virtual void SetError(int code, std::string_view detail);                                               // 31
-  virtual int AttributeIndex(FieldRef field) const;                                                       // 32
-  virtual int FieldIndex(FieldRef field) const;                                                           // 33
-  [[nodiscard]] virtual int CheckRelatedExists(const Relationship& relationship);                         // 34
-  [[nodiscard]] virtual bool Delete(bool cascade, int depth, const Relationship* via);                    // 35
-  [[nodiscard]] virtual bool UpdateForeignKeys(const Entity& related, const Relationship& relationship,
-                                               std::vector<KeyPair>& pairs);  // 36
-  [[nodiscard]] virtual bool ApplyDefaults();                                 // 37
-  [[nodiscard]] virtual bool ApplyStoreDefaults();                            // 38
-  [[nodiscard]] virtual bool Validate();                                      // 39
-  [[nodiscard]] virtual bool RecalculateDependents();                         // 40
-  virtual void LoadDependents(DependentArray& out);                           // 41
-  virtual void RecalculateAndStoreDependents(DependentArray& parents);        // 42
-  virtual void FreeDependents(DependentArray& parents);                       // 43
-  [[nodiscard]] virtual bool RefreshCalculatedFields();                       // 44
-  virtual void BeforeStore() {}                                               // 45
-  virtual void AfterStore() {}                                                // 46
+  void Clear() override;
+  void SetError(int code) override;
+  void CopyFrom(const TDBRecord& other);
+  [[nodiscard]] bool Insert(bool checkRelated);
+  [[nodiscard]] bool Delete(bool cascade);
+  [[nodiscard]] int ExistsByKey();
+  [[nodiscard]] int KeyChanged();
+  [[nodiscard]] int AnyFieldChanged();
+  [[nodiscard]] int SameKeyAs(const TDBRecord& other);
+  [[nodiscard]] bool Update(bool cascade, bool checkRelated);
+  [[nodiscard]] bool Reload();
+  [[nodiscard]] bool Navigate(NavigateMode mode);
+  void SetNewValue(FieldRef field, std::string_view text);
+  const std::string& Value(FieldRef field);
+  void SetValue(FieldRef field, std::string_view text);
+  const std::string& SavedValue(FieldRef field);
+  [[nodiscard]] int IsChanged(FieldRef field);
+  const std::string& EvaluatedValue(FieldRef field);
+  [[nodiscard]] bool EvaluateText(std::string_view text, int sqlType, int size, int digits);
+  [[nodiscard]] bool Evaluate(const TExpression& expression, int sqlType, int size, int digits);
+  [[nodiscard]] bool FillDefaults();
+  [[nodiscard]] bool Recalculate();
+  [[nodiscard]] bool CalculateShadows();
+  void SetError(int code, std::string_view detail);
+  int AttributeIndex(FieldRef field) const;
+  int FieldIndex(FieldRef field) const;
+  [[nodiscard]] int CheckRelatedExists(const Relationship& relationship);
+  [[nodiscard]] bool Delete(bool cascade, int depth, const Relationship* via);
+  [[nodiscard]] bool UpdateForeignKeys(const Entity& related, const Relationship& relationship,
+                                       std::vector<KeyPair>& pairs);
+  [[nodiscard]] bool ApplyDefaults();
+  [[nodiscard]] bool ApplyStoreDefaults();
+  [[nodiscard]] bool Validate();
+  // Recalculates and stores the parents of the recalculation relationships; their failures do not
+  // change this record's outcome, so it is always true.
+  bool RecalculateDependents();
+  void LoadDependents(DependentArray& out);
+  void RecalculateAndStoreDependents(DependentArray& parents);
+  void FreeDependents(DependentArray& parents);
+  [[nodiscard]] bool RefreshCalculatedFields();
 
   // ExpressionRecord: EvaluatedValue with its error as `ok`; the related reads; an outside write
   // ends the store batch's keeping of rows (records/store_batch.h).
@@ -191,11 +191,11 @@ class TDBRecord : public TDBObject, public ExpressionRecord {
   // Resolves a field to its attribute index, setting error 101 when unknown.
   int Resolve(FieldRef field);
   // Evaluates `expression` for the attribute at `index` into ScratchResult; false on failure.
-  bool EvaluateFor(const TExpression& expression, int index);
+  [[nodiscard]] bool EvaluateFor(const TExpression& expression, int index);
   // Stores the evaluated expression as the new text of attribute `index`; error 114 on failure.
-  bool StoreEvaluated(const TExpression& expression, int index);
+  [[nodiscard]] bool StoreEvaluated(const TExpression& expression, int index);
   // The checks before insert and update: defaults, mandatory fields, validations.
-  bool CommonStoreChecks();
+  [[nodiscard]] bool CommonStoreChecks();
   // What one read told an insert before its checks: whether the key exists, and for each
   // referenced relationship asked about, the foreign-key values asked with and whether the
   // referenced record exists (records/record_find.cpp, ProbeInsert).
@@ -209,17 +209,17 @@ class TDBRecord : public TDBObject, public ExpressionRecord {
   // insert of a store batch (records/store_batch.h): false when it cannot (no batch in force, a
   // locking read, a database of another dialect, a failed read), and the insert then asks one by
   // one as usual.
-  bool ProbeInsert(bool checkRelated, InsertProbe& probe);
+  [[nodiscard]] bool ProbeInsert(bool checkRelated, InsertProbe& probe);
   // Check related exists for every relationship this entity refers to; false on the first failure.
   // With a probe, a relationship whose foreign-key values are still those it asked with takes its
   // answer.
-  bool CheckAllReferenced(const InsertProbe* probe = nullptr);
+  [[nodiscard]] bool CheckAllReferenced(const InsertProbe* probe = nullptr);
   // The foreign keys of `relationship` in this entity and the attributes they refer to; false when
   // the check has nothing to ask (no foreign key, or all empty and the relationship allows that).
   bool RelatedCheckTerms(const Relationship& relationship, std::vector<const Attribute*>& foreignKeys,
                          std::vector<const Attribute*>& primaries) const;
   // The rows referring to this record through `rel`: refuses (no cascade) or deletes them.
-  bool DeleteReferencing(const Relationship& rel, bool cascade, int depth);
+  [[nodiscard]] bool DeleteReferencing(const Relationship& rel, bool cascade, int depth);
 
   // Loads the parents of the recalculation relationships whose foreign keys this update changes
   // (the key, or a plain foreign-key field), as they were before it.

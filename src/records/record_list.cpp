@@ -173,7 +173,11 @@ void TDBRecList::ReadRowIntoList() {
   for (size_t i = 0; i < stored.size(); ++i) {
     record->SetValue(entity_->AttributeIndex(stored[i]), ColumnText(*statement_, static_cast<int>(i)));
   }
-  Append(std::move(record));
+  if (!Append(std::move(record))) {
+    // The list is full (error 150 set): the rows past its limit are not read.
+    EndCursor();
+    return;
+  }
   FetchAhead();
 }
 
@@ -224,7 +228,8 @@ TDBRecord* TDBRecList::RecordAt(int position) {
     record->SetValue(entity_->AttributeIndex(keys_[k]), entry.keyTexts[k]);
   }
   entry.keyTexts.clear();
-  record->Reload();  // a row deleted meanwhile leaves the key and error 105 in the record
+  // A row deleted meanwhile leaves the key and error 105 in the record, for its reader to see.
+  (void)record->Reload();
   entry.record = std::move(record);
   record_cache::Enter(entry);
   return entry.record.get();

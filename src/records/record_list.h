@@ -42,8 +42,8 @@ class TDBRecList : public TDBObject {
   TDBRecList(const TDBRecList&) = delete;
   TDBRecList& operator=(const TDBRecList&) = delete;
 
-  void Clear() override;             // 1
-  void SetError(int code) override;  // 8
+  void Clear() override;
+  void SetError(int code) override;
   void SetError(int code, std::string_view detail);
 
   // Loads: each replaces the list's statement and appends the first row (if any).
@@ -59,7 +59,7 @@ class TDBRecList : public TDBObject {
   void SetRecordLimit(int limit) { recordLimit_ = limit; }
   // Appends a record (at the end when position is -1 or beyond the count); false with error 150
   // when the record limit is reached.
-  bool Append(std::unique_ptr<TDBRecord> record, int position = -1);
+  [[nodiscard]] bool Append(std::unique_ptr<TDBRecord> record, int position = -1);
 
   int KeyCount() const { return static_cast<int>(keys_.size()); }
   // Test access to the tree.
@@ -87,7 +87,7 @@ class TDBRecList : public TDBObject {
   // Forgets the last query and gives back its statement and connection.
   void DropQuery();
   // Prepares `text` on a fresh operation with `bound` and remembers both; false with error 151.
-  bool PrepareQuery(const std::string& text, std::vector<std::pair<const Attribute*, std::string>> bound);
+  [[nodiscard]] bool PrepareQuery(const std::string& text, std::vector<std::pair<const Attribute*, std::string>> bound);
 };
 
 // The process-wide record cache that bounds the records in memory across all lists.

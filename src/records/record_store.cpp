@@ -41,7 +41,6 @@ std::vector<const Relationship*> ReferencedRelationships(const Entity& e) {
 
 bool TDBRecord::CommonStoreChecks() {
   SetError(0);
-  BeforeStore();
   if (!ApplyDefaults() || !ApplyStoreDefaults()) return false;
   for (const Attribute* a : StoredAttributes(*entity_)) {
     if (a->mandatory && CurrentOf(*a).empty()) {
@@ -130,7 +129,6 @@ bool TDBRecord::Insert(bool checkRelated) {
   CloseOperation();
   RecalculateDependents();
   SetError(0);
-  AfterStore();
   return true;
 }
 
@@ -286,7 +284,8 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     StoreBatch* batch = StoreBatch::Current();
     if (batch && batch->NoteParent(*relationship, *master)) continue;
     std::unique_ptr<TDBRecord> parent = LoadRecalculationParent(*relationship, *master);
-    if (parent && parent->Recalculate()) parent->Update(false, true);
+    // As in RecalculateDependents, the parent's failures are not this record's.
+    if (parent && parent->Recalculate()) (void)parent->Update(false, true);
   }
   if (cascadeFailed) {
     // The record's own row is written and its fields committed; the error is the cascade's, in
@@ -296,7 +295,6 @@ bool TDBRecord::Update(bool cascade, bool checkRelated) {
     return false;
   }
   SetError(0);
-  AfterStore();
   return true;
 }
 
@@ -406,7 +404,7 @@ bool TDBRecord::RecalculateDependents() {
     std::unique_ptr<TDBRecord> parent = LoadParent(*r, *this);
     if (!parent) continue;
     // The parent's own failures do not change this record's outcome.
-    if (parent->Recalculate()) parent->Update(false, true);
+    if (parent->Recalculate()) (void)parent->Update(false, true);
   }
   return true;
 }
@@ -480,7 +478,8 @@ TDBRecord::ParentMasters TDBRecord::ChangedParentMasters(bool keyChanged) {
 
 void TDBRecord::RecalculateAndStoreDependents(DependentArray& parents) {
   for (std::unique_ptr<TDBRecord>& parent : parents) {
-    if (parent && parent->Recalculate()) parent->Update(false, true);
+    // As in RecalculateDependents, the parent's failures are not this record's.
+    if (parent && parent->Recalculate()) (void)parent->Update(false, true);
   }
 }
 

@@ -15,6 +15,6 @@ class TDBRecord;
 bool RelatedRecordFunction(const TExpression& x, TDBRecord& record, const TExprNode* call, TExprValue& result,
                            bool& ok);
 // Evaluates a relationship path «R:A» into `result`.
-bool ReadPathValue(const TExpression& x, TDBRecord& record, const TExprNode* path, TExprValue& result);
+[[nodiscard]] bool ReadPathValue(const TExpression& x, TDBRecord& record, const TExprNode* path, TExprValue& result);
 
 }  // namespace varo

@@ -28,15 +28,16 @@ using AccountMap = std::map<std::string, std::string>;  // name -> hash
 
 // False (and *error) when the file cannot be read, is open to group or others, or has a line that
 // is not "name:hash". A missing file is an empty one when `missingIsEmpty`.
-bool ReadAccounts(const std::string& path, AccountMap* accounts, std::string* error, bool missingIsEmpty = false);
+[[nodiscard]] bool ReadAccounts(const std::string& path, AccountMap* accounts, std::string* error,
+                                bool missingIsEmpty = false);
 // Writes the file owner-only (temporary file, then rename); false and *error on failure.
-bool WriteAccounts(const std::string& path, const AccountMap& accounts, std::string* error);
+[[nodiscard]] bool WriteAccounts(const std::string& path, const AccountMap& accounts, std::string* error);
 
 // libsodium must be initialised once before the functions below (false: it cannot be).
-bool InitCrypto();
+[[nodiscard]] bool InitCrypto();
 // The crypto_pwhash_str form of a password (interactive costs); false when out of memory.
-bool HashPassword(std::string_view password, std::string* hash);
-bool VerifyPassword(const std::string& hash, std::string_view password);
+[[nodiscard]] bool HashPassword(std::string_view password, std::string* hash);
+[[nodiscard]] bool VerifyPassword(const std::string& hash, std::string_view password);
 
 // Checks a name and password against the accounts file, reading it at each check so that
 // `varo passwd` takes effect at once. An unknown name is checked against a stand-in hash of the
@@ -45,7 +46,7 @@ bool VerifyPassword(const std::string& hash, std::string_view password);
 class AccountChecker {
  public:
   explicit AccountChecker(std::string path);
-  bool Check(std::string_view name, std::string_view password, std::ostream& log);
+  [[nodiscard]] bool Check(std::string_view name, std::string_view password, std::ostream& log);
   const std::string& Path() const { return path_; }
 
  private:
@@ -58,6 +59,7 @@ class AccountChecker {
 
 // varo passwd FILE NAME [--delete]: sets a person's password (asked twice on a terminal, else the
 // first line of standard input) or removes the person. The exit status (0, 1, 2 for usage).
-int RunPasswd(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunPasswd(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                            std::ostream& err);
 
 }  // namespace varo::serve

@@ -11,7 +11,7 @@
 namespace varo::serve {
 
 // True when the model asks for logins (its options); false, and *error, when it cannot be read.
-bool ModelAsksForLogins(const std::string& dmdFile, bool* asks, std::string* error);
+[[nodiscard]] bool ModelAsksForLogins(const std::string& dmdFile, bool* asks, std::string* error);
 
 // Connects for the checks; nullptr-like empty function and *error when it cannot. Call once.
 Authenticate PrepareModelLogin(const std::string& dmdFile, const std::string& connect, std::string* error);

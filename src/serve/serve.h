@@ -10,9 +10,10 @@ namespace varo::serve {
 
 // varo serve FILE.dmd --listen ADDR:PORT [options]: runs until SIGINT or SIGTERM; the exit status
 // (0, 1 on failure, 2 on a usage error). `program` is the varo executable started per session.
-int RunServe(const std::vector<std::string>& args, const std::string& program, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunServe(const std::vector<std::string>& args, const std::string& program, std::ostream& out,
+                           std::ostream& err);
 
 // varo passwd FILE NAME [--delete] (accounts.h).
-int RunPasswdCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunPasswdCommand(const std::vector<std::string>& args);
 
 }  // namespace varo::serve

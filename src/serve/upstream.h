@@ -56,8 +56,8 @@ class Upstream {
   // With a pool, the request goes over HTTP/1.1 on a kept-alive connection, which ReadAll gives
   // back after a complete answer; without one (the event stream) over HTTP/1.0, ending with the
   // connection.
-  bool Open(const std::string& socketPath, const UpstreamRequest& request, std::chrono::milliseconds timeout,
-            ConnectionPool* pool = nullptr);
+  [[nodiscard]] bool Open(const std::string& socketPath, const UpstreamRequest& request,
+                          std::chrono::milliseconds timeout, ConnectionPool* pool = nullptr);
   int Status() const { return status_; }
   const std::vector<std::pair<std::string, std::string>>& Headers() const { return headers_; }
   std::string Header(const std::string& lowerName) const;
@@ -65,12 +65,12 @@ class Upstream {
   // when `stop` becomes true (looked at twice a second).
   long Read(char* buf, size_t max, const std::atomic<bool>* stop = nullptr);
   // The whole body, at most `limit` bytes (false past it, on an error or past `timeout`).
-  bool ReadAll(std::string* body, size_t limit, std::chrono::milliseconds timeout);
+  [[nodiscard]] bool ReadAll(std::string* body, size_t limit, std::chrono::milliseconds timeout);
 
  private:
   // Sends the request on fd_ and reads the answer's head; *answered (when given) tells whether any
   // byte of an answer came.
-  bool Exchange(const UpstreamRequest& request, std::chrono::milliseconds timeout, bool* answered);
+  [[nodiscard]] bool Exchange(const UpstreamRequest& request, std::chrono::milliseconds timeout, bool* answered);
   int fd_ = -1;
   int status_ = 0;
   ConnectionPool* pool_ = nullptr;

@@ -35,7 +35,7 @@ std::optional<std::string> FindProgram(std::string_view name);
 
 enum class WaitMode { NoWait, UntilExit };
 
-struct ProcessResult {
+struct [[nodiscard]] ProcessResult {
   bool started = false;
   int exitCode = -1;  // when waited for: the exit status, or 128 + the signal that ended it
   int error = 0;      // errno when the program could not be started (ENOENT when not found)

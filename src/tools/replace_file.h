@@ -23,16 +23,17 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Creates the temporary beside `path`. False with Problem() set when it cannot be created.
-  bool Open(const std::string& path);
+  [[nodiscard]] bool Open(const std::string& path);
   bool IsOpen() const { return file_ != nullptr; }
 
-  // Appends text; false (and every later call false) once a write failed.
+  // Appends text; false (and every later call false) once a write failed. A writer may go on and
+  // look only at Commit, which fails then too.
   bool Write(std::string_view text);
   bool Ok() const { return file_ != nullptr && problem_.empty(); }
 
   // Flushes, syncs and closes the temporary (each checked), then renames it over the final name.
   // False with Problem() set when any step failed; the final name then still holds what it held.
-  bool Commit();
+  [[nodiscard]] bool Commit();
   // Closes and removes the temporary; the final name is not touched.
   void Discard();
 

@@ -358,7 +358,8 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
             "shows travel unencrypted"
          << std::endl;
   }
-  if (options.openBrowser && !onSocket) OpenInBrowser(d->LaunchUrl());
+  // Without a desktop browser the address printed above is the way in.
+  if (options.openBrowser && !onSocket) (void)OpenInBrowser(d->LaunchUrl());
   return d;
 }
 

@@ -113,6 +113,6 @@ std::unique_ptr<DisplayServer> StartDisplay(const DisplayOptions& options, std::
 // Opens an URL in the desktop's browser with xdg-open when DISPLAY or WAYLAND_DISPLAY is set.
 // Returns false when there is no desktop session or xdg-open could not be started. The URL ends up
 // on a command line that every local user can read: pass a launch URL, never one with the token.
-bool OpenInBrowser(const std::string& url);
+[[nodiscard]] bool OpenInBrowser(const std::string& url);
 
 }  // namespace web

@@ -45,7 +45,7 @@ struct DialogTemplate {
 
 // Parses `size` bytes (pass SIZE_MAX when the caller only has a pointer, as the classic calls do:
 // the item count then bounds the walk). FALSE with a reason when the bytes run out or are invalid.
-bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate* out, std::string* error);
+[[nodiscard]] bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate* out, std::string* error);
 
 // Writes a parsed template back as a classic template (item extended styles and creation data
 // kept; the extended header's help ids, weight and italic are dropped). Used to adjust a template

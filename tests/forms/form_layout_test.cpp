@@ -256,5 +256,32 @@ TEST_F(FormLayout, PagesTitlesAndTabContainer) {
   EXPECT_EQ(Item(c, 110)->y, 40 + 2);
 }
 
+// A form with more fields than one template can hold (65,535 bytes) is built with what fits, and
+// the warning says how many controls are left out rather than dropping them unseen.
+TEST_F(FormLayout, FormTooBigForOneTemplateWarns) {
+  Entity big = E("Plain");
+  const Attribute memo = big.attributes[3];
+  for (int i = 0; i < 600; ++i) {
+    Attribute a = memo;
+    a.name = "M" + std::to_string(i);
+    a.label = "A rather long label for field number " + std::to_string(i);
+    big.attributes.push_back(a);
+  }
+  int dividerY = 0, sharedWidth = 0;
+  ui.boxes.clear();
+  const DlgTemplatePtr t = BuildFormPage(big, 0, false, &dividerY, &sharedWidth);
+  ASSERT_NE(t, nullptr);
+  EXPECT_LE(t->bytes.size(), 65535u);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].caption, "Database Model: Warning");
+  EXPECT_NE(ui.boxes[0].text.find("The form of Plain (Plain) has more fields than a form can hold: "),
+            std::string::npos)
+      << ui.boxes[0].text;
+  // The small forms of the fixture were built without it.
+  dividerY = sharedWidth = 0;
+  EXPECT_NE(BuildFormPage(E("Plain"), 0, false, &dividerY, &sharedWidth), nullptr);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
 }  // namespace
 }  // namespace varo

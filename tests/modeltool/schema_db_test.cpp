@@ -68,12 +68,17 @@ class TestDatabase {
 
   // Runs a script through the application's script runner; the failing statements with their
   // errors go to `failures`.
+  // Runs a script; every failed statement (and a script that could not be opened) goes into
+  // `failures`, which the caller checks.
   ScriptRunResult Run(const test::TempDir& dir, const std::string& script, std::vector<std::string>* failures) {
     TheEnvironment = env.get();
     const std::string file = dir.Write("script.sql", script);
-    return RunScriptFile(0, file, "", [failures](const std::string& statement, bool good, const std::string& error) {
-      if (!good && failures) failures->push_back(statement + " => " + error);
-    });
+    ScriptRunResult r =
+        RunScriptFile(0, file, "", [failures](const std::string& statement, bool good, const std::string& error) {
+          if (!good && failures) failures->push_back(statement + " => " + error);
+        });
+    if (!r.opened && failures) failures->push_back("the script " + file + " could not be opened");
+    return r;
   }
   std::string Scalar(const std::string& sql) {
     TSqlStatement st(*conn);
@@ -251,7 +256,7 @@ TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, StoreFindAndCascade) {
 // with its line number while the others are stored.
 TEST_F(EXAMPLE_ON_GENERATED_SCHEMA_SUITE, ImportOfOrderLines) {
   std::vector<std::string> failures;
-  db_->Run(dir_, ReadSource("utables.sql"), &failures);
+  (void)db_->Run(dir_, ReadSource("utables.sql"), &failures);
   ASSERT_TRUE(failures.empty()) << failures.front();
   dir_.Write("lines.csv",
              "Order,Line,Product,Quantity\n"
@@ -455,13 +460,13 @@ TEST_F(MIGRATION_SUITE, EachChangeEndsEqualToANewDatabaseWithEveryRow) {
     TestDatabase migrated(dir_, "migrated" + std::to_string(n)), fresh(dir_, "fresh" + std::to_string(n));
     ASSERT_TRUE(migrated.ok && fresh.ok);
     std::vector<std::string> failures;
-    migrated.Run(dir_, CreateScript(before, TestDialect()), &failures);
+    (void)migrated.Run(dir_, CreateScript(before, TestDialect()), &failures);
     Fill(migrated, c.before);
     std::vector<std::string> notes;
     const std::string script = MigrationScript(before, after, TestDialect(), &notes);
     ASSERT_FALSE(script.empty());
-    migrated.Run(dir_, script, &failures);
-    fresh.Run(dir_, CreateScript(after, TestDialect()), &failures);
+    (void)migrated.Run(dir_, script, &failures);
+    (void)fresh.Run(dir_, CreateScript(after, TestDialect()), &failures);
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures) << "\n" << script;
     EXPECT_EQ(Differences(migrated.Catalogue(), fresh.Catalogue()), "") << script;
     EXPECT_EQ(migrated.Scalar("SELECT COUNT(*) FROM Parts"), "2");
@@ -485,7 +490,7 @@ TEST_F(MIGRATION_SUITE, AKeyTheRowsRepeatRollsTheWholeMigrationBack) {
   TestDatabase db(dir_, "rollback");
   ASSERT_TRUE(db.ok);
   std::vector<std::string> failures;
-  db.Run(dir_, CreateScript(before, TestDialect()), &failures);
+  (void)db.Run(dir_, CreateScript(before, TestDialect()), &failures);
   ASSERT_TRUE(failures.empty());
   Fill(db, old);
   const Schema original = db.Catalogue();
@@ -505,7 +510,8 @@ TEST_F(MIGRATION_SUITE, CommandsListDataLossWithRowsAndNameDrift) {
   TestDatabase db(dir_, "commands");
   ASSERT_TRUE(db.ok);
   std::vector<std::string> failures;
-  db.Run(dir_, CreateScript(SchemaOfYaml(dir_, Yaml({}), "x.dmd"), TestDialect()), &failures);
+  (void)db.Run(dir_, CreateScript(SchemaOfYaml(dir_, Yaml({}), "x.dmd"), TestDialect()), &failures);
+  ASSERT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
   Fill(db, ModelShape{});
 
   std::ostringstream out, err;
@@ -530,7 +536,7 @@ TEST_F(MIGRATION_SUITE, CommandsListDataLossWithRowsAndNameDrift) {
   std::ifstream in(script);
   std::stringstream text;
   text << in.rdbuf();
-  db.Run(dir_, text.str(), &failures);
+  (void)db.Run(dir_, text.str(), &failures);
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
   std::ostringstream out4, err4;
   EXPECT_EQ(ModelDiffCommand({newFile, "--connect", db.connectionString}, out4, err4), 1);

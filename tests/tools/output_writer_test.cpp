@@ -112,17 +112,17 @@ TEST_F(OutputTest, ZeroRowsAndNames) {
 TEST_F(OutputTest, HostileValues) {
   const auto rows = Rows({{"<script>alert(1)</script>", "1\t2", "h"}, {"a\"b,c", "line\nbreak", "h"}});
   const std::string txt = dir_.File("h.txt");
-  WriteOutput(txt, rows, Options(OutputFormat::Text, false));
+  ASSERT_TRUE(WriteOutput(txt, rows, Options(OutputFormat::Text, false)).created);
   EXPECT_EQ(ReadAll(txt), Crlf("<script>alert(1)</script>\t1 2\na\"b,c\tline break\n"));
   const std::string csv = dir_.File("h.csv");
-  WriteOutput(csv, rows, Options(OutputFormat::Csv, false));
+  ASSERT_TRUE(WriteOutput(csv, rows, Options(OutputFormat::Csv, false)).created);
   // Records end in CR LF; the line break inside the quoted value is the value's own.
   EXPECT_EQ(ReadAll(csv), "\"<script>alert(1)</script>\",\"1\t2\"\r\n\"a\"\"b,c\",\"line\nbreak\"\r\n");
   OutputOptions o = Options(OutputFormat::Html, true);
   o.entityTitle = "<b>T</b>";
   o.company = CompanyHeading{{"NAME", "Acme <i>"}, {"EMAIL", "x@y.org"}};
   const std::string htm = dir_.File("x'><script>.htm");
-  WriteOutput(htm, rows, o);
+  ASSERT_TRUE(WriteOutput(htm, rows, o).created);
   const std::string page = ReadAll(htm);
   EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<b>T</b>"), std::string::npos);

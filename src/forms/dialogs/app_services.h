@@ -55,8 +55,8 @@ struct AppServices {
 AppServices& Services();
 
 // Convenience wrappers that apply the defaults.
-bool RunMenuCommand(win::HWND owner, const std::string& command);
-bool RunFormCommands(win::HWND owner, const std::string& commands, TDBRecord* record);
+[[nodiscard]] bool RunMenuCommand(win::HWND owner, const std::string& command);
+[[nodiscard]] bool RunFormCommands(win::HWND owner, const std::string& commands, TDBRecord* record);
 bool UserRightsInForce();
 int UserRightsFor(win::HWND owner, const std::string& table, bool warn);
 bool FindNamedColour(const std::string& text, win::COLORREF* colour);

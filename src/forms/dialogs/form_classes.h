@@ -9,6 +9,6 @@ namespace varo {
 
 // Registers the classes that are not registered yet, in order, and the PIN dialog resource.
 // Stops at the first failure with its message box (caption "VARO") and returns false.
-bool RegisterFormClasses();
+[[nodiscard]] bool RegisterFormClasses();
 
 }  // namespace varo

@@ -35,7 +35,7 @@ class TPageSet {
 
   // Creates page n (reserving a window-manager slot: owner the form, tag n) unless it exists.
   // False when n is out of range, no slot is free or the page could not be created.
-  bool EnsurePage(int n);
+  [[nodiscard]] bool EnsurePage(int n);
   void ShowPage(int n, int controlId);
   // TCN_SELCHANGE from the tab control: switches to the selected page.
   void OnTabChanged(win::HWND form, bool giveFocus);

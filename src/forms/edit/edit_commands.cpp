@@ -172,7 +172,8 @@ void TEditDlg::OnRunButton(int n) {
     ShowMessageBox("Cannot run command: " + commands, "Run", mb::kOk | mb::kIconExclamation);
     return;
   }
-  RunFormCommands(hwnd_, commands, record_.get());
+  // Each command that fails shows its own box.
+  (void)RunFormCommands(hwnd_, commands, record_.get());
 }
 
 }  // namespace varo

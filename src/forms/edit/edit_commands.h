@@ -15,7 +15,7 @@ namespace varo::edit {
 std::string FieldValuesText(TDBRecord& record, unsigned long window);
 // Writes `text` to a new file readable by its owner only, never through a link; an old regular
 // file of ours is replaced, anything else under that name makes it fail.
-bool WriteOwnerOnlyFile(const std::string& path, const std::string& text);
+[[nodiscard]] bool WriteOwnerOnlyFile(const std::string& path, const std::string& text);
 // The command name of a field's picture: after the first blank of an "@" picture, else the whole
 // picture; only the part before the first comma.
 std::string FieldCommandName(const std::string& picture);

@@ -1,21 +1,23 @@
-// TEditDlg: the live edit form of one entity. It owns a TDBRecord, shows its values in the controls
-// that the layout built, reads edits back, colours fields, keeps the status-line hints, runs
-// auto-find and auto-recalculation, shows related records in owner-data list views, and routes
-// every command of the form to one of its operations (OnFirst ... OnBrowse, below; the dialog
-// base's handlers first). Nothing derives from it: only what overrides a base is virtual.
-// The record commands (navigate, store, find, delete, reset) run in RecordCommands, which holds
-// no window: the form is its RecordCommandView and hands OnFirst ... OnReset on to it.
+// TEditDlg: the live edit form of one entity. It owns a TDBRecord and the form window with its
+// pages, keeps the status-line hints, runs auto-find and auto-recalculation, and routes every
+// command of the form to one of its operations (OnFirst ... OnBrowse, below; the dialog base's
+// handlers first). Nothing derives from it: only what overrides a base is virtual.
+// Its parts hold no window of their own:
+//   FormFields        the controls <-> record mapping: values shown and read, presets, unsaved
+//                     edits, the fields' colours (form_fields.h); the form is its FormControlAccess
+//   FormRelatedLists  the relationship lists and their counts (related_lists.h)
+//   RecordCommands    navigate, store, find, delete, reset (record_commands.h); the form is its
+//                     RecordCommandView and hands OnFirst ... OnReset on to it
 //
 // Sections of the implementation, one file each:
 //   edit_open.cpp       construction, opening, rights, activation, fonts, destruction
 //   edit_routing.cpp    the form's and its pages' dialog procedures
-//   edit_values.cpp     InitControls, RecordToControls, ControlsToRecord, ApplyPresets
+//   edit_values.cpp     control access and the value helpers of the form's parts
 //   edit_events.cpp     field events, AutoFind, AutoRecalc, LoadRecord, ResetRecord, focus
-//   edit_colours.cpp    colouring and the status-line hints
-//   edit_lists.cpp      related lists, list cells, list counts, NotifyOthers
+//   edit_hints.cpp      the form's colour messages, bold mandatory labels, the status-line hints
 //   edit_navigate.cpp   first / previous / next / last: the window's side (the opener list's displays)
 //   edit_store.cpp      store (handed on) and the rest of the record commands' view (the record
-//                       shown with its counts, alerts, the found list, closing)
+//                       shown with its counts, alerts, the found list, closing, telling others)
 //   edit_find_delete.cpp find, delete, reset (handed on), refresh, close page, help, import
 //   record_commands.cpp the record commands without the window: navigate, store (keys changed,
 //                       prompts, cascades, conflicts, transactions), find, delete, reset
@@ -31,7 +33,9 @@
 
 #include "forms/dialogs/base_dlg.h"
 #include "forms/dialogs/page_set.h"
+#include "forms/edit/form_fields.h"
 #include "forms/edit/record_commands.h"
+#include "forms/edit/related_lists.h"
 #include "forms/windows/record_form.h"
 #include "model/model.h"
 #include "records/record.h"
@@ -46,7 +50,7 @@ class EditTransaction;
 class TransactionScope;
 class TSqlConnection;
 
-class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView {
+class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView, private FormControlAccess {
  public:
   // A form opened from a menu: `record` is taken over by the form.
   TEditDlg(std::unique_ptr<TDBRecord> record, int mode);
@@ -111,14 +115,11 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   void OnComboEditUpdate(int i);
   void OnComboFocus(int i);
   void OnComboSelChange(int i);
-  void InitControls();
-  void ApplyPresets() override;
+  void ApplyPresets() override { fields_->ApplyPresets(); }
   void LoadRecord(int mode);
-  void RecordToControls(win::HWND window, int page);
-  bool ControlsToRecord(win::HWND window, int page);
-  void ShowRecord();
-  bool ReadRecord();
-  void RefreshListCounts();
+  // The record's values into every control, and the controls back into the record.
+  void ShowRecord() { fields_->Show(0); }
+  [[nodiscard]] bool ReadRecord() override;
   void NotifyOthers() override;
   void SetAutoFindDone(bool done) override { autoFindDone_ = done; }
   void AutoFind(int i);
@@ -133,16 +134,16 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   TDBRecord* OpenerRecord() const { return openerRecord_; }
   TDBRecList* OpenerList() const { return openerList_; }
   int OpenerPosition() const { return commands_->OpenerPosition(); }
-  TDBRecList* RelatedList(int r) const;
-  TViewRecListBox* RelatedBox(int r) const;
+  FormFields& Fields() const { return *fields_; }
+  FormRelatedLists& Lists() const { return *lists_; }
   TPageSet* Pages() const { return pages_.get(); }
   // The page whose window sent the message being handled (-1: the form window).
   int CurrentPage() const { return currentPage_; }
 
   // Controls: attribute and relationship controls live on their page when the form has pages.
-  win::HWND Control(int page, int id) const;
-  win::HWND AttributeControl(int i, int idBase) const;
-  win::HWND RelationshipControl(int r, int idBase) const;
+  win::HWND Control(int page, int id) const override;
+  win::HWND AttributeControl(int i, int idBase) const { return AttributeControlOf(*this, *entity_, i, idBase); }
+  win::HWND RelationshipControl(int r, int idBase) const { return RelationshipControlOf(*this, *entity_, r, idBase); }
   std::string ControlText(win::HWND control) const;
   // The message line (id 140) of the form.
   void SetMessage(const std::string& text) override;
@@ -154,23 +155,13 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   static win::INT_PTR EditDlgProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
   static win::INT_PTR EditPageProc(win::HWND, win::UINT, win::WPARAM, win::LPARAM);
 
-  // Unsaved edits: the fields as the form shows them, noted whenever a record is loaded, shown
-  // blank or stored; FieldsChanged tells whether the user changed any field since.
-  std::vector<std::string> FormValues() const;
-  void NoteShownValues() override;
-  bool FieldsChanged() const;
+  // Unsaved edits (FormFields): noted whenever a record is loaded, shown blank or stored.
+  void NoteShownValues() override { fields_->NoteShown(); }
+  bool FieldsChanged() const { return fields_->Changed(); }
   // Closing with unsaved edits asks "Save changes to this record?": true when the form may close
   // (No, or Yes and the store succeeded; the form may then be closed already by Auto_Close).
-  bool ConfirmClose();
-  // True when the record holds values read from the database (it was found, walked to or stored).
-  bool RecordLoaded() const;
-  // The record to search by example with: the form's record without the choice fields of a new
-  // record that still show the default they were given (a default shown is no criterion the user
-  // chose; a not-null one would hide every other record).
-  std::unique_ptr<TDBRecord> SearchProbe() const override;
-
-  // True when a relationship of this entity is shown as a list on the form (r is its index).
-  bool IsListRelationship(int r) const;
+  [[nodiscard]] bool ConfirmClose();
+  std::unique_ptr<TDBRecord> SearchProbe() const override { return fields_->SearchProbe(); }
   bool RecordExists();
 
  protected:
@@ -180,21 +171,16 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   win::INT_PTR RouteNotify(win::HWND hwnd, const win::NMHDR* hdr, win::LPARAM lParam, bool* handled);
   void ApplyFonts();
   void ApplyMandatoryLabelFonts();
-  // The brush of the form's background (the entity's colour, else the user's window background).
-  win::HBRUSH BackgroundBrush() const;
   void ApplyRights();
   void ApplySaveRule();
-  // The value a read of the form would write into attribute i; false when it writes none.
-  bool ReadControlValue(int i, std::string& out) const;
+  // Prepares the controls and makes the related lists (when the form window is made).
+  void InitControls();
   // Stores the record (the "&Save" flow); true when it was stored.
-  bool StoreRecord();
-  void CreateRelatedLists();
-  void FillListCell(int r, win::LPARAM lParam);
-  void UpdateListCount(int r);
+  [[nodiscard]] bool StoreRecord();
   void PrepareNewRelated(int r, TDBRecord& related);
   std::unique_ptr<TDBRecList> NewOrderedList() const;
   std::string OrderColumns() const;
-  bool WriteFieldValues(const std::string& path);
+  [[nodiscard]] bool WriteFieldValues(const std::string& path);
 
   win::HWND hwnd_ = 0;
   int currentPage_ = -1;
@@ -203,8 +189,8 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   const Relationship* openerRelationship_ = nullptr;
   TDBRecord* openerRecord_ = nullptr;
   TDBRecList* openerList_ = nullptr;
-  std::vector<std::unique_ptr<TDBRecList>> relatedLists_;
-  std::vector<std::unique_ptr<TViewRecListBox>> relatedBoxes_;
+  std::unique_ptr<FormFields> fields_;       // on record_, through this form's controls
+  std::unique_ptr<FormRelatedLists> lists_;  // with record_ as their master
   int mode_ = 0;
   EditFormState editState_ = EditFormState::kBlank;
   bool autoFindDone_ = false;
@@ -212,11 +198,7 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   bool closingFromList_ = false;
   // Fonts made for the attributes' value controls and labels (deleted with the form).
   std::vector<win::HFONT> valueFonts_, labelFonts_;
-  bool listsBusy_ = false;
   bool saveAllowed_ = true;                   // the user's rights allow "&Save" (always, without rights)
-  std::vector<std::string> shownValues_;      // FormValues when the record was last loaded or stored
-  std::vector<bool> defaulted_;               // the choice fields a new record took its default in
-  bool showing_ = false;                      // controls are being filled: their change notices are no edits
   std::unique_ptr<RecordCommands> commands_;  // on record_ and openerList_, with the opener's position
 
  private:
@@ -229,13 +211,13 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView 
   void SetFetching(bool fetching) override;
   bool KeepAlive() override;
   void MarkOpenerPosition(int position) override;
-  bool OpenFoundList(std::unique_ptr<TDBRecList> list) override;
+  [[nodiscard]] bool OpenFoundList(std::unique_ptr<TDBRecList> list) override;
   bool OpenedFromList() const override;
   void CloseForm() override;
 
- public:
-  // The record value a combo box holds now (as ControlsToRecord writes it).
-  std::string ComboValue(const Attribute& a, win::HWND combo) const;
+  // ---- The fields' access to the controls
+  bool Paged() const override { return pages_ != nullptr; }
+  bool HasWindow() const override { return hwnd_ != 0; }
 };
 
 // Opens an edit form on a record (modeless); the window or 0.
@@ -249,7 +231,7 @@ TEditDlg* EditFormOf(win::HWND hwnd);
 
 // Before the program ends: every edit form with unsaved edits asks "Save changes to this
 // record?"; false when the user chose Cancel or a store failed (the program then keeps running).
-bool ConfirmCloseEditForms();
+[[nodiscard]] bool ConfirmCloseEditForms();
 
 // Installs the edit forms as the forms that the list windows open (at start-up).
 void InstallEditForms();

@@ -48,7 +48,7 @@ void TEditDlg::ApplySaveRule() {
 bool TEditDlg::RecordExists() { return record_->ExistsByKey() == 1; }
 
 void TEditDlg::OnFieldChanged(int) {
-  if (showing_) return;
+  if (fields_->Showing()) return;
   if (editState_ == EditFormState::kBlank) SetEditState(hwnd_, EditFormState::kEdited);
 }
 
@@ -99,15 +99,15 @@ void TEditDlg::OnComboEditUpdate(int i) {
 }
 
 void TEditDlg::OnComboSelChange(int i) {
-  if (showing_ || i < 0 || i >= static_cast<int>(entity_->attributes.size())) return;
+  if (fields_->Showing() || i < 0 || i >= static_cast<int>(entity_->attributes.size())) return;
   const Attribute& a = entity_->attributes[static_cast<size_t>(i)];
   if (a.shadow || a.hidden) return;
-  if (win::HWND c = AttributeControl(i, formid::kValue)) record_->SetNewValue(i, ComboValue(a, c));
+  if (win::HWND c = AttributeControl(i, formid::kValue)) record_->SetNewValue(i, fields_->ComboValue(a, c));
   OnFieldChanged(i);
   ReadRecord();
   RecalculateForForm(*record_);
   ShowRecord();
-  RefreshListCounts();
+  lists_->Refresh();
   NotifyOthers();
 }
 
@@ -146,7 +146,7 @@ void TEditDlg::AutoFind(int i) {
     record_->CopyFrom(*first);
     RecalculateForForm(*record_);
     ShowRecord();
-    RefreshListCounts();
+    lists_->Refresh();
     SetButtons(hwnd_, 1);
     SetEditState(hwnd_, EditFormState::kShowing);
     autoFindDone_ = true;
@@ -181,7 +181,7 @@ void TEditDlg::ResetRecord(int mode) {
   ShowRecord();
   if (hwnd_) {
     SetButtons(hwnd_, 0);
-    RefreshListCounts();
+    lists_->Refresh();
     NoteShownValues();
   }
 }
@@ -192,14 +192,14 @@ void TEditDlg::ShowRecordFrom(TDBRecord* record) {
   RecalculateForForm(*record_);
   ShowRecord();
   SetButtons(hwnd_, 0);
-  RefreshListCounts();
+  lists_->Refresh();
   NoteShownValues();
 }
 
 void TEditDlg::Redisplay(win::HWND, bool refreshLists) {
   RecalculateForForm(*record_);
   ShowRecord();
-  if (refreshLists) RefreshListCounts();
+  if (refreshLists) lists_->Refresh();
 }
 
 TDBRecord* TEditDlg::GetRecord() { return record_.get(); }

@@ -24,7 +24,7 @@ void TEditDlg::OnRefresh() {
   if (!ReadRecord()) return;
   RecalculateForForm(*record_);
   ShowRecord();
-  RefreshListCounts();
+  lists_->Refresh();
   NotifyOthers();
 }
 

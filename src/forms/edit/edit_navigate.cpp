@@ -27,7 +27,7 @@ void UpdateListDisplays(TDBRecList* list) {
     if (auto* form = dynamic_cast<TEditDlg*>(object)) {
       if (form->Window() != h) continue;
       for (size_t r = 0; r < form->GetEntity().relationships.size(); ++r) {
-        TViewRecListBox* box = form->RelatedBox(static_cast<int>(r));
+        TViewRecListBox* box = form->Lists().Box(static_cast<int>(r));
         if (box && box->List() == list) {
           box->SyncItemCount();
           std::string text;
@@ -72,8 +72,8 @@ void TEditDlg::MarkOpenerPosition(int position) {
     if (auto* window = dynamic_cast<TRecListWindow*>(object)) box = window->ListBox();
     if (auto* form = dynamic_cast<TEditDlg*>(object); form && form->Window() == h)
       for (size_t r = 0; r < form->GetEntity().relationships.size() && !box; ++r)
-        if (form->RelatedBox(static_cast<int>(r)) && form->RelatedBox(static_cast<int>(r))->List() == openerList_)
-          box = form->RelatedBox(static_cast<int>(r));
+        if (form->Lists().Box(static_cast<int>(r)) && form->Lists().Box(static_cast<int>(r))->List() == openerList_)
+          box = form->Lists().Box(static_cast<int>(r));
     if (box && box->List() == openerList_) {
       box->Select(position);
       return;

@@ -29,9 +29,10 @@ TEditDlg::TEditDlg(std::unique_ptr<TDBRecord> record, const Relationship* opener
   kind_ = DialogKind::kEdit;
   dlgProc_ = &TEditDlg::EditDlgProc;
   entity_ = record_->GetEntity();
+  fields_ = std::make_unique<FormFields>(*entity_, *record_, static_cast<const FormControlAccess&>(*this));
+  lists_ = std::make_unique<FormRelatedLists>(*entity_, *record_, static_cast<const FormControlAccess&>(*this));
   commands_ =
       std::make_unique<RecordCommands>(*record_, static_cast<RecordCommandView&>(*this), openerList_, openerPosition);
-  relatedLists_.resize(entity_->relationships.size());
 }
 
 TEditDlg::~TEditDlg() {
@@ -65,10 +66,6 @@ void InstallEditForms() {
 }
 
 TEditDlg* EditFormOf(win::HWND hwnd) { return dynamic_cast<TEditDlg*>(WindowManager().ObjectOf(hwnd)); }
-
-TDBRecList* TEditDlg::RelatedList(int r) const {
-  return r >= 0 && r < static_cast<int>(relatedLists_.size()) ? relatedLists_[static_cast<size_t>(r)].get() : nullptr;
-}
 
 // ---- Opening ---------------------------------------------------------------------------------
 
@@ -231,8 +228,7 @@ bool ConfirmCloseEditForms() {
 win::INT_PTR TEditDlg::OnDestroy(win::HWND hwnd, win::UINT m, win::WPARAM w, win::LPARAM l) {
   // Other windows opened from this form lose their opener with it.
   const win::INT_PTR r = TBaseDlg::OnDestroy(hwnd, m, w, l);
-  relatedBoxes_.clear();  // the boxes borrow the lists
-  relatedLists_.clear();
+  lists_->Clear();
   pages_.reset();
   hwnd_ = 0;
   return r;

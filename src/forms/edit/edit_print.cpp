@@ -162,7 +162,7 @@ void TEditDlg::OnReportMessage() {
   if (fresh.Reload()) record_->CopyFrom(fresh);
   RecalculateForForm(*record_);
   ShowRecord();
-  RefreshListCounts();
+  lists_->Refresh();
   NoteShownValues();
   NotifyOthers();
 }

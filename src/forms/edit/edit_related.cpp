@@ -43,7 +43,7 @@ void TEditDlg::OnListAdd(int r) {
   const Relationship& rel = entity_->relationships[static_cast<size_t>(r)];
   auto related = std::make_unique<TDBRecord>(*rel.foreignEntity);
   PrepareNewRelated(r, *related);
-  OpenEditForm(std::move(related), &rel, record_.get(), RelatedList(r), 0, hwnd_);
+  OpenEditForm(std::move(related), &rel, record_.get(), lists_->List(r), 0, hwnd_);
 }
 
 void TEditDlg::OnListEdit(int r) {
@@ -53,21 +53,21 @@ void TEditDlg::OnListEdit(int r) {
     return;
   }
   const Relationship& rel = entity_->relationships[static_cast<size_t>(r)];
-  TViewRecListBox* box = RelatedBox(r);
+  TViewRecListBox* box = lists_->Box(r);
   TDBRecord* selected = box ? box->SelectedRecord() : nullptr;
   if (selected) {
-    OpenEditForm(std::make_unique<TDBRecord>(*selected), &rel, record_.get(), RelatedList(r), 1, hwnd_,
+    OpenEditForm(std::make_unique<TDBRecord>(*selected), &rel, record_.get(), lists_->List(r), 1, hwnd_,
                  box->SelectedIndex());
     return;
   }
   auto related = std::make_unique<TDBRecord>(*rel.foreignEntity);
   PrepareNewRelated(r, *related);
-  OpenEditForm(std::move(related), &rel, record_.get(), RelatedList(r), 0, hwnd_);
+  OpenEditForm(std::move(related), &rel, record_.get(), lists_->List(r), 0, hwnd_);
 }
 
 void TEditDlg::OnListDelete(int r) {
   SetMessage("");
-  TViewRecListBox* box = RelatedBox(r);
+  TViewRecListBox* box = lists_->Box(r);
   TDBRecord* selected = box ? box->SelectedRecord() : nullptr;
   if (!selected) return;
   if (UserPreferences().promptBeforeDelete &&

@@ -46,14 +46,7 @@ win::INT_PTR TEditDlg::EditPageProc(win::HWND page, win::UINT msg, win::WPARAM w
   if (!self) return 0;
   if (msg == WM_DESTROY) {
     // The related lists shown on this page go with it.
-    if (self->pages_) {
-      const int n = self->pages_->PageOf(page);
-      for (size_t r = 0; r < self->entity_->relationships.size(); ++r)
-        if (self->entity_->relationships[r].placement / 10 == n && r < self->relatedBoxes_.size()) {
-          self->relatedBoxes_[r].reset();  // the box borrows the list
-          self->relatedLists_[r].reset();
-        }
-    }
+    if (self->pages_) self->lists_->DropPage(self->pages_->PageOf(page));
     WindowManager().ReleaseWindow(page);
     return FALSE;
   }
@@ -198,10 +191,10 @@ win::INT_PTR TEditDlg::RouteNotify(win::HWND, const win::NMHDR* hdr, win::LPARAM
   const int relationships = static_cast<int>(entity_->relationships.size());
   if (id >= formid::kRelList && id < formid::kRelList + relationships) {
     const int r = id - formid::kRelList;
-    if (hdr->code == LVN_GETDISPINFOA) FillListCell(r, lParam);
+    if (hdr->code == LVN_GETDISPINFOA) lists_->Answer(r, lParam);
     // The list fetches what its rows need (and to the end for End).
     else if (hdr->code == LVN_ODCACHEHINT || hdr->code == LVN_KEYDOWN)
-      FillListCell(r, lParam);
+      lists_->Answer(r, lParam);
     else if (hdr->code == NM_SETFOCUS)
       OnListFocus(r);
     else if (hdr->code == NM_DBLCLK)

@@ -19,10 +19,10 @@ class EditTransaction {
   EditTransaction(const EditTransaction&) = delete;
   EditTransaction& operator=(const EditTransaction&) = delete;
 
-  bool Begin();
+  [[nodiscard]] bool Begin();
   // `record` reads for update (when `forUpdate`) until the transaction ends.
   void Hold(TDBRecord& record, bool forUpdate);
-  bool Commit();
+  [[nodiscard]] bool Commit();
   void Rollback();
   bool IsOpen() const { return open_; }
 

@@ -23,7 +23,7 @@ class RecordCommandView {
 
   // Moves what the controls hold into the record; false when a value is refused (the form has
   // said why, and the command stops).
-  virtual bool ReadRecord() = 0;
+  [[nodiscard]] virtual bool ReadRecord() = 0;
   // Shows the record: its calculated fields recomputed, the controls filled, the list counts
   // brought up to date.
   virtual void ShowRecordWithCounts() = 0;
@@ -58,7 +58,7 @@ class RecordCommandView {
   // The opener's list marks the record at `position`, which the form now shows.
   virtual void MarkOpenerPosition(int position) = 0;
   // Opens the list of found records over the form; false when it could not be opened.
-  virtual bool OpenFoundList(std::unique_ptr<TDBRecList> list) = 0;
+  [[nodiscard]] virtual bool OpenFoundList(std::unique_ptr<TDBRecList> list) = 0;
   // The form belongs to another window than the main one (opened from a list).
   virtual bool OpenedFromList() const = 0;
   // Closes the form (Auto_Close after a store or delete).
@@ -77,7 +77,7 @@ class RecordCommands {
   // The "&Save" flow; true when the record was stored (false: declined, cancelled or failed, the
   // form's record as it was read with the user's edits kept, or reloaded when the user chose to
   // lose them in a conflict).
-  bool Store();
+  [[nodiscard]] bool Store();
   // Find by example: one record found is shown, several open the list of found records.
   void Find();
   // Deletes the record (after the question when the preferences ask for it); a refused delete
@@ -92,7 +92,7 @@ class RecordCommands {
  private:
   // Reads the opener's list on until `position` exists (-1: to its end) or no rows are pending;
   // false when the form was closed meanwhile.
-  bool FetchListUntil(int position);
+  [[nodiscard]] bool FetchListUntil(int position);
   // A store or delete that succeeded: the record shown, other windows told, the form blank for
   // the next record, and Auto_Close.
   void AfterStoreOrDelete(const char* message);

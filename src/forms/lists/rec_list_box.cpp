@@ -76,7 +76,8 @@ TRecListBox::TRecListBox(HWND listView, Entity& entity, std::string_view columnS
     }
   }
   // A box without a list view (a control the form lacks) has nothing to be found by.
-  if (listView) RegisterRecListBox(listView, this);
+  // A full registry has shown its box; the box then works without being found by its list view.
+  if (listView) (void)RegisterRecListBox(listView, this);
   if (!list_) {
     ownedList_ = std::make_unique<TDBRecList>(entity);
     list_ = ownedList_.get();

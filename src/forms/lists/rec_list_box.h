@@ -37,19 +37,19 @@ class TRecListBox {
   // entity to show (may be null: the box creates and owns an empty one).
   TRecListBox(win::HWND listView, Entity& entity, std::string_view columnSpec, const Relationship* leaveOut,
               TDBRecList* list);
-  virtual ~TRecListBox();  // 0: unregisters the window
+  virtual ~TRecListBox();  // unregisters the window
   TRecListBox(const TRecListBox&) = delete;
   TRecListBox& operator=(const TRecListBox&) = delete;
 
-  virtual int Count();                                         // 1
-  virtual int SelectedIndex();                                 // 2
-  virtual TDBRecord* SelectedRecord();                         // 3
-  virtual std::string RowText(int index, bool includeHidden);  // 4
-  virtual void Select(int index);                              // 5
-  virtual void Remove(int index);                              // 6
-  virtual void Reload();                                       // 7
-  virtual win::HWND Window() const { return window_; }         // 8
-  virtual TDBRecList* List() const { return list_; }           // 9
+  int Count();
+  int SelectedIndex();
+  TDBRecord* SelectedRecord();
+  std::string RowText(int index, bool includeHidden);
+  void Select(int index);
+  void Remove(int index);
+  virtual void Reload();
+  win::HWND Window() const { return window_; }
+  TDBRecList* List() const { return list_; }
 
   Entity& GetEntity() const { return *entity_; }
   const std::vector<ListColumn>& Columns() const { return columns_; }
@@ -97,17 +97,17 @@ class TPartialRecListBox : public TRecListBox {
                      TDBRecList* list, int initialCount, int pageSize);
   ~TPartialRecListBox() override;  // stops the background fetch
 
-  virtual int InitialCount() const { return initialCount_; }  // 10
-  virtual int PageSize() const { return pageSize_; }          // 11
+  int InitialCount() const { return initialCount_; }
+  int PageSize() const { return pageSize_; }
   // Fetches up to one page more (wait cursor meanwhile); true when at least one record came.
-  virtual bool FetchMore();   // 12
-  virtual bool IsComplete();  // 13
+  bool FetchMore();
+  bool IsComplete();
   // Fetches until complete, letting pending window messages run between records. False when it
   // stopped early (the box was destroyed meanwhile, or a fetch is already running).
-  virtual bool FetchAll();  // 14
+  bool FetchAll();
   // "No records found", "1 record found" or "%ld records found", then ", more to come" or
   // ", search complete"; a view box inside an edit form gives "(%ld...)" or "(%ld)".
-  virtual void CountText(std::string& text);  // 15
+  virtual void CountText(std::string& text);
 
   void OnCacheHint(int from, int to) override;
   void OnKeyDown(unsigned key) override;
@@ -144,7 +144,7 @@ class TPartialRecListBox : public TRecListBox {
 inline constexpr int kRecListBoxRegistrySize = 20;
 // Registers a box's list view; a full registry shows "Cannot register any more RecListBoxes!"
 // (caption "Registration") and the box stays unregistered. False then.
-bool RegisterRecListBox(win::HWND listView, TRecListBox* box);
+[[nodiscard]] bool RegisterRecListBox(win::HWND listView, TRecListBox* box);
 void UnregisterRecListBox(win::HWND listView, const TRecListBox* box);
 TRecListBox* FindRecListBox(win::HWND listView);
 int RegisteredRecListBoxes();

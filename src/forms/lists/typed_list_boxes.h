@@ -19,10 +19,10 @@ class TViewRecListBox : public TPartialRecListBox {
   TViewRecListBox(win::HWND listView, const Relationship* relationship, TDBRecord* parent, TDBRecList* list,
                   Entity* entity = nullptr, bool listLoaded = false);
 
-  void Reload() override;                                                        // 7
-  void CountText(std::string& text) override;                                    // 15
-  virtual const Relationship* GetRelationship() const { return relationship_; }  // 16
-  virtual TDBRecord* ParentRecord() const { return parent_; }                    // 17
+  void Reload() override;
+  void CountText(std::string& text) override;
+  const Relationship* GetRelationship() const { return relationship_; }
+  TDBRecord* ParentRecord() const { return parent_; }
 
   // True when the list view sits in an edit form (its parent or, on a tabbed form, grandparent).
   bool InsideEditForm() const;
@@ -40,14 +40,14 @@ class TLookupRecListBox : public TPartialRecListBox {
   // of the form whose "?" button opened the lookup).
   TLookupRecListBox(win::HWND listView, const Relationship& relationship, TDBRecord* calling);
 
-  void Reload() override;                                                        // 7
-  virtual const Relationship* GetRelationship() const { return relationship_; }  // 16
-  virtual TDBRecord* CallingRecord() const { return calling_; }                  // 17
+  void Reload() override;
+  const Relationship* GetRelationship() const { return relationship_; }
+  TDBRecord* CallingRecord() const { return calling_; }
   // The condition on what the calling record already holds, and the relationship's order:
   // "Name LIKE 'AB%' AND Born = '1970-01-01' AND No=12 ORDER BY Name". A value that would change
   // the statement cannot: quotes inside quoted values are doubled, and an unquoted value that is
   // not a number gives no condition.
-  virtual void BuildFilter(std::string& text);  // 18
+  void BuildFilter(std::string& text);
 
  private:
   void Fill();
@@ -60,8 +60,8 @@ class TFindRecListBox : public TPartialRecListBox {
   // The records of the example's entity that match the example record.
   TFindRecListBox(win::HWND listView, TDBRecord* example, TDBRecList* list);
 
-  void Reload() override;                                        // 7
-  virtual TDBRecord* ExampleRecord() const { return example_; }  // 16
+  void Reload() override;
+  TDBRecord* ExampleRecord() const { return example_; }
 
  private:
   void Fill();

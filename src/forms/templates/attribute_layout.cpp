@@ -115,7 +115,7 @@ void AddItem(PlaceContext& ctx, const ControlClass& cls, const std::string& text
              win::DWORD style) {
   ctx.maxRight = std::max(ctx.maxRight, x + cx);
   if (!ctx.tmpl) return;
-  AddDlgTemplateItem(ctx.tmpl, ctx.size, cls, text, id, x, y, cx, cy, style);
+  if (!AddDlgTemplateItem(ctx.tmpl, ctx.size, cls, text, id, x, y, cx, cy, style)) ++ctx.itemsLeftOut;
 }
 
 void AddItem(PlaceContext& ctx, ControlRole role, const std::string& text, int id, int x, int y, int cx, int cy,

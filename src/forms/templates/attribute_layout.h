@@ -69,7 +69,8 @@ struct PlaceContext {
   const Entity* entity = nullptr;
   std::vector<bool>* relButtonPlaced = nullptr;
   std::vector<int>* pictureBottoms = nullptr;
-  int maxRight = 0;  // widest right edge seen (measuring)
+  int maxRight = 0;      // widest right edge seen (measuring)
+  int itemsLeftOut = 0;  // items the template had no room for (it holds at most 65,535 bytes)
 };
 void PlaceAttribute(PlaceContext& ctx, LayoutCursor& cur, const Attribute& a, int index);
 

@@ -28,15 +28,15 @@ using DlgTemplatePtr = std::unique_ptr<DlgTemplate>;
 
 // Allocates a zero-filled block of exactly the header's size and writes the header (item count 0).
 // Returns false, with *block null, when the header cannot be allocated.
-bool CreateDlgTemplate(DlgTemplatePtr* block, std::uint16_t* size, win::DWORD style, int x, int y, int cx, int cy,
-                       const std::string& menu, const std::string& className, const std::string& title, int pointSize,
-                       const std::string& face);
+[[nodiscard]] bool CreateDlgTemplate(DlgTemplatePtr* block, std::uint16_t* size, win::DWORD style, int x, int y, int cx,
+                                     int cy, const std::string& menu, const std::string& className,
+                                     const std::string& title, int pointSize, const std::string& face);
 
 // Appends one item (its style gets WS_CHILD | WS_VISIBLE) and counts it. Returns false and leaves
 // the block and *size unchanged when the block is null, the class is a number above 0x85 (neither
 // a predefined atom nor a name), or the block would pass 65,535 bytes.
-bool AddDlgTemplateItem(DlgTemplate* block, std::uint16_t* size, const ControlClass& cls, const std::string& text,
-                        int id, int x, int y, int cx, int cy, win::DWORD style);
+[[nodiscard]] bool AddDlgTemplateItem(DlgTemplate* block, std::uint16_t* size, const ControlClass& cls,
+                                      const std::string& text, int id, int x, int y, int cx, int cy, win::DWORD style);
 
 // Overwrites the header's position and size. A zero width shows "dx = 0", a zero height "dy = 0"
 // (caption "SetDlgTemplateXYWH"), and the header keeps its old values.

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "config/settings.h"
+#include "config/ui_hooks.h"
 #include "forms/templates/attribute_layout.h"
 #include "win/control_defs.h"
 
@@ -212,7 +214,8 @@ void CommandArea(PlaceContext& ctx, const Entity& e, int width, int sharedWidth,
 DlgTemplatePtr NewHeader(const std::string& title, win::DWORD style, Position p, int width, std::uint16_t* size) {
   DlgTemplatePtr t;
   const Settings& g = GlobalSettings();
-  CreateDlgTemplate(&t, size, style, p.x, p.y, width, 1, "", kFormClass, title, g.fontSize, g.fontName);
+  // A header that cannot be allocated leaves t null, which the caller returns.
+  (void)CreateDlgTemplate(&t, size, style, p.x, p.y, width, 1, "", kFormClass, title, g.fontSize, g.fontName);
   return t;
 }
 
@@ -298,6 +301,12 @@ DlgTemplatePtr BuildFormPage(const Entity& e, int page, bool tabMode, int* divid
     CommandArea(ctx, e, width, *sharedWidth, &y, !related && placedAny);
   }
   SetDlgTemplateXYWH(t.get(), pos.x, pos.y, tabMode ? *sharedWidth : width, y);
+  if (ctx.itemsLeftOut > 0) {
+    ShowMessageBox("The form of " + e.name + " (" + FormPageTitle(e, page) +
+                       ") has more fields than a form can hold: " + std::to_string(ctx.itemsLeftOut) +
+                       " of its controls will not be displayed!",
+                   "Database Model: Warning", mb::kOk | mb::kIconExclamation);
+  }
   return t;
 }
 

@@ -30,7 +30,7 @@ class TRecordForm {
   virtual void NotifyOthers() = 0;
   // Moves what the form's controls hold into its record (false when a value is refused; the form
   // has said why).
-  virtual bool ReadRecord() = 0;
+  [[nodiscard]] virtual bool ReadRecord() = 0;
   // Auto-find stays off once a record was found (by auto-find, "&Find" or the find window).
   virtual void SetAutoFindDone(bool done) = 0;
 };

@@ -9,8 +9,8 @@
 
 namespace varo {
 
-int RunDumpArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunLoadArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunDumpArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunLoadArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The dump file of an entity: its default name, or the entity's name + ".dmp" without a dumpFile.
 struct Entity;

@@ -51,7 +51,7 @@ class DumpReader {
   DumpReader& operator=(const DumpReader&) = delete;
 
   // Reads lines 1 and 2. False when the file ends before them.
-  bool ReadHeader();
+  [[nodiscard]] bool ReadHeader();
   // The whole first line (without its line end), the table name in it and the column names.
   const std::string& FirstLine() const { return firstLine_; }
   const std::string& TableName() const { return table_; }
@@ -77,7 +77,7 @@ class DumpReader {
  private:
   bool ReadLine(std::string& line);  // without "\n"; a trailing "\r" is kept
   long Position() const;             // where the next line starts; -1 when the stream cannot tell
-  bool Seek(long position);
+  [[nodiscard]] bool Seek(long position);
   DumpRead Refuse(const std::string& problem, long resumeAt, std::vector<std::string>& values);
 
   std::FILE* file_ = nullptr;

@@ -33,7 +33,7 @@ inline constexpr long kLoadBatchLines = 250;
 
 // What a dump did. `complete` is set only when every record was written and the file is in place;
 // otherwise `problem` says why and the file that was there before is untouched.
-struct DumpResult {
+struct [[nodiscard]] DumpResult {
   long records = 0;  // records written (0 unless complete)
   bool complete = false;
   std::string problem;
@@ -44,7 +44,7 @@ struct DumpResult {
 // found stored already; a line refused or not stored is listed in `failures` ("line N: reason",
 // N counted from 1 in the file) and counted in `failed`. `problem` says why the load as a whole
 // failed or stopped (the file, the table, or the database no longer taking lines).
-struct LoadResult {
+struct [[nodiscard]] LoadResult {
   long inserted = 0;
   long present = 0;  // lines whose key was stored already (left as they are)
   long failed = 0;

@@ -14,9 +14,9 @@ namespace varo {
 // 1 when any line failed (listed with its line number and counted out; the others are stored), or
 // when the template, its destination or its input file cannot be used or the user may not both
 // store and delete in the destination.
-int RunImportCommand(const std::string& templatePath, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunImportCommand(const std::string& templatePath, std::ostream& out, std::ostream& err);
 
 // The subcommand's arguments after FILE.dmd: {TEMPLATE.tpl}; any other count is a usage error (2).
-int RunImportArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunImportArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace varo

@@ -65,7 +65,8 @@ void RunInWindow(HWND h) {
   };
   o.pump = [p] { Pump(*p); };
   o.cancelRequested = [p] { return p->cancel; };
-  RunImport(p->t, ImportFolder(), o);
+  // The run reports its totals and failures in the window's lines as it goes.
+  (void)RunImport(p->t, ImportFolder(), o);
   p->running = false;
   if (p->destroyed) {
     delete p;

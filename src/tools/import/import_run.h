@@ -58,7 +58,8 @@ void SetImportLineByLine(bool on);
 
 // Runs the import of `t`. A relative input file name is taken from `folder` (the application
 // folder; empty: the current directory). Needs the process's database environment.
-ImportTotals RunImport(const ImportTemplate& t, const std::string& folder, const ImportObserver& observer);
+[[nodiscard]] ImportTotals RunImport(const ImportTemplate& t, const std::string& folder,
+                                     const ImportObserver& observer);
 
 // The destination entity of a template: the entity whose title is OutputTable (letter case
 // ignored), else the one of that name; nullptr when there is none.

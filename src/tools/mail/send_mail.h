@@ -17,7 +17,7 @@ namespace varo {
 // that file can be read, else the text itself; a relative attachment name is taken from the
 // current directory. The outcome, "Message sent!\n" or "Unable to send the message!\n", goes to
 // `out`. Returns whether the server accepted the mail.
-bool SendMail(const MailSettings& settings, const MailRequest& request, std::ostream& out);
+[[nodiscard]] bool SendMail(const MailSettings& settings, const MailRequest& request, std::ostream& out);
 
 // Installs SendMail as the expression language's mail service: at each call the settings are read
 // from the configuration file `configPath` names, and the outcome goes to standard output.

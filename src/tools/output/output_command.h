@@ -9,6 +9,6 @@
 
 namespace varo {
 
-int RunOutputArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunOutputArguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace varo

@@ -59,7 +59,7 @@ struct OutputOptions {
 
 // The files are written beside their final names and put in place only once complete: a file that
 // cannot be created or written (a full disk) leaves what was there untouched.
-struct OutputResult {
+struct [[nodiscard]] OutputResult {
   bool created = false;  // false: the file (or the companion) could not be created or written
   long rows = 0;
 };

@@ -21,7 +21,8 @@ std::string FormatDateTime(const SYSTEMTIME& t, const std::string& format, std::
 // 1930-2029, names of months match in full or by their first three letters, any separator
 // matches a separator). Also takes "yyyy-mm-dd [hh:mm[:ss]]" and "hh:mm[:ss]". False when the
 // text does not fit or the date is not valid.
-bool ParseDateTime(const std::string& text, const std::string& format, const SYSTEMTIME& base, SYSTEMTIME* out);
+[[nodiscard]] bool ParseDateTime(const std::string& text, const std::string& format, const SYSTEMTIME& base,
+                                 SYSTEMTIME* out);
 // Adds delta to one field, wrapping inside its range (the day stays within its month).
 void StepDateField(SYSTEMTIME& t, char letter, int delta);
 bool ValidDateTime(const SYSTEMTIME& t);

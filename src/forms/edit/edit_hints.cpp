@@ -1,4 +1,5 @@
-// Colouring of the edit form's controls and the status-line hints.
+// The edit form's colour messages (handed to its fields), bold mandatory labels, and the
+// status-line hints.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -13,113 +14,27 @@
 #include "win/win.h"
 
 namespace varo {
-namespace {
-
-// One solid brush per colour, kept for the run (the named colours are few).
-win::HBRUSH BrushFor(win::COLORREF colour) {
-  static std::map<win::COLORREF, win::HBRUSH> brushes;
-  auto it = brushes.find(colour);
-  if (it != brushes.end()) return it->second;
-  return brushes[colour] = win::CreateSolidBrush(colour);
-}
-
-bool Colour(const std::string& text, win::COLORREF* out) { return FindNamedColour(text, out); }
-
-// The "@C" colour of a picture: the text after "@C" up to the first blank.
-std::string PictureColour(const std::string& picture) {
-  if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 'C' && picture[1] != 'c')) return {};
-  const size_t end = picture.find(' ', 2);
-  return picture.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-}
-
-}  // namespace
-
-// Value controls: the attribute's text and background colours, else the "@C" colour.
-static win::INT_PTR ColourValue(const Attribute& a, win::HDC dc, win::INT_PTR fallback) {
-  win::COLORREF c;
-  if (Colour(a.ctrlTextColour, &c)) win::SetTextColor(dc, c);
-  if (Colour(a.ctrlBackColour, &c) || Colour(PictureColour(a.flags), &c)) {
-    win::SetBkColor(dc, c);
-    return static_cast<win::INT_PTR>(BrushFor(c));
-  }
-  return fallback;
-}
-
-// The value control of a mandatory attribute, with "Labels and fields" chosen, is written in the
-// special-fields colour (the attribute's own text colour still wins).
-static bool ColourMandatoryField(const Attribute& a, win::HDC dc) {
-  if (!a.mandatory || !MandatoryColouringOf(UserPreferences()).fields) return false;
-  win::SetTextColor(dc, UserPreferences().specialFieldsColor);
-  return true;
-}
-
 win::INT_PTR TEditDlg::OnCtlColorEdit(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM lParam) {
-  using namespace win;
-  HDC dc = static_cast<HDC>(wParam);
-  win::HWND control = static_cast<win::HWND>(lParam);
-  if (GetWindowLongA(control, GWL_STYLE) & ES_READONLY) {
-    SetBkColor(dc, kReadOnlyBackColour);
-    return static_cast<INT_PTR>(SpecialFieldsBrush());
-  }
-  const int id = GetDlgCtrlID(control);
-  const int i = id - formid::kValue;
-  if (i < 0 || i >= static_cast<int>(entity_->attributes.size())) return 0;
-  const Attribute& a = entity_->attributes[static_cast<size_t>(i)];
-  const bool mandatory = ColourMandatoryField(a, dc);
-  // A drop-list keeps the system's colours unless it is a mandatory field to be coloured.
-  if (KindOf(a) == AttributeKind::ComboBox && edit::IsDropList(control) && !mandatory) return 0;
-  return ColourValue(a, dc, static_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW)));
-}
-
-// The form's background: the entity's own colour, else the user's window background.
-win::HBRUSH TEditDlg::BackgroundBrush() const {
-  win::COLORREF c;
-  if (Colour(entity_->colour, &c)) return BrushFor(c);
-  return GeneratedWindowBrush();
+  return fields_->EditColour(static_cast<win::HDC>(wParam), static_cast<win::HWND>(lParam));
 }
 
 win::INT_PTR TEditDlg::OnCtlColorDlg(win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
-  return static_cast<win::INT_PTR>(BackgroundBrush());
+  return static_cast<win::INT_PTR>(fields_->BackgroundBrush());
 }
 
 win::INT_PTR TEditDlg::OnCtlColorStatic(win::HWND, win::UINT, win::WPARAM wParam, win::LPARAM lParam) {
   using namespace win;
   HDC dc = static_cast<HDC>(wParam);
   win::HWND control = static_cast<win::HWND>(lParam);
-  const int id = GetDlgCtrlID(control);
   // Statics stand on the form's background (labels, check boxes, radio buttons, group boxes).
-  const HBRUSH background = BackgroundBrush();
-  if (id == formid::kMessageLine) {
+  const HBRUSH background = fields_->BackgroundBrush();
+  if (GetDlgCtrlID(control) == formid::kMessageLine) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, UserPreferences().errorMessagesColor);
     return static_cast<INT_PTR>(background);
   }
   if (const INT_PTR shared = SharedColourStatic(dc, control, background)) return shared;
-  SetBkMode(dc, TRANSPARENT);
-  INT_PTR brush = static_cast<INT_PTR>(background);
-  SetTextColor(dc, kLabelColour);
-  const int n = static_cast<int>(entity_->attributes.size());
-  if (id >= formid::kLabel && id < formid::kLabel + n) {
-    const Attribute& a = entity_->attributes[static_cast<size_t>(id - formid::kLabel)];
-    if (a.mandatory && MandatoryColouringOf(UserPreferences()).labels)
-      SetTextColor(dc, UserPreferences().specialFieldsColor);
-    COLORREF c;
-    if (Colour(a.labelTextColour, &c)) SetTextColor(dc, c);
-    if (Colour(a.labelBackColour, &c)) {
-      SetBkColor(dc, c);
-      brush = static_cast<INT_PTR>(BrushFor(c));
-    }
-  } else if (id >= formid::kValue && id < formid::kValue + n) {
-    const Attribute& a = entity_->attributes[static_cast<size_t>(id - formid::kValue)];
-    ColourMandatoryField(a, dc);
-    brush = ColourValue(a, dc, brush);
-  } else if (id >= formid::kRadioBase) {
-    // The buttons of a radio group are the field itself.
-    const int i = (id - formid::kRadioBase) / formid::kRadioStep;
-    if (i < n && KindOf(entity_->attributes[static_cast<size_t>(i)]) == AttributeKind::RadioGroup)
-      ColourMandatoryField(entity_->attributes[static_cast<size_t>(i)], dc);
-  }
-  return brush;
+  return fields_->StaticColour(dc, control, background);
 }
 
 namespace {
