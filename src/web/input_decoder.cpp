@@ -38,7 +38,7 @@ void AddPopups(const std::vector<win::MenuItemSnapshot>& items, std::map<win::HM
 // mnemonics and typing into lists) and the function keys.
 bool AllowedKey(win::UINT vk) {
   using namespace win;
-  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return true;
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_PACKET) return true;
   if (vk >= VK_F1 && vk <= VK_F1 + 11) return true;
   switch (vk) {
     case VK_BACK:
@@ -117,6 +117,28 @@ bool GetText(const json& e, const char* name, size_t maxBytes, std::string* out,
   return true;
 }
 
+// The code point of a text that is exactly one printable character in well-formed UTF-8 (shortest
+// form, no surrogate, not a control character); 0 otherwise.
+win::WPARAM OneCharacter(const std::string& text) {
+  if (text.empty()) return 0;
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const size_t n = b(0) < 0x80             ? 1
+                   : (b(0) & 0xE0) == 0xC0 ? 2
+                   : (b(0) & 0xF0) == 0xE0 ? 3
+                   : (b(0) & 0xF8) == 0xF0 ? 4
+                                           : 0;
+  if (n == 0 || text.size() != n) return 0;
+  win::WPARAM cp = n == 1 ? b(0) : n == 2 ? (b(0) & 0x1F) : n == 3 ? (b(0) & 0x0F) : (b(0) & 0x07);
+  for (size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(i) & 0x3F);
+  }
+  static const win::WPARAM kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
+  return cp;
+}
+
 const InputTarget* Window(const json& e, const InputIndex& index, win::HWND* hwnd, std::string* why) {
   long long h = 0;
   if (!GetInt(e, "hwnd", 1, 0xFFFFFFFFLL, &h, why)) return nullptr;
@@ -193,8 +215,21 @@ bool Decode(const json& e, const InputIndex& index, InputEvent* out, std::string
       return false;
     }
     out->vk = static_cast<win::UINT>(n);
-    return GetBool(e, "shift", &out->shift, why) && GetBool(e, "alt", &out->alt, why) &&
-           GetBool(e, "ctrl", &out->ctrl, why);
+    if (!GetBool(e, "shift", &out->shift, why) || !GetBool(e, "alt", &out->alt, why) ||
+        !GetBool(e, "ctrl", &out->ctrl, why))
+      return false;
+    // The character the key typed on the user's keyboard (a key sent while a menu is in use types
+    // it when the menu has closed before the key arrives); a character with no key of its own
+    // comes as VK_PACKET.
+    if (e.find("text") == e.end()) {
+      if (out->vk == win::VK_PACKET) *why = "a packet key needs its text";
+      return out->vk != win::VK_PACKET;
+    }
+    std::string text;
+    if (!GetText(e, "text", 4, &text, why)) return false;
+    out->typed = OneCharacter(text);
+    if (!out->typed) *why = "\"text\" of a key must be one printable character";
+    return out->typed != 0;
   }
   if (name == "char") {
     out->type = Type::kChar;
@@ -465,7 +500,7 @@ void PostInput(const std::vector<InputEvent>& events) {
         if (e.shift) PostKey(VK_SHIFT, true);
         if (e.ctrl) PostKey(VK_CONTROL, true);
         if (e.alt) PostKey(VK_MENU, true);
-        PostKey(e.vk, true, e.alt);
+        PostKey(e.vk, true, e.alt, e.typed);
         PostKey(e.vk, false, e.alt);
         if (e.alt) PostKey(VK_MENU, false);
         if (e.ctrl) PostKey(VK_CONTROL, false);

@@ -80,6 +80,7 @@ struct InputEvent {
   win::UINT vk = 0, id = 0, flags = 0;
   bool shift = false, alt = false, ctrl = false, doubleClick = false, toggle = false;
   std::string text;
+  win::WPARAM typed = 0;  // key: the character the user's keyboard typed with it (0: none said)
 };
 
 struct DecodeResult {

@@ -8,6 +8,7 @@
 #include "win/window.h"
 #include "win/menu_internal.h"
 #include "win/window_internal.h"
+#include "win/queue_internal.h"
 
 namespace win {
 namespace detail_menu {
@@ -232,7 +233,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
     SendMessageA(hwnd, WM_EXITMENULOOP, TRUE, 0);
   }
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(result);
-  if (result && IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(result), 0), 0);
+  if (result && IsWindow(hwnd)) detail::PostAheadOfInput(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(result), 0), 0);
   return TRUE;
 }
 
@@ -270,7 +271,7 @@ LRESULT MenuInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       } else {
         SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
       }
-      if (IsWindow(hwnd)) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+      if (IsWindow(hwnd)) detail::PostAheadOfInput(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
       return 0;
     }
     case WM_INPUT_MENUCLOSE:

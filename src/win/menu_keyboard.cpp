@@ -89,7 +89,7 @@ void Choose(HMENU menu, int index) {
     return;
   }
   LeaveMode(true);
-  if (IsWindow(owner)) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  if (IsWindow(owner)) detail::PostAheadOfInput(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
 }
 
 // The item whose "&" marks the letter; -1 when none.

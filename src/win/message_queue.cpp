@@ -27,6 +27,7 @@ struct Queued {
   MSG msg;
   std::shared_ptr<std::string> text;
   bool toFocus = false;
+  WPARAM typed = 0;  // a key going down: the character it typed (PostKey)
 };
 
 struct Timer {
@@ -52,6 +53,10 @@ struct QueueState {
   std::vector<Timer> timers;
   UINT_PTR nextTimerId = 0x7F00;
   std::shared_ptr<std::string> currentText;  // payload of the message being dispatched
+  // The key last taken from the queue going down, with the character it typed (0: none), for
+  // TranslateMessage.
+  UINT lastKeyMessage = 0;
+  WPARAM lastKey = 0, lastKeyTyped = 0;
   std::array<bool, 256> keys{};
   DWORD messageTime = 0;
   std::map<std::string, UINT> registered;
@@ -127,13 +132,30 @@ void PostWithText(HWND hwnd, UINT msg, WPARAM wParam, std::string text) {
   Push(std::move(q));
 }
 
-void PostToFocus(UINT msg, WPARAM wParam, LPARAM lParam) {
+void PostToFocus(UINT msg, WPARAM wParam, LPARAM lParam, WPARAM typed) {
   Queued q;
   q.msg.message = msg;
   q.msg.wParam = wParam;
   q.msg.lParam = lParam;
   q.toFocus = true;
+  q.typed = typed;
   Push(std::move(q));
+}
+
+void PostAheadOfInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  QueueState& s = Q();
+  Queued q;
+  q.msg.hwnd = hwnd;
+  q.msg.message = msg;
+  q.msg.wParam = wParam;
+  q.msg.lParam = lParam;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto input = std::find_if(s.posted.begin(), s.posted.end(),
+                              [](const Queued& e) { return e.toFocus || IsInputMessage(e.msg.message); });
+    s.posted.insert(input, std::move(q));
+  }
+  s.cv.notify_all();
 }
 
 bool IsInputMessage(UINT msg) {
@@ -204,6 +226,8 @@ BOOL PeekMessageA(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
       if (it->text) m.lParam = reinterpret_cast<LPARAM>(it->text->c_str());
       m.time = GetTickCount();
       if (flags & PM_REMOVE) {
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
+          s.lastKeyMessage = m.message, s.lastKey = m.wParam, s.lastKeyTyped = it->typed;
         s.currentText = it->text;
         s.posted.erase(it);
         s.messageTime = m.time;
@@ -299,21 +323,26 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  QueueState& s = Q();
   UINT vk = static_cast<UINT>(msg->wParam);
   bool shift = GetKeyState(VK_SHIFT) < 0;
-  char c = 0;
-  if (vk >= 'A' && vk <= 'Z')
-    c = static_cast<char>(shift ? vk : vk - 'A' + 'a');
-  else if (vk >= '0' && vk <= '9')
-    c = static_cast<char>(vk);
-  else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE)
-    c = static_cast<char>(vk);
+  WPARAM c = 0;
+  if (s.lastKeyTyped && msg->message == s.lastKeyMessage && msg->wParam == s.lastKey) {
+    c = s.lastKeyTyped;  // what the user's keyboard typed with this key
+    s.lastKeyTyped = 0;
+  } else if (vk >= 'A' && vk <= 'Z') {
+    c = shift ? vk : vk - 'A' + 'a';
+  } else if (vk >= '0' && vk <= '9') {
+    c = vk;
+  } else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) {
+    c = vk;
+  }
   if (!c) return FALSE;
   bool alt = msg->message == WM_SYSKEYDOWN || GetKeyState(VK_MENU) < 0;
   Queued q;
   q.msg.hwnd = msg->hwnd;
   q.msg.message = alt ? WM_SYSCHAR : WM_CHAR;
-  q.msg.wParam = static_cast<unsigned char>(c);
+  q.msg.wParam = c;
   q.msg.lParam = msg->lParam;
   Push(std::move(q), /*front=*/true);
   return TRUE;

@@ -240,9 +240,9 @@ void PostScroll(HWND hwnd, int firstVisibleRow) {
   PostMessageA(hwnd, WM_INPUT_SCROLL, static_cast<WPARAM>(firstVisibleRow), 0);
 }
 void PostFocus(HWND hwnd) { PostMessageA(hwnd, WM_INPUT_FOCUS, 0, 0); }
-void PostKey(UINT vk, bool down, bool alt) {
+void PostKey(UINT vk, bool down, bool alt, WPARAM typed) {
   UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-  detail::PostToFocus(msg, vk, down ? 1 : static_cast<LPARAM>(0xC0000001));
+  detail::PostToFocus(msg, vk, down ? 1 : static_cast<LPARAM>(0xC0000001), down ? typed : 0);
 }
 namespace {
 // Feeds one byte of UTF-8; returns a complete code point, or 0 while a character is incomplete

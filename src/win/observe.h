@@ -39,8 +39,11 @@ void PostSelect(HWND hwnd, int index, bool doubleClick = false, bool toggle = fa
 void PostScroll(HWND hwnd, int firstVisibleRow);
 void PostFocus(HWND hwnd);
 // A key goes to whichever window has the focus when it is taken from the queue.
-// With alt the key arrives as WM_SYSKEYDOWN / WM_SYSKEYUP.
-void PostKey(UINT vk, bool down, bool alt = false);
+// With alt the key arrives as WM_SYSKEYDOWN / WM_SYSKEYUP. `typed` (a key going down) is the
+// character the user's keyboard typed with it, which TranslateMessage then gives as WM_CHAR
+// whatever the key's position means; 0: the character follows from the key and Shift. A
+// character with no key of its own comes as VK_PACKET.
+void PostKey(UINT vk, bool down, bool alt = false, WPARAM typed = 0);
 // Typed characters, to the focus window as WM_CHAR with the character's code point. PostChar takes
 // UTF-8 a byte at a time (a character is posted once its last byte arrived; stray bytes are
 // dropped); PostCharacters takes whole UTF-8 text.

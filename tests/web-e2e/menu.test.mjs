@@ -84,6 +84,31 @@ try {
     await panel(page, 'Product').locator('.caption .close').click();
   });
 
+  // Keys typed at once after a keyboard choice still go as menu keys until the page learns that
+  // the menu closed: each carries the character it typed, so the form gets what was typed, the
+  // apostrophe included (before, a key sent by its position lost it, and a non-US layout typed
+  // the US letter).
+  await step('what is typed at once after a keyboard menu choice reaches the form as typed', async () => {
+    await panel(page, MAIN).locator('.caption .title').click();
+    await page.keyboard.press('Alt+p');
+    await page.locator('.menu .item', { hasText: 'Product...' }).waitFor({ timeout: 5000 });
+    await page.keyboard.type('pQUOTE1');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type("Baker's dozen");
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('3.25');
+    await page.keyboard.press('Enter');
+    const sql = "SELECT Description, UnitPrice FROM Products WHERE ProductCode='QUOTE1'";
+    let rows = [];
+    for (let i = 0; i < 100 && rows.length === 0; i++) {
+      rows = databaseRows(sql);
+      if (rows.length === 0) await new Promise(r => setTimeout(r, 100));
+    }
+    assert.deepEqual(rows, [["Baker's dozen", '3.25']]);
+    await settle(page);
+    await panel(page, 'Product').locator('.caption .close').click();
+  });
+
   // Amsterdam is the proposal: the field is filled in the dialog once it shows. Dublin is typed at
   // once after the click on the menu item, with Enter, as a clerk does: the proposal is selected,
   // so the keys (which may reach the program before the page shows the dialog) replace it.

@@ -7,6 +7,7 @@ using namespace win;
 namespace {
 
 std::vector<std::string> g_log;
+std::string g_nameAtCommand;  // the text of the dialog's first edit when the last command came
 WNDPROC g_dialogProc = nullptr;
 
 // Records the menu messages of the sample dialog (which carries a menu bar here).
@@ -19,7 +20,10 @@ LRESULT MenuLogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_INITMENUPOPUP: g_log.push_back("init popup"); break;
     case WM_COMMAND:
-      if (HIWORD(wParam) == 0 && lParam == 0) g_log.push_back("command " + std::to_string(LOWORD(wParam)));
+      if (HIWORD(wParam) == 0 && lParam == 0) {
+        g_log.push_back("command " + std::to_string(LOWORD(wParam)));
+        g_nameAtCommand = GetWindowTextString(GetDlgItem(h, 100));
+      }
       break;
   }
   return CallWindowProcA(g_dialogProc, h, msg, wParam, lParam);
@@ -99,6 +103,25 @@ TEST_F(MenuKeyboardTest, MnemonicsEscAndF10) {
   EXPECT_EQ(driver.Snapshot().beeps, beeps + 1);
   driver.PressKey(VK_F10);
   EXPECT_FALSE(driver.Snapshot().windows[0].menuActive);
+}
+
+// Keys the page sent as menu keys, arriving after an earlier key chose an item, come after the
+// command (which may open the window they are meant for) and type into the focus what the user's
+// keyboard typed with them, not what the key's position means: a letter of another layout, a
+// character with no key of its own (VK_PACKET), an accented one.
+TEST_F(MenuKeyboardTest, KeysArrivingAfterAChoiceTypeTheCharactersTheyCarry) {
+  const HWND name = GetDlgItem(dlg_, 100);
+  SetFocus(name);
+  driver.PressKey(VK_F10);
+  const std::pair<UINT, WPARAM> keys[] = {{'E', 'e'}, {'C', 'c'}, {'Q', 'a'}, {VK_PACKET, '\''}, {'E', 0xE9}};
+  for (const auto& [vk, typed] : keys) {  // all queued before the program runs, as they come at once
+    PostKey(vk, true, false, typed);
+    PostKey(vk, false);
+  }
+  driver.RunUntilIdle();
+  EXPECT_EQ(g_log.back(), "command 301");
+  EXPECT_EQ(g_nameAtCommand, "");
+  EXPECT_EQ(GetWindowTextString(name), "a'\xC3\xA9");
 }
 
 }  // namespace

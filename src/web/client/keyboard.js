@@ -13,6 +13,7 @@ import { caretKey } from './typing.js';
 
 const VK = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27, ' ': 32, PageUp: 33, PageDown: 34, End: 35, Home: 36,
              ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Insert: 45, Delete: 46 };
+const VK_PACKET = 0xE7;  // a typed character with no key of its own
 let altAlone = false;
 
 function focusedElement() {
@@ -51,13 +52,18 @@ document.addEventListener('keydown', e => {
   if (e.key === 'Alt') { altAlone = !e.repeat; e.preventDefault(); return; }
   altAlone = false;
   // While a menu is in use every key is the menu's (Enter chooses an item; it presses no button).
-  // A letter goes with Shift as its case says (Caps Lock): when the menu closes before it arrives
-  // (the key chose an item), it types into the focus as the user's keyboard typed it.
+  // The character a key typed goes with it: when the menu closes before the key arrives (an
+  // earlier key chose an item), the program types that character into the focus, whatever the
+  // keyboard's layout. A letter or digit is the menu key it names (its Shift as its case says:
+  // Caps Lock); a character with no key of its own (an apostrophe) goes as VK_PACKET.
   if (menuInUse()) {
-    const vk = vkOf(e);
-    const letter = e.key.length === 1 && e.key.toLowerCase() !== e.key.toUpperCase();
-    const shift = letter ? e.key !== e.key.toLowerCase() : e.shiftKey;
-    if (vk && !e.ctrlKey && !e.metaKey) send({ type: 'key', vk, shift, ...(e.altKey ? { alt: true } : {}) });
+    const ch = !e.altKey && [...e.key].length === 1 ? e.key : '';
+    const named = /^[a-z0-9]$/i.test(ch) ? ch.toUpperCase().charCodeAt(0) : 0;
+    const vk = named || vkOf(e) || (ch ? VK_PACKET : 0);
+    const letter = ch && ch.toLowerCase() !== ch.toUpperCase();
+    const shift = letter ? ch !== ch.toLowerCase() : e.shiftKey;
+    if (vk && !e.ctrlKey && !e.metaKey)
+      send({ type: 'key', vk, shift, ...(ch ? { text: ch } : {}), ...(e.altKey ? { alt: true } : {}) });
     e.preventDefault();
     return;
   }
