@@ -112,7 +112,6 @@ void FormFields::Prepare(const Relationship* fixedBy) {
   }
 }
 
-
 // ---- Show and read ------------------------------------------------------------------------------
 
 void FormFields::Show(int page) {
@@ -201,7 +200,6 @@ void FormFields::Show(int page) {
   showing_ = false;
 }
 
-
 bool FormFields::ReadValue(int i, std::string& out) const {
   using namespace win;
   const Attribute& a = entity_.attributes[static_cast<size_t>(i)];
@@ -267,7 +265,6 @@ void FormFields::Read(int page) {
   }
 }
 
-
 // ---- Unsaved edits ------------------------------------------------------------------------------
 
 std::vector<std::string> FormFields::Values() const {
@@ -300,7 +297,6 @@ std::string FormFields::ComboValue(const Attribute& a, win::HWND combo) const {
     return a.codeList->items[static_cast<size_t>(k)].code;
   return {};
 }
-
 
 // ---- Presets ------------------------------------------------------------------------------------
 
@@ -352,7 +348,6 @@ std::unique_ptr<TDBRecord> FormFields::SearchProbe() const {
   return probe;
 }
 
-
 // ---- Colours ------------------------------------------------------------------------------------
 
 win::INT_PTR FormFields::EditColour(win::HDC dc, win::HWND control) const {
@@ -371,14 +366,12 @@ win::INT_PTR FormFields::EditColour(win::HDC dc, win::HWND control) const {
   return ColourValue(a, dc, static_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW)));
 }
 
-
 // The form's background: the entity's own colour, else the user's window background.
 win::HBRUSH FormFields::BackgroundBrush() const {
   win::COLORREF c;
   if (Colour(entity_.colour, &c)) return BrushFor(c);
   return GeneratedWindowBrush();
 }
-
 
 win::INT_PTR FormFields::StaticColour(win::HDC dc, win::HWND control, win::HBRUSH background) const {
   using namespace win;
