@@ -134,7 +134,6 @@ class TEditDlg : public TBaseDlg, public TRecordForm, private RecordCommandView,
   TDBRecord* OpenerRecord() const { return openerRecord_; }
   TDBRecList* OpenerList() const { return openerList_; }
   int OpenerPosition() const { return commands_->OpenerPosition(); }
-  FormFields& Fields() const { return *fields_; }
   FormRelatedLists& Lists() const { return *lists_; }
   TPageSet* Pages() const { return pages_.get(); }
   // The page whose window sent the message being handled (-1: the form window).

@@ -51,9 +51,6 @@ class FormFields {
   bool Showing() const { return showing_; }
   // The controls of `page` (every page when paged) into the record's new values.
   void Read(int page);
-  // The value a read would write into attribute i; false when it writes none (a hidden, shadow or
-  // calculated field, a control the form lacks, a radio group with no button chosen).
-  bool ReadValue(int i, std::string& out) const;
   // The record value a combo box holds now (as Read writes it).
   std::string ComboValue(const Attribute& a, win::HWND combo) const;
 
@@ -84,6 +81,9 @@ class FormFields {
   win::INT_PTR StaticColour(win::HDC dc, win::HWND control, win::HBRUSH background) const;
 
  private:
+  // The value a read would write into attribute i; false when it writes none (a hidden, shadow or
+  // calculated field, a control the form lacks, a radio group with no button chosen).
+  bool ReadValue(int i, std::string& out) const;
   win::HWND AttributeControl(int i, int idBase) const { return AttributeControlOf(form_, entity_, i, idBase); }
 
   const Entity& entity_;

@@ -12,6 +12,9 @@
 
 namespace varo {
 
+namespace {
+
+// True when relationship r of `entity` is shown as a list on its form.
 bool ShowsAsList(const Entity& entity, int r) {
   if (r < 0 || r >= static_cast<int>(entity.relationships.size())) return false;
   const Relationship& rel = entity.relationships[static_cast<size_t>(r)];
@@ -21,11 +24,10 @@ bool ShowsAsList(const Entity& entity, int r) {
   return type == 2 || type == 3;
 }
 
+}  // namespace
+
 FormRelatedLists::FormRelatedLists(const Entity& entity, TDBRecord& master, const FormControlAccess& form)
-    : entity_(entity), master_(master), form_(form) {
-  lists_.resize(entity.relationships.size());
-  boxes_.resize(entity.relationships.size());
-}
+    : entity_(entity), master_(master), form_(form) {}
 
 FormRelatedLists::~FormRelatedLists() { Clear(); }
 

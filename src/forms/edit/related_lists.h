@@ -17,9 +17,6 @@ class TDBRecord;
 class TDBRecList;
 class TViewRecListBox;
 
-// True when relationship r of `entity` is shown as a list on its form.
-bool ShowsAsList(const Entity& entity, int r);
-
 class FormRelatedLists {
  public:
   FormRelatedLists(const Entity& entity, TDBRecord& master, const FormControlAccess& form);
@@ -31,8 +28,6 @@ class FormRelatedLists {
   void Create();
   // Each list read again for the record shown, then counted.
   void Refresh();
-  // The count beside list r, as its box words it.
-  void UpdateCount(int r);
   // Answers the list view's notice (cells, cache hints, keys) for list r.
   void Answer(int r, win::LPARAM notice);
   // The lists shown on `page` go with it (the page window is being destroyed).
@@ -44,6 +39,9 @@ class FormRelatedLists {
   TViewRecListBox* Box(int r) const;
 
  private:
+  // The count beside list r, as its box words it.
+  void UpdateCount(int r);
+
   const Entity& entity_;
   TDBRecord& master_;
   const FormControlAccess& form_;
